@@ -1,0 +1,175 @@
+#pragma once
+
+#include "engine/EngineSpec.h"
+#include "engine/HoldStage.h"
+#include "engine/HostTransport.h"
+#include "engine/LatencyTable.h"
+#include "engine/LoudnessMatcher.h"
+#include "engine/ModelEngine.h"
+#include "engine/ModelTable.h"
+#include "engine/SmoothingSlots.h"
+#include "engine/TransformerDriveStage.h"
+#include "engine/TransformerLowStage.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+/** The signal chain of the plug-in, run in place in 64-bit on the host's audio thread.
+
+    Life cycle as in juce_dsp: prepare() sizes everything (and measures the latency table),
+    reset() clears the state, process() runs the chain and never allocates or locks.
+    Parameter values arrive as atomic floats through setParameter() from any thread. */
+class AudioEngine
+{
+public:
+    AudioEngine();
+
+    // Parameter mirror, in declaration order. Defaults are the host parameters' defaults.
+    std::atomic<float> bypass { 0.0f };
+    std::atomic<float> match { 0.0f };
+    std::atomic<float> transformers { 1.0f };
+    std::atomic<int> matchTrigger { 0 };
+    std::atomic<int> matchRequest { 0 };
+    std::atomic<float> matchRequestGain { 0.0f };
+    std::atomic<int> changeCounter { 0 };
+    std::atomic<float> mix { 0.0f };
+    std::atomic<float> output { 0.0f };
+    std::atomic<float> input { 0.0f };
+    std::atomic<float> dynamicsAmount { 100.0f };
+    std::atomic<float> dynamicsAttack { 10.0f };
+    std::atomic<float> dynamicsRelease { 50.0f };
+    std::atomic<float> hold { 0.0f };
+    std::atomic<float> holdRate { 8.0f };
+    std::atomic<float> division2 { 10.0f };
+    std::atomic<float> divisionOld { 6.0f };
+    std::atomic<float> holdSegment { 50.0f };
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> model { 0.0f };
+    std::atomic<float> bits { 2.0f };
+    std::atomic<float> rate { 0.0f };
+    std::atomic<float> multiply { 0.0f };
+    std::atomic<float> zxChannels { 0.0f };
+
+    static constexpr int scopeSize = 8192;
+    static constexpr int scopeMask = scopeSize - 1;
+
+    void prepare (const EngineSpec& spec);
+    void reset();
+    void resetStages();
+
+    /** Any thread: stores a parameter's value into the mirror. */
+    void setParameter (const juce::String& id, float value) noexcept;
+
+    /** Any thread: the next refresh of the smoothing slots snaps to the mirror. */
+    void requestSnap() noexcept { slots.requestSnap(); }
+    void refreshSlots() { slots.refreshSlots(); }
+    bool slotsReady() const noexcept { return slots.isReady(); }
+    SmoothingSlots& getSlots() noexcept { return slots; }
+
+    void setTransport (const HostTransport& t, int startSample) noexcept;
+
+    /** Runs the chain in place over at most the prepared maximum block. */
+    void process (juce::AudioBuffer<double>& buffer, int position);
+
+    /** Latency of the mirror's configuration (not the latched one), for the host. */
+    int getLatencySamples() const noexcept;
+
+    /** Copies the last n (at most 4096) samples of both scope traces, the input delayed to
+        line up with the output. Lock-free; may mix samples from before and after a write. */
+    void copyScope (float* in, float* out, int n) const noexcept;
+
+    const EngineSpec& getSpec() const noexcept { return spec; }
+    int getPreparedMaxBlock() const noexcept { return preparedMaxBlock; }
+    int getScopeWritePos() const noexcept { return scopeWritePos.load(); }
+    int getScopeLatency() const noexcept { return scopeLatency.load(); }
+
+    const ModelEngine& getModelEngine (int i) const noexcept { return engines[(size_t) i]; }
+    int getActiveIndex() const noexcept { return activeIndex; }
+    bool isFading() const noexcept { return fading; }
+    int getDryDelay() const noexcept { return dryDelay; }
+    int getHoldLatency() const noexcept { return holdLatency; }
+    int getTransformerLatency() const noexcept { return transformerLatency; }
+    const LatencyTable& getLatencyTable() const noexcept { return latencyTable; }
+    const HoldStage& getHoldStage() const noexcept { return holdStage; }
+    const LoudnessMatcher& getMatcher() const noexcept { return matcher; }
+
+    /** Hold period in seconds for the mirror's HOLD mode (0 when Off). */
+    double holdPeriodSeconds() const noexcept;
+
+    static int toIndex (float choiceValue) noexcept { return (int) (choiceValue + 0.5f); }
+
+private:
+    struct LatchedConfig
+    {
+        int model = -1, bitsOrZx = -1, rateIndex = -1, multiplyIndex = -1, holdOn = 0, transformersOn = -1;
+
+        bool operator== (const LatchedConfig& o) const noexcept
+        {
+            return model == o.model && bitsOrZx == o.bitsOrZx && rateIndex == o.rateIndex
+                && multiplyIndex == o.multiplyIndex && holdOn == o.holdOn && transformersOn == o.transformersOn;
+        }
+    };
+
+    LatchedConfig configFromMirror() const noexcept;
+    void latchModelConfig (int engineIndex);
+    void processChunk (juce::AudioBuffer<double>& buffer, int position);
+    void startCrossfade();
+    void primeStandby (int standby);
+    void updateMatch (int n);
+    HoldSettings makeHoldSettings (int position) const noexcept;
+    void runDriveStage (int pair, juce::AudioBuffer<double>& buffer, int n);
+    void runLowStage (int pair, juce::AudioBuffer<double>& buffer, int n);
+    void configureTransformers();
+    void resetPaths();
+    int latchedVariantLatency() const noexcept;
+    static float chunkPeak (const juce::AudioBuffer<double>& b, int channels, int n) noexcept;
+    static double dbToGain (double db) noexcept;
+
+    EngineSpec spec;
+    int preparedMaxBlock = 0;
+
+    SmoothingSlots slots;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> mixRamp, outputRamp, inputRamp, bypassRamp;
+    double primingGain = 1.0;
+
+    juce::AudioBuffer<double> standbyBuffer, primingBuffer, workBuffer, dryRing;
+    int dryMask = 0;
+    int dryWritePos = 0;
+
+    int dryDelay = 0, pendingDryDelay = 0;
+    bool holdOn = false, pendingHoldOn = false;
+    int holdLatency = 0;
+    int activeIndex = 0;
+    bool fading = false;
+    double fadePosition = 0.0;
+    double fadeStep = 0.01;
+    std::array<bool, 2> transformersActive { false, false };
+    int transformerLatency = 0;
+    HostTransport transport;
+    int chunkPosition = 0;
+
+    LatchedConfig latched;
+    ModelTable table;
+    std::array<ModelEngine, 2> engines;
+    HoldStage holdStage;
+    LoudnessMatcher matcher;
+    std::array<TransformerDriveStage, 2> driveStages;
+    std::array<TransformerLowStage, 2> lowStages;
+    LatencyTable latencyTable;
+
+    // MATCH control
+    int lastChangeCount = 0;
+    bool awaitingOutput = false;
+    double outputAtCommit = 0.0;
+    double requestedOutput = 0.0;
+    int triggerCountdown = 0;
+
+    std::array<std::atomic<float>, scopeSize> scopeIn {}, scopeOut {};
+    std::atomic<int> scopeWritePos { 0 };
+    std::atomic<int> scopeLatency { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (AudioEngine)
+};

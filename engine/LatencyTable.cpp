@@ -1,0 +1,91 @@
+#include "engine/LatencyTable.h"
+
+#include "engine/ModelEngine.h"
+
+#include <cmath>
+
+void LatencyTable::clear() noexcept
+{
+    count.store (0);
+    for (auto& l : latencies)
+        l.store (0);
+}
+
+int LatencyTable::variantIndex (int model, int rateIndex, int multiplyIndex) noexcept
+{
+    switch (model)
+    {
+        case 1:  return 11;
+        case 2:  return 12 + juce::jlimit (0, 3, multiplyIndex);
+        case 3:  return 16;
+        default: return juce::jlimit (0, 10, rateIndex);
+    }
+}
+
+int LatencyTable::entry (int index) const noexcept
+{
+    if (index < 0 || index >= count.load())
+        return 0;
+
+    return latencies[(size_t) index].load();
+}
+
+int LatencyTable::variantLatency (int model, int rateIndex, int multiplyIndex) const noexcept
+{
+    return entry (variantIndex (model, rateIndex, multiplyIndex));
+}
+
+int LatencyTable::measure (ModelEngine& engine, double sampleRate)
+{
+    const int settle = (int) (0.3 * sampleRate);
+    const int length = (int) (0.4 * sampleRate);
+    const int total = settle + length;
+
+    juce::AudioBuffer<double> buffer (1, total);
+    const double w = juce::MathConstants<double>::twoPi * 100.0 / sampleRate;
+
+    auto* x = buffer.getWritePointer (0);
+    for (int j = 0; j < total; ++j)
+        x[j] = 0.3 * std::sin (j * w);
+
+    engine.process (buffer, total);
+
+    double s = 0.0, q = 0.0;
+    for (int j = settle; j < total; ++j)
+    {
+        s += std::sin (j * w) * x[j];
+        q += std::cos (j * w) * x[j];
+    }
+
+    double d = -std::atan2 (q, s) / w;
+    const double period = juce::MathConstants<double>::twoPi / w;
+    if (d > period / 2.0)
+        d -= period;
+    else if (d < -period / 2.0)
+        d += period;
+
+    return (int) std::round (juce::jmax (d, 0.0));
+}
+
+void LatencyTable::build (const ModelTable& table, double sampleRate)
+{
+    ModelEngine engine (table);
+    engine.prepare (sampleRate, 1);
+
+    clear();
+
+    for (int i = 0; i < numVariants; ++i)
+    {
+        if (i <= 10)
+            engine.configure (0, 0, i, 0, false);
+        else if (i == 11)
+            engine.configure (1, 0, 0, 0, false);
+        else if (i <= 15)
+            engine.configure (2, 0, 0, i - 12, false);
+        else
+            engine.configure (3, 0, 0, 0, false);
+
+        latencies[(size_t) i].store (measure (engine, sampleRate));
+        count.store (i + 1);
+    }
+}
