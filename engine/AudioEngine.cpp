@@ -82,8 +82,12 @@ void AudioEngine::configureTransformers()
         drive.prepare (spec.sampleRate, spec.maxBlock, spec.channels);
 
         auto& low = lowStages[(size_t) i];
-        low.setBand (130.0, 0.8);
-        low.setBell (2.5, 0.005, 0.15, -14.0);
+        low.setBandHz (130.0);
+        low.setBandQ (0.8);
+        low.setBellMaxDb (2.5);
+        low.setAttackS (0.005);
+        low.setReleaseS (0.15);
+        low.setThresholdDb (-14.0);
         low.prepare (spec.sampleRate, spec.maxBlock, spec.channels);
     }
 
