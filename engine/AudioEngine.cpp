@@ -149,6 +149,8 @@ void AudioEngine::resetPaths()
 {
     fading = false;
     fadePosition = 0.0;
+    primingHold = false;
+    primingLag = 0;
     latchModelConfig (activeIndex);
     holdOn = latched.holdOn == 1;
     holdStage.reset();
@@ -396,9 +398,17 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
             ring[(dryWritePos + k) & dryMask] = src[k];
     }
 
-    // 4. Crossfade start.
-    if (! fading && ! (configFromMirror() == latched))
-        startCrossfade();
+    // 4. Crossfade start, or the next share of the HOLD priming (a change that arrives
+    //    meanwhile waits, as during a fade).
+    if (primingHold)
+    {
+        if (advanceHoldPriming (n))
+            beginFade (1 - activeIndex);
+    }
+    else if (! fading && ! (configFromMirror() == latched))
+    {
+        startCrossfade (n);
+    }
 
     // 5. Input gain.
     for (int k = 0; k < n; ++k)
@@ -520,6 +530,8 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
 
     // 12.
     dryWritePos = (dryWritePos + n) & dryMask;
+    if (primingHold)
+        primingLag += n;
 
     // 13. Output peak.
     outputPeak.exchange (juce::jmax (outputPeak.load(), chunkPeak (buffer, numChannels, n)));
@@ -536,18 +548,36 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
 }
 
 //==============================================================================
-void AudioEngine::startCrossfade()
+double AudioEngine::inputGainAtChunkStart() const noexcept
+{
+    const auto& inSlot = slots[SmoothingSlots::inputSlot];
+    return slots.isReady() && inSlot.active ? inSlot.gainBefore : inputRamp.getCurrentValue();
+}
+
+void AudioEngine::startCrossfade (int n)
 {
     const int s = 1 - activeIndex;
     latchModelConfig (s);
     pendingHoldOn = latched.holdOn == 1;
     transformersActive[(size_t) s] = latched.transformersOn == 1;
+    primingGain = inputGainAtChunkStart();
 
-    const auto& inSlot = slots[SmoothingSlots::inputSlot];
-    primingGain = slots.isReady() && inSlot.active ? inSlot.gainBefore : inputRamp.getCurrentValue();
+    if (pendingHoldOn && ! holdOn)
+    {
+        beginHoldPriming (s);
+        if (! advanceHoldPriming (n))
+            return;
+    }
+    else
+    {
+        primeStandby (s);
+    }
 
-    primeStandby (s);
+    beginFade (s);
+}
 
+void AudioEngine::beginFade (int s)
+{
     auto& from = engines[(size_t) activeIndex];
     auto& to = engines[(size_t) s];
     if (from.model == 0)
@@ -566,11 +596,7 @@ void AudioEngine::startCrossfade()
 
 void AudioEngine::primeStandby (int s)
 {
-    int count = 256;
-    if (pendingHoldOn && ! holdOn)
-        count = 3 * HoldStage::fftSizeFor (spec.sampleRate);
-
-    count = juce::jmin (count, primingBuffer.getNumSamples());
+    const int count = juce::jmin (256, primingBuffer.getNumSamples());
     auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), 0, count);
 
     if (pendingHoldOn && holdOn)
@@ -587,12 +613,6 @@ void AudioEngine::primeStandby (int s)
             for (int j = 0; j < count; ++j)
                 p[j] = primingGain * ring[(dryWritePos + j - count) & dryMask];
         }
-
-        if (pendingHoldOn)
-        {
-            holdStage.reset();
-            holdStage.process (priming, count, makeHoldSettings (chunkPosition - count));
-        }
     }
 
     engines[(size_t) s].ditherCounter = engines[(size_t) activeIndex].ditherCounter - count;
@@ -608,6 +628,65 @@ void AudioEngine::primeStandby (int s)
 
     if (transformersActive[(size_t) s])
         runLowStage (s, priming, count);
+}
+
+void AudioEngine::beginHoldPriming (int s)
+{
+    // 3N samples of history: the hold stage needs N + hop after its reset before it may grab,
+    // and the grab's segment and analysis frames must lie in what it has seen.
+    const int count = juce::jmin (3 * HoldStage::fftSizeFor (spec.sampleRate), primingBuffer.getNumSamples());
+
+    holdStage.reset();
+    engines[(size_t) s].ditherCounter = engines[(size_t) activeIndex].ditherCounter - count;
+
+    if (transformersActive[(size_t) s])
+    {
+        driveStages[(size_t) s].reset();
+        lowStages[(size_t) s].reset();
+    }
+
+    primingLag = count;
+    primingHold = true;
+}
+
+bool AudioEngine::advanceHoldPriming (int n)
+{
+    const int s = 1 - activeIndex;
+    const int m = juce::jmin (primingLag, holdPrimingSpeed * juce::jmax (1, n), primingBuffer.getNumSamples());
+
+    if (m > 0)
+    {
+        // The input before the input gain, from the dry ring, at the gain of this chunk's start.
+        const double gain = inputGainAtChunkStart();
+        auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), 0, m);
+        const int channels = juce::jmin (dryRing.getNumChannels(), primingBuffer.getNumChannels());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* ring = dryRing.getReadPointer (c);
+            auto* p = priming.getWritePointer (c);
+            for (int j = 0; j < m; ++j)
+                p[j] = gain * ring[(dryWritePos - primingLag + j) & dryMask];
+        }
+
+        holdStage.process (priming, m, makeHoldSettings (chunkPosition - primingLag));
+
+        if (transformersActive[(size_t) s])
+            runDriveStage (s, priming, m);
+
+        engines[(size_t) s].process (priming, m);
+
+        if (transformersActive[(size_t) s])
+            runLowStage (s, priming, m);
+
+        primingLag -= m;
+    }
+
+    if (primingLag > 0)
+        return false;
+
+    primingHold = false;
+    return true;
 }
 
 //==============================================================================

@@ -65,9 +65,8 @@ void HoldStage::prepare (double newSampleRate, int numChannels)
     sizeAndClear (inRing, perChannelRing);
     sizeAndClear (outRing, (size_t) channels * outRingSize);
     sizeAndClear (frozen, 2 * perChannelRing);
-    sizeAndClear (magnitude, perVoiceBins);
-    sizeAndClear (frequency, perVoiceBins);
-    sizeAndClear (phase, perVoiceBins);
+    for (auto* v : { &magnitude, &phasorRe, &phasorIm, &turnRe, &turnIm })
+        sizeAndClear (*v, perVoiceBins);
 
     for (auto* v : { &frameA, &frameB, &outA, &outB })
         sizeAndClear (*v, (size_t) fftSize);
@@ -85,9 +84,8 @@ void HoldStage::reset()
     std::fill (inRing.begin(), inRing.end(), 0.0);
     std::fill (outRing.begin(), outRing.end(), 0.0);
     std::fill (frozen.begin(), frozen.end(), 0.0);
-    std::fill (magnitude.begin(), magnitude.end(), 0.0);
-    std::fill (frequency.begin(), frequency.end(), 0.0);
-    std::fill (phase.begin(), phase.end(), 0.0);
+    for (auto* v : { &magnitude, &phasorRe, &phasorIm, &turnRe, &turnIm })
+        std::fill (v->begin(), v->end(), 0.0);
 
     for (auto& v : voices)
         v = Voice {};
@@ -168,6 +166,15 @@ void HoldStage::analyse (int v) noexcept
     auto& voice = voices[(size_t) v];
     const int64_t c0 = voice.start + voice.length - fftSize;   // the segment's last N samples
 
+    // Unit phasor of a bin; a bin without energy has phase 0, as atan2 (0, 0) gives.
+    auto unit = [] (double re, double im, double& ur, double& ui)
+    {
+        const double m = std::hypot (re, im);
+        ur = m > 0.0 ? re / m : 1.0;
+        ui = m > 0.0 ? im / m : 0.0;
+        return m;
+    };
+
     for (int c = 0; c < channels; ++c)
     {
         const double* ring = inRing.data() + (size_t) c * (size_t) ringSize;
@@ -182,21 +189,24 @@ void HoldStage::analyse (int v) noexcept
                             specARe.data(), specAIm.data(), specBRe.data(), specBIm.data());
 
         double* mag = spectrum (magnitude, v, c);
-        double* freq = spectrum (frequency, v, c);
-        double* ph = spectrum (phase, v, c);
+        double* phRe = spectrum (phasorRe, v, c);
+        double* phIm = spectrum (phasorIm, v, c);
+        double* tr = spectrum (turnRe, v, c);
+        double* ti = spectrum (turnIm, v, c);
 
         for (int k = 0; k < bins; ++k)
         {
-            const double phiA = std::atan2 (specAIm[(size_t) k], specARe[(size_t) k]);
-            const double phiB = std::atan2 (specBIm[(size_t) k], specBRe[(size_t) k]);
-            const double omega = twoPi * k / fftSize;
+            // The bin's frequency is its phase step over one hop, unwrapped around the bin's
+            // centre; turned by hop times that frequency, the phase moves by exactly the step
+            // from frame A to frame B (modulo 2 pi), whatever the unwrapping.
+            double ar, ai, br, bi;
+            unit (specARe[(size_t) k], specAIm[(size_t) k], ar, ai);
+            mag[k] = unit (specBRe[(size_t) k], specBIm[(size_t) k], br, bi);
 
-            double dev = phiB - phiA - hop * omega;
-            dev -= twoPi * std::floor ((dev + pi) / twoPi);
-
-            freq[k] = dev / hop + omega;
-            mag[k] = std::hypot (specBRe[(size_t) k], specBIm[(size_t) k]);
-            ph[k] = phiB;
+            phRe[k] = br;
+            phIm[k] = bi;
+            tr[k] = br * ar + bi * ai;   // e^(i phiB) e^(-i phiA)
+            ti[k] = bi * ar - br * ai;
         }
     }
 
@@ -219,20 +229,26 @@ void HoldStage::synthesise (int v, int64_t t) noexcept
         auto makeSpectrum = [&] (int ch, double* re, double* im)
         {
             const double* mag = spectrum (magnitude, v, ch);
-            const double* freq = spectrum (frequency, v, ch);
-            double* ph = spectrum (phase, v, ch);
+            const double* tr = spectrum (turnRe, v, ch);
+            const double* ti = spectrum (turnIm, v, ch);
+            double* phRe = spectrum (phasorRe, v, ch);
+            double* phIm = spectrum (phasorIm, v, ch);
+
+            if (advance)
+            {
+                for (int k = 0; k < bins; ++k)
+                {
+                    const double r = phRe[k] * tr[k] - phIm[k] * ti[k];
+                    const double i = phRe[k] * ti[k] + phIm[k] * tr[k];
+                    phRe[k] = r;
+                    phIm[k] = i;
+                }
+            }
 
             for (int k = 0; k < bins; ++k)
             {
-                if (advance)
-                {
-                    double p = ph[k] + hop * freq[k];
-                    p -= twoPi * std::floor (p / twoPi);
-                    ph[k] = p;
-                }
-
-                re[k] = mag[k] * std::cos (ph[k]);
-                im[k] = mag[k] * std::sin (ph[k]);
+                re[k] = mag[k] * phRe[k];
+                im[k] = mag[k] * phIm[k];
             }
         };
 

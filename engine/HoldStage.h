@@ -118,7 +118,11 @@ private:
     std::vector<double> inRing;          // channels x 4N
     std::vector<double> outRing;         // channels x 1024
     std::vector<double> frozen;          // 2 voices x channels x 4N
-    std::vector<double> magnitude, frequency, phase;   // 2 voices x channels x (N/2 + 1)
+    // Per voice and channel, N/2 + 1 bins each: the magnitude of the segment's last frame, each
+    // bin's phase as a unit phasor, and the phasor's turn per hop. The turn per hop of a bin with
+    // measured frequency f is e^(i hop f), which is the phase step between the two analysis
+    // frames, so the resynthesis needs no trigonometry at all.
+    std::vector<double> magnitude, phasorRe, phasorIm, turnRe, turnIm;
     std::array<Voice, 2> voices {};
 
     // Scratch for one transform pair.

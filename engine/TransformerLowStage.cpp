@@ -93,7 +93,7 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
 
             // Peaking bell whose gain follows the band level; its coefficients change per sample.
             const double gainDb = m * bellMaxDb;
-            const double bigA = std::pow (10.0, gainDb / 40.0);
+            const double bigA = std::exp (gainDb * (2.302585092994045684 / 40.0));   // 10^(dB/40)
             const double a0 = 1.0 + alpha / bigA;
             const double b0 = (1.0 + alpha * bigA) / a0;
             const double b1 = -2.0 * cosW0 / a0;

@@ -331,6 +331,35 @@ TEST (HoldStage, HeldSineComesBackAtItsInputLevel)
     }
 }
 
+TEST (HoldStage, HeldSineContinuesInPhaseForSeconds)
+{
+    // Each bin turns by its own measured frequency, so a held steady sine is the same sine
+    // carried on: seconds into the hold it still lines up with the input it was grabbed from.
+    for (const double hz : { 1000.0, 2718.3 })
+    {
+        HoldStage stage;
+        stage.prepare (rate48k, 2);
+
+        const int length = 4 * 48000;
+        auto in = sine (2, length, hz, rate48k, { 0.5, 0.3 });
+        auto out = in;
+        render (stage, out, 512, [] (int64_t) { return freeSettings (0.1, 0.1); });
+
+        // Held from 2560 + 48000 on; compare the last half second with the delayed input.
+        for (int c = 0; c < 2; ++c)
+        {
+            double error = 0.0, level = 0.0;
+            for (int t = length - 24000; t < length; ++t)
+            {
+                const double d = in.getSample (c, t - 512);
+                error += (out.getSample (c, t) - d) * (out.getSample (c, t) - d);
+                level += d * d;
+            }
+            EXPECT_LT (10.0 * std::log10 (error / level), -40.0) << hz << " Hz, channel " << c;
+        }
+    }
+}
+
 TEST (HoldStage, SegmentShorterThanAFadeGrabsOneFadeLength)
 {
     // 20 Hz: P = 2400, Segment 10 % gives S = 240 < F = 512, so each grab lasts F and the input
