@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -23,6 +23,15 @@ namespace
         state.SetItemsProcessed ((int64_t) samples);
         state.counters["ns_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+    }
+
+    /** CPU time of the calling thread: the callback's own work, without the time the machine
+        spends on other threads while it runs. */
+    double threadSeconds() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
     }
 
     enum Config { transformersOnly = 0, holdOnly = 1, holdAndTransformers = 2 };
@@ -60,8 +69,9 @@ namespace
 
     /** The longest single processBlock around a switch of HOLD from Off to Free (whose crossfade
         primes the standby path with 3N samples of history), 48 kHz stereo, M.93 or another model
-        with Transformers on. Each iteration switches HOLD on, times every callback until well after
-        the fade, and switches it off again. */
+        with Transformers on. Each iteration switches HOLD on, times every callback (in thread CPU
+        time) until well after the fade, and switches it off again. steady_worst_us is the longest
+        callback of the second half, long after the fade: the hold's own analysis bursts. */
     void worstCallbackHoldOn (benchmark::State& state)
     {
         const int block = (int) state.range (0);
@@ -89,12 +99,12 @@ namespace
 
             for (int i = 0; i < callbacks; ++i)
             {
-                const auto start = std::chrono::steady_clock::now();
+                const double start = threadSeconds();
                 host.processBlock (buffer);
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                worst = juce::jmax (worst, took.count());
+                const double took = threadSeconds() - start;
+                worst = juce::jmax (worst, took);
                 if (i >= callbacks / 2)
-                    worstSteady = juce::jmax (worstSteady, took.count());
+                    worstSteady = juce::jmax (worstSteady, took);
             }
 
             host.setParameter (ParamIDs::hold, 0.0f);

@@ -111,14 +111,15 @@ void HoldStage::reset()
 //==============================================================================
 float HoldStage::getHit (int i) const noexcept
 {
-    return hitRing[(size_t) (((i % hitRingSize) + hitRingSize) % hitRingSize)].load (std::memory_order_relaxed);
+    return hitRing[(size_t) ((unsigned) i % (unsigned) hitRingSize)].load (std::memory_order_relaxed);
 }
 
 void HoldStage::publishHit (float position) noexcept
 {
-    const int count = hitCount.load (std::memory_order_relaxed);
-    hitRing[(size_t) (count % hitRingSize)].store (position, std::memory_order_relaxed);
-    hitCount.store (count + 1, std::memory_order_release);
+    // The count wraps like an unsigned counter; the slot stays inside the ring whatever it is.
+    const auto count = (unsigned) hitCount.load (std::memory_order_relaxed);
+    hitRing[(size_t) (count % (unsigned) hitRingSize)].store (position, std::memory_order_relaxed);
+    hitCount.store ((int) (count + 1u), std::memory_order_release);
 }
 
 void HoldStage::queueGrab (int64_t time, int64_t length) noexcept
