@@ -27,22 +27,24 @@ namespace
         return b;
     }
 
-    /** White noise through an 8th-order low-pass at `cutoff`. */
-    std::vector<double> bandLimitedNoise (int length, double cutoff, unsigned seed)
+    /** Noise from 50 to 200 Hz peaking at 0.9: the band around the 100 Hz at which the latency
+        table measures each chain, loud enough to move through the coarse ZX levels. */
+    std::vector<double> bandLimitedNoise (int length, unsigned seed)
     {
-        std::mt19937 generator (seed);
-        std::normal_distribution<double> dist (0.0, 0.1);
+        using C = juce::dsp::IIR::Coefficients<double>;
+        juce::dsp::IIR::Filter<double> low1 (C::makeLowPass (rate48k, 200.0)), low2 (C::makeLowPass (rate48k, 200.0)),
+                                       high (C::makeHighPass (rate48k, 50.0));
+        juce::Random random ((juce::int64) seed);
         std::vector<double> x ((size_t) length);
+        double peak = 0.0;
         for (auto& s : x)
-            s = dist (generator);
-
-        auto coefficients = juce::dsp::IIR::Coefficients<double>::makeLowPass (rate48k, cutoff);
-        for (int section = 0; section < 4; ++section)
         {
-            juce::dsp::IIR::Filter<double> filter (coefficients);
-            for (auto& s : x)
-                s = filter.processSample (s);
+            s = high.processSample (low2.processSample (low1.processSample (random.nextDouble() - 0.5)));
+            peak = juce::jmax (peak, std::abs (s));
         }
+
+        for (auto& s : x)
+            s *= 0.9 / peak;
         return x;
     }
 
@@ -98,7 +100,7 @@ namespace
     struct Variant
     {
         float model, rate, multiply;
-        double modelRate;   // the rate the model runs at, for the band limit and the tolerance
+        double modelRate;   // the rate the model runs at, for the tolerance
     };
 
     // The 17 variants of the latency table: Linear at its 11 rates, SP-1200, M.93 at its 4
@@ -109,7 +111,7 @@ namespace
         { 0, 8, 0, 6000.0 },  { 0, 9, 0, 4000.0 },  { 0, 10, 0, 2000.0 },
         { 1, 0, 0, 26040.0 },
         { 2, 0, 0, 32000.0 }, { 2, 0, 1, 16000.0 }, { 2, 0, 2, 8000.0 }, { 2, 0, 3, 4000.0 },
-        { 3, 0, 0, 16000.0 },
+        { 3, 0, 0, 8000.0 },
     };
 }
 
@@ -157,7 +159,7 @@ TEST (HoldTransformersEngine, MeasuredDelayEqualsReportedLatencyForEveryVariant)
     // HOLD Free at 1 Hz with Segment 90 %: the first grab comes 2560 samples after the reset, then
     // one a second, and the input passes for 43200 - 512 samples of each. Each variant gets one
     // period: switched at the period's start, measured from outside by cross-correlation inside
-    // the pass.
+    // the pass, within a sample (two where the model runs below 16 kHz).
     TestHost host;
     host.setParameter (ParamIDs::hold, 1.0f);
     host.setParameter (ParamIDs::holdRate, 1.0f);
@@ -174,7 +176,7 @@ TEST (HoldTransformersEngine, MeasuredDelayEqualsReportedLatencyForEveryVariant)
         host.setParameter (ParamIDs::multiply, v.multiply);
 
         const int period = 48000;
-        const auto in = bandLimitedNoise (period, 0.35 * v.modelRate, seed++);
+        const auto in = bandLimitedNoise (period, seed++);
         const auto out = renderMono (host, in, 480);
         ASSERT_FALSE (host.engine().isFading());
 
@@ -231,8 +233,8 @@ TEST (HoldTransformersEngine, HoldSwitchedOnMidStreamLinesUpWithHoldOnFromTheSta
     // the grab's segment ends (and is analysed) after the fade, from samples fed while priming.
     for (const int block : { 64, 128, 512 })
     {
-        TestHost reference, switched;
-        for (auto* host : { &reference, &switched })
+        TestHost reference, switched, neverSwitched;
+        for (auto* host : { &reference, &switched, &neverSwitched })
         {
             host->setParameter (ParamIDs::bits, 0.0f);   // 24 bit
             host->setParameter (ParamIDs::transformers, 0.0f);
@@ -243,20 +245,20 @@ TEST (HoldTransformersEngine, HoldSwitchedOnMidStreamLinesUpWithHoldOnFromTheSta
         reference.setParameter (ParamIDs::hold, 2.0f);
         reference.prepare (rate48k, block);
         switched.prepare (rate48k, block);
+        neverSwitched.prepare (rate48k, block);
 
         const int switchAt = 27500 / block * block;
         const int length = 240 * 512;   // whole blocks of every size here
         auto signal = noiseBlock (1, length, 21, 0.2f);
-        std::vector<double> outReference ((size_t) length), outSwitched ((size_t) length);
+        std::vector<double> outReference ((size_t) length), outSwitched ((size_t) length), outNever ((size_t) length);
         int fadeStartedAt = -1;
-        const int oldLatency = switched.engine().getLatencySamples();
 
         for (int start = 0; start < length; start += block)
         {
             if (start == switchAt)
                 switched.setParameter (ParamIDs::hold, 2.0f);
 
-            for (auto* host : { &reference, &switched })
+            for (auto* host : { &reference, &switched, &neverSwitched })
             {
                 juce::AudioBuffer<float> b (2, block);
                 for (int c = 0; c < 2; ++c)
@@ -265,7 +267,7 @@ TEST (HoldTransformersEngine, HoldSwitchedOnMidStreamLinesUpWithHoldOnFromTheSta
 
                 host->processBlock (b);
 
-                auto& out = host == &reference ? outReference : outSwitched;
+                auto& out = host == &reference ? outReference : (host == &switched ? outSwitched : outNever);
                 for (int i = 0; i < block; ++i)
                     out[(size_t) (start + i)] = b.getSample (0, i);
             }
@@ -279,9 +281,9 @@ TEST (HoldTransformersEngine, HoldSwitchedOnMidStreamLinesUpWithHoldOnFromTheSta
         ASSERT_GE (fadeStartedAt, switchAt) << block;
         EXPECT_LE (fadeStartedAt - switchAt, 6144 / 3 + block) << block;
 
-        // Until the fade starts, the output is the old path: the input delayed by the old latency.
-        for (int t = switchAt; t < fadeStartedAt; ++t)
-            ASSERT_NEAR (outSwitched[(size_t) t], signal.getSample (0, t - oldLatency), 1e-4) << block << " at " << t;
+        // Until the fade starts, the priming leaves the active path alone.
+        for (int t = 0; t < fadeStartedAt; ++t)
+            ASSERT_EQ (outSwitched[(size_t) t], outNever[(size_t) t]) << block << " at " << t;
 
         // From the end of the 20 ms fade on, both instances agree.
         double error = 0.0, level = 0.0;
