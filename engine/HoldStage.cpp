@@ -149,6 +149,7 @@ void HoldStage::startVoice (int64_t time, int64_t length) noexcept
 
     auto& v = voices[(size_t) currentVoice];
     v.active = true;
+    v.earlyFrameDone = false;
     v.analysed = false;
     v.start = time;
     v.length = length;
@@ -162,58 +163,115 @@ void HoldStage::startVoice (int64_t time, int64_t length) noexcept
     }
 }
 
-void HoldStage::analyse (int v) noexcept
+namespace
 {
-    auto& voice = voices[(size_t) v];
-    const int64_t c0 = voice.start + voice.length - fftSize;   // the segment's last N samples
-
-    // Unit phasor of a bin; a bin without energy has phase 0, as atan2 (0, 0) gives.
-    auto unit = [] (double re, double im, double& ur, double& ui)
+    /** Magnitude and unit phasor of a bin; a bin without energy has phase 0, as atan2 (0, 0) gives. */
+    double unitPhasor (double re, double im, double& ur, double& ui) noexcept
     {
         const double m = std::hypot (re, im);
         ur = m > 0.0 ? re / m : 1.0;
         ui = m > 0.0 ? im / m : 0.0;
         return m;
-    };
+    }
+}
 
-    for (int c = 0; c < channels; ++c)
+void HoldStage::transformFramePair (int c, int64_t from) noexcept
+{
+    // Channel c's windowed frame in frameA, channel c + 1's (or silence) in frameB; their
+    // spectra, bins 0..N/2, in specA and specB.
+    const bool pair = c + 1 < channels;
+    const double* ring0 = inRing.data() + (size_t) c * (size_t) ringSize;
+    const double* ring1 = pair ? ring0 + ringSize : nullptr;
+
+    for (int n = 0; n < fftSize; ++n)
     {
-        const double* ring = inRing.data() + (size_t) c * (size_t) ringSize;
+        const auto at = (from + n) & ringMask;
+        frameA[(size_t) n] = window[(size_t) n] * ring0[at];
+        frameB[(size_t) n] = pair ? window[(size_t) n] * ring1[at] : 0.0;
+    }
 
-        for (int n = 0; n < fftSize; ++n)
+    fft.forwardTwoReal (frameA.data(), frameB.data(),
+                        specARe.data(), specAIm.data(), specBRe.data(), specBIm.data());
+}
+
+void HoldStage::analyseEarlyFrame (int v) noexcept
+{
+    // Frame A, one hop before the segment's last N samples, is complete a hop before the segment
+    // ends: transforming it then takes a third of the work out of the burst at the segment's end.
+    // Its phasors wait in the turn arrays until frame B comes.
+    auto& voice = voices[(size_t) v];
+    const int64_t c0 = voice.start + voice.length - fftSize;
+
+    for (int c = 0; c < channels; c += 2)
+    {
+        transformFramePair (c, c0 - hop);
+
+        for (int p = 0; p < juce::jmin (2, channels - c); ++p)
         {
-            frameA[(size_t) n] = window[(size_t) n] * ring[(c0 - hop + n) & ringMask];
-            frameB[(size_t) n] = window[(size_t) n] * ring[(c0 + n) & ringMask];
+            const double* re = p == 0 ? specARe.data() : specBRe.data();
+            const double* im = p == 0 ? specAIm.data() : specBIm.data();
+            double* tr = spectrum (turnRe, v, c + p);
+            double* ti = spectrum (turnIm, v, c + p);
+
+            for (int k = 0; k < bins; ++k)
+                unitPhasor (re[k], im[k], tr[k], ti[k]);
         }
+    }
 
-        fft.forwardTwoReal (frameA.data(), frameB.data(),
-                            specARe.data(), specAIm.data(), specBRe.data(), specBIm.data());
+    voice.earlyFrameDone = true;
+}
 
-        double* mag = spectrum (magnitude, v, c);
-        double* phRe = spectrum (phasorRe, v, c);
-        double* phIm = spectrum (phasorIm, v, c);
-        double* tr = spectrum (turnRe, v, c);
-        double* ti = spectrum (turnIm, v, c);
+void HoldStage::analyse (int v) noexcept
+{
+    auto& voice = voices[(size_t) v];
+    if (! voice.earlyFrameDone)
+        analyseEarlyFrame (v);
 
-        for (int k = 0; k < bins; ++k)
+    const int64_t c0 = voice.start + voice.length - fftSize;   // the segment's last N samples
+    const int64_t t = now - hop - 1;                            // the output sample being made
+    const int first = (int) juce::jlimit ((int64_t) 0, (int64_t) fftSize, t - c0);
+
+    for (int c = 0; c < channels; c += 2)
+    {
+        transformFramePair (c, c0);
+
+        for (int p = 0; p < juce::jmin (2, channels - c); ++p)
         {
-            // The bin's frequency is its phase step over one hop, unwrapped around the bin's
-            // centre; turned by hop times that frequency, the phase moves by exactly the step
-            // from frame A to frame B (modulo 2 pi), whatever the unwrapping.
-            double ar, ai, br, bi;
-            unit (specARe[(size_t) k], specAIm[(size_t) k], ar, ai);
-            mag[k] = unit (specBRe[(size_t) k], specBIm[(size_t) k], br, bi);
+            const double* re = p == 0 ? specARe.data() : specBRe.data();
+            const double* im = p == 0 ? specAIm.data() : specBIm.data();
+            double* mag = spectrum (magnitude, v, c + p);
+            double* phRe = spectrum (phasorRe, v, c + p);
+            double* phIm = spectrum (phasorIm, v, c + p);
+            double* tr = spectrum (turnRe, v, c + p);
+            double* ti = spectrum (turnIm, v, c + p);
 
-            phRe[k] = br;
-            phIm[k] = bi;
-            tr[k] = br * ar + bi * ai;   // e^(i phiB) e^(-i phiA)
-            ti[k] = bi * ar - br * ai;
+            for (int k = 0; k < bins; ++k)
+            {
+                // A bin's frequency is its phase step over one hop, unwrapped around the bin's
+                // centre; turned by hop times that frequency, the phase moves by exactly the
+                // step from frame A to frame B (modulo 2 pi), whatever the unwrapping.
+                double br, bi;
+                mag[k] = unitPhasor (re[k], im[k], br, bi);
+
+                const double ar = tr[k], ai = ti[k];
+                phRe[k] = br;
+                phIm[k] = bi;
+                tr[k] = br * ar + bi * ai;   // e^(i phiB) e^(-i phiA)
+                ti[k] = bi * ar - br * ai;
+            }
+
+            // The first resynthesised frame is the analysed frame itself (a real frame's spectrum
+            // is already Hermitian), windowed once more: no inverse transform needed.
+            const double* frame = p == 0 ? frameA.data() : frameB.data();
+            double* ring = frozenRing (v, c + p);
+            for (int n = first; n < fftSize; ++n)
+                ring[(c0 + n) & ringMask] += window[(size_t) n] * frame[n];
         }
     }
 
     voice.analysed = true;
-    voice.synthPos = c0;
-    voice.frames = 0;
+    voice.synthPos = c0 + hop;
+    voice.frames = 1;
 }
 
 void HoldStage::synthesise (int v, int64_t t) noexcept
@@ -400,12 +458,22 @@ void HoldStage::process (juce::AudioBuffer<double>& buffer, int n, const HoldSet
         // 4.
         ++now;
 
-        // 5. Analysis once a voice's segment is complete.
-        for (int v = 0; v < 2; ++v)
+        // 5. Analysis once a voice's segment is complete (its first frame a hop earlier). A voice
+        //    that is neither current nor previous is never heard again: it is left alone.
+        for (const int v : { currentVoice, previousVoice })
         {
+            if (v < 0)
+                continue;
+
             const auto& voice = voices[(size_t) v];
-            if (voice.active && ! voice.analysed && now >= voice.start + voice.length)
-                analyse (v);
+            if (voice.active && ! voice.analysed)
+            {
+                const int64_t end = voice.start + voice.length;
+                if (now >= end)
+                    analyse (v);
+                else if (! voice.earlyFrameDone && now >= end - hop)
+                    analyseEarlyFrame (v);
+            }
         }
 
         // 6. The output sample, written hop samples ago.

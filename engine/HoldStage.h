@@ -72,6 +72,7 @@ private:
     struct Voice
     {
         bool active = false;
+        bool earlyFrameDone = false;   // the first analysis frame is transformed
         bool analysed = false;
         int64_t start = 0;
         int64_t length = 0;
@@ -81,6 +82,8 @@ private:
 
     void queueGrab (int64_t time, int64_t length) noexcept;
     void startVoice (int64_t time, int64_t length) noexcept;
+    void transformFramePair (int c, int64_t from) noexcept;
+    void analyseEarlyFrame (int v) noexcept;
     void analyse (int v) noexcept;
     void synthesise (int v, int64_t t) noexcept;
     double voiceValue (int v, int c, int64_t t, double d) const noexcept;
@@ -125,7 +128,7 @@ private:
     std::vector<double> magnitude, phasorRe, phasorIm, turnRe, turnIm;
     std::array<Voice, 2> voices {};
 
-    // Scratch for one transform pair.
+    // Scratch for one transform pair (two channels' frames, or two channels' outputs).
     std::vector<double> frameA, frameB, outA, outB;
     std::vector<double> specARe, specAIm, specBRe, specBIm;
 

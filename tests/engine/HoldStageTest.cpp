@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <random>
 #include <set>
@@ -328,6 +329,114 @@ TEST (HoldStage, HeldSineComesBackAtItsInputLevel)
                                                       / rms (in.getReadPointer (ch), 0, length));
             EXPECT_NEAR (ratioDb, 0.0, 1.0) << c.hz << " Hz at " << c.rate << ", channel " << ch;
         }
+    }
+}
+
+TEST (HoldStage, FrozenSoundIsTheVocoderResynthesisWrittenOut)
+{
+    // The vocoder written out term by term: both analysis frames by a direct DFT, each bin's
+    // phase step unwrapped around its centre into a frequency, every frame's phase advanced by
+    // hop times that frequency and folded, the half spectrum extended as its conjugate, a direct
+    // inverse DFT, windowed overlap-add, times 2/3. At 6 kHz N = 256 keeps the direct sums small.
+    constexpr double rate = 6000.0;
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    HoldStage stage;
+    stage.prepare (rate, 1);
+    const int n = stage.getFftSize(), hop = stage.getHop();
+    ASSERT_EQ (n, 256);
+
+    const int length = 3000;
+    auto in = noise (1, length, 31, 0.4);
+    for (int i = 0; i < length; ++i)   // noise plus two tones, one between bins
+        in.setSample (0, i, in.getSample (0, i) + 0.3 * std::sin (0.37 * i) + 0.2 * std::cos (1.234 * i));
+    auto out = in;
+    GrabLog log;
+    render (stage, out, 100, [] (int64_t) { return freeSettings (2.0, 0.3); }, [&] (int64_t) { log.look (stage); });
+
+    // The first grab at N + hop = 320 lasts 900 samples; its frames end at the segment's end.
+    ASSERT_EQ (log.starts.front(), 320);
+    ASSERT_EQ (log.lengths.front(), 900);
+    const int c0 = 320 + 900 - n;
+    const double* x = in.getReadPointer (0);
+
+    auto dft = [&] (const std::vector<double>& frame, std::vector<std::complex<double>>& spectrum)
+    {
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            std::complex<double> sum = 0.0;
+            for (int j = 0; j < n; ++j)
+                sum += frame[(size_t) j] * std::polar (1.0, -twoPi * (double) ((k * j) % n) / n);
+            spectrum[(size_t) k] = sum;
+        }
+    };
+
+    std::vector<double> window ((size_t) n), frameA ((size_t) n), frameB ((size_t) n);
+    for (int j = 0; j < n; ++j)
+    {
+        window[(size_t) j] = 0.5 - 0.5 * std::cos (twoPi * j / n);
+        frameA[(size_t) j] = window[(size_t) j] * x[c0 - hop + j];
+        frameB[(size_t) j] = window[(size_t) j] * x[c0 + j];
+    }
+
+    std::vector<std::complex<double>> a ((size_t) n / 2 + 1), b ((size_t) n / 2 + 1);
+    dft (frameA, a);
+    dft (frameB, b);
+
+    std::vector<double> magnitude ((size_t) n / 2 + 1), frequency ((size_t) n / 2 + 1), phase ((size_t) n / 2 + 1);
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        const double phiA = std::atan2 (a[(size_t) k].imag(), a[(size_t) k].real());
+        const double phiB = std::atan2 (b[(size_t) k].imag(), b[(size_t) k].real());
+        const double omega = twoPi * k / n;
+        double dev = phiB - phiA - hop * omega;
+        dev -= twoPi * std::floor ((dev + juce::MathConstants<double>::pi) / twoPi);
+        frequency[(size_t) k] = dev / hop + omega;
+        magnitude[(size_t) k] = std::hypot (b[(size_t) k].real(), b[(size_t) k].imag());
+        phase[(size_t) k] = phiB;
+    }
+
+    // Frames m = 0..11 cover input times up to c0 + 12 hop.
+    const int frames = 12;
+    std::vector<double> frozen ((size_t) (c0 + frames * hop + n), 0.0);
+    for (int m = 0; m < frames; ++m)
+    {
+        if (m > 0)
+            for (int k = 0; k <= n / 2; ++k)
+            {
+                double p = phase[(size_t) k] + hop * frequency[(size_t) k];
+                phase[(size_t) k] = p - twoPi * std::floor (p / twoPi);
+            }
+
+        std::vector<std::complex<double>> full ((size_t) n);
+        for (int k = 0; k <= n / 2; ++k)
+            full[(size_t) k] = std::polar (magnitude[(size_t) k], phase[(size_t) k]);
+        full[0].imag (0.0);
+        full[(size_t) n / 2].imag (0.0);
+        for (int k = n / 2 + 1; k < n; ++k)
+            full[(size_t) k] = std::conj (full[(size_t) (n - k)]);
+
+        for (int j = 0; j < n; ++j)
+        {
+            std::complex<double> sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += full[(size_t) k] * std::polar (1.0, twoPi * (double) ((k * j) % n) / n);
+            frozen[(size_t) (c0 + m * hop + j)] += window[(size_t) j] * sum.real() / n;
+        }
+    }
+
+    // Over the segment's last hop the input fades into the frozen sound (sin^2 over F = hop);
+    // from the segment's end (input time 1220) it is held, here until the frames run out. The
+    // output index is the input time plus the hop.
+    const int end = 320 + 900, to = c0 + frames * hop;
+    for (int t = end - hop; t < to; ++t)
+    {
+        double expected = frozen[(size_t) t] * 2.0 / 3.0;
+        if (t < end)
+        {
+            const double s = std::sin ((t - (end - hop)) * (juce::MathConstants<double>::halfPi / hop));
+            expected = (1.0 - s * s) * x[t] + s * s * expected;
+        }
+        ASSERT_NEAR (out.getSample (0, t + hop), expected, 1e-12) << "input time " << t;
     }
 }
 
