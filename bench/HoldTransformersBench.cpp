@@ -34,9 +34,10 @@ namespace
         return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
     }
 
-    enum Config { transformersOnly = 0, holdOnly = 1, holdAndTransformers = 2 };
+    enum Config { transformersOnly = 0, holdOnly = 1, holdAndTransformers = 2, neither = 3 };
 
-    /** A steady configuration, 48 kHz stereo, 512-sample blocks. HOLD Free at 2 Hz with Segment
+    /** A steady configuration, 48 kHz stereo, 512-sample blocks: Transformers only, HOLD only,
+        both, or neither (the model and the frame alone, for comparison). HOLD Free at 2 Hz with Segment
         10 % sustains the frozen sound 90 % of the time, so the per-hop resynthesis runs. */
     void steadyConfiguration (benchmark::State& state)
     {
@@ -46,8 +47,8 @@ namespace
 
         TestHost host;
         host.setParameter (ParamIDs::model, model);
-        host.setParameter (ParamIDs::transformers, config == holdOnly ? 0.0f : 1.0f);
-        host.setParameter (ParamIDs::hold, config == transformersOnly ? 0.0f : 1.0f);
+        host.setParameter (ParamIDs::transformers, config == holdOnly || config == neither ? 0.0f : 1.0f);
+        host.setParameter (ParamIDs::hold, config == transformersOnly || config == neither ? 0.0f : 1.0f);
         host.setParameter (ParamIDs::holdRate, 2.0f);
         host.setParameter (ParamIDs::holdSegment, 10.0f);
         host.prepare (rate, block);
@@ -122,7 +123,7 @@ namespace
 
 BENCHMARK (steadyConfiguration)
     ->ArgNames ({ "model", "config" })
-    ->ArgsProduct ({ { 0, 1, 2, 3 }, { transformersOnly, holdOnly, holdAndTransformers } })
+    ->ArgsProduct ({ { 0, 1, 2, 3 }, { transformersOnly, holdOnly, holdAndTransformers, neither } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (worstCallbackHoldOn)
