@@ -119,12 +119,22 @@ void TransformerDriveStage::process (juce::AudioBuffer<double>& buffer) noexcept
         updateCoefficients();
 
     const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
-    const int n = juce::jmin (buffer.getNumSamples(), maxBlock);
+    const int total = buffer.getNumSamples();
 
-    if (oversampler == nullptr || numChannels <= 0 || n <= 0)
+    if (oversampler == nullptr || numChannels <= 0)
         return;
 
-    juce::dsp::AudioBlock<double> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
+    // The oversampler holds room for the prepared block; anything longer goes through in pieces.
+    for (int offset = 0; offset < total; offset += maxBlock)
+    {
+        juce::dsp::AudioBlock<double> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                             (size_t) offset, (size_t) juce::jmin (maxBlock, total - offset));
+        processBlock (block, numChannels);
+    }
+}
+
+void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept
+{
     auto up = oversampler->processSamplesUp (block);
 
     const double g = juce::jmax (preGain, 1.0e-6);

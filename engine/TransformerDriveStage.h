@@ -30,7 +30,7 @@ public:
     void prepare (double sampleRate, int maxBlock, int channels);
     void reset() noexcept;
 
-    /** Processes min(prepared, buffer) channels in place; at most the prepared block length. */
+    /** Processes min(prepared, buffer) channels in place, in pieces of the prepared block length. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
     bool hasOversampler() const noexcept { return oversampler != nullptr; }
@@ -67,6 +67,7 @@ private:
     };
 
     void updateCoefficients() noexcept;
+    void processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept;
 
     double sampleRate = 44100.0;
     int maxBlock = 1;

@@ -216,6 +216,21 @@ TEST (TransformerStages, ImpulseThroughTheDriveArrivesAfterItsLatency)
     }
 }
 
+TEST (TransformerStages, DriveTakesBuffersLongerThanItsBlockInPieces)
+{
+    auto whole = makeDrive (rate48k, 100, 2);
+    auto pieces = makeDrive (rate48k, 100, 2);
+    auto a = tone (1000, 300.0, 0.6, 2);
+    auto b = a;
+
+    whole->process (a);           // ten prepared blocks in one call
+    runInBlocks (*pieces, b, 100);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << " " << i;
+}
+
 TEST (TransformerStages, QuietSignalLeavesTheShelfOut)
 {
     // 8 kHz at -80 dBFS: the level is far below 0.006, the saturation adds nothing measurable and
