@@ -46,7 +46,8 @@ cp -r "$bundle" "$HOME/.lv2/"
 
 # A JACK server of the test's own: a unique name keeps parallel runs apart.
 export JACK_DEFAULT_SERVER="$server"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+# A generous client timeout: a loaded CI machine must not get jalv thrown out as a zombie.
+jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 10 > /dev/null 2>&1 || fail "the dummy JACK server did not start"
 

@@ -333,7 +333,14 @@ Output:
   --output FILE.wav     the rendered WAV, as long as the input (no latency compensation)
   --bits 16|24|32       integer PCM or 32-bit float (default 32)
 
-Exit status: 0 on success, 1 when loading, rendering or writing failed (including a render
-that produced non-finite samples), 2 for a bad command line.
+On success one summary line goes to stdout; every error goes to stderr, prefixed
+"vorn_render: error:". Exit status: 0 on success, 1 when loading, rendering or writing failed
+(including a render that produced non-finite samples), 2 for a bad command line.
+
+Examples:
+  vorn_render --plugin build/Vorn_artefacts/Release/VST3/Vorn.vst3 --signal sine --rate 8000 \
+      --param Model=SP-1200 --preroll 0.1 --bits 24 --output sp1200.wav
+  vorn_render --plugin ~/.lv2/Vorn.lv2 --input loop.wav --param "Input=-6 dB" --param Mix=30 \
+      --tempo 96 --playing --param Hold=Sync --output held.wav
 )";
 }
