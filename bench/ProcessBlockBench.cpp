@@ -1,3 +1,4 @@
+#include "support/IsolatedHome.h"
 #include "support/TestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,8 @@ BENCHMARK (processBlockDefault)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
+    // Each processor writes its Default preset into the user's bank: keep that out of $HOME.
+    TestSupport::isolatedHome();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
