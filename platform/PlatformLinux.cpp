@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX
 
 #include <gio/gio.h>
 
