@@ -39,8 +39,10 @@ for program in jackd jalv jack_wait jack_lsp jack_connect jack_metro jack_rec so
 done
 [ -f "$bundle/manifest.ttl" ] || fail "$bundle is not a built LV2 bundle"
 
-# Installed the way scripts/setup.sh installs it, into a home of the test's own.
+# Installed the way scripts/setup.sh installs it, into a home of the test's own, which also
+# takes the plug-in's preset bank and settings file.
 export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME/.lv2"
 cp -r "$bundle" "$HOME/.lv2/"
 
