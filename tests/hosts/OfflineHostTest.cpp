@@ -57,6 +57,7 @@ namespace
         { "Hold", "Free", "ov_vorn_hold_s", 1.0f },
         { "Hold Rate", "4.5", "ov_vorn_holdrate_s", 4.5f },
         { "Segment", "30", "ov_vorn_holdsegment_s", 30.0f },
+        { "Match", "ON", "ov_vorn_match_b", 1.0f },
     };
 
     const std::vector<Setting> synced {

@@ -1,12 +1,15 @@
 #include "RenderTool.h"
 
+#include "support/IsolatedHome.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+// Inside this process's own home (a folder no other test process shares), so that tests
+// running in parallel never meet.
 RenderTool::Scratch::Scratch()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vorn_hosts_test", {}, false))
+    : folder (TestSupport::isolatedHome().getNonexistentChildFile ("hosts-test", {}, false))
 {
     folder.createDirectory();
 }

@@ -4,9 +4,19 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <string>
 
 namespace
 {
+    /** A new, empty folder in the temporary folder that no other process can be given at the
+        same time (parallel renders must not share one); a default File when none can be made. */
+    juce::File makeUniqueFolder (const char* prefix)
+    {
+        const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto pattern = (base.getFullPathName() + "/" + prefix + "-XXXXXX").toStdString();
+        return ::mkdtemp (pattern.data()) != nullptr ? juce::File (pattern) : juce::File();
+    }
+
     /** Points HOME at an empty folder while it lives. JUCE's LV2 hosting searches ~/.lv2 first
         and lilv keeps the first plug-in it finds with a URI, so an installed copy would
         otherwise stand in for the bundle that was asked for. */
@@ -19,9 +29,8 @@ namespace
                 saved = juce::String (juce::CharPointer_UTF8 (home));
             hadHome = std::getenv ("HOME") != nullptr;
 
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("vorn_render_home", {}, false);
-            if (folder.createDirectory())
+            folder = makeUniqueFolder ("vorn_render_home");
+            if (folder != juce::File())
                 setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
 
@@ -31,7 +40,8 @@ namespace
                 setenv ("HOME", saved.toRawUTF8(), 1);
             else
                 unsetenv ("HOME");
-            folder.deleteRecursively();
+            if (folder != juce::File())
+                folder.deleteRecursively();
         }
 
     private:
@@ -157,13 +167,18 @@ PluginLoader::Loaded PluginLoader::loadLv2Bundle (const juce::File& bundle, doub
 
     // An LV2 search loads every folder beside the bundle; a folder of its own that links to
     // the bundle keeps other bundles (and other copies of this one) out of the search.
-    loaded.scratch = std::make_unique<ScratchFolder> (
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorn_render_lv2", {}, false));
-    const auto link = loaded.scratch->folder.getChildFile (bundle.getFileName());
-    if (! loaded.scratch->folder.createDirectory() || ! bundle.createSymbolicLink (link, true))
+    const auto scratch = makeUniqueFolder ("vorn_render_lv2");
+    if (scratch == juce::File())
     {
-        error = "cannot link " + bundle.getFullPathName().quoted() + " into the scratch folder "
-                + loaded.scratch->folder.getFullPathName().quoted();
+        error = "cannot make a folder in " + juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName().quoted();
+        return {};
+    }
+
+    loaded.scratch = std::make_unique<ScratchFolder> (scratch);
+    const auto link = scratch.getChildFile (bundle.getFileName());
+    if (! bundle.createSymbolicLink (link, false))
+    {
+        error = "cannot link " + bundle.getFullPathName().quoted() + " into " + scratch.getFullPathName().quoted();
         return {};
     }
 

@@ -320,6 +320,9 @@ Processing:
   --preroll SECONDS     process this much silence after the parameters are set and discard it,
                         so smoothing and crossfades settle before the signal starts; the
                         transport stands still at its start position meanwhile
+  The tool dispatches no messages while it renders, so work that a VST3 plug-in leaves to the
+  host's message thread (its timers, such as MATCH handing its result over to Output) does not
+  happen during the render. (A JUCE LV2 plug-in runs a message thread of its own.)
   --load-state FILE     restore a state saved by --save-state (same plug-in format) before
                         the plug-in is prepared
   --save-state FILE     save the plug-in's state after rendering
