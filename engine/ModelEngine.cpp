@@ -67,7 +67,7 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
             zxMid = level;
 
     state.assign ((size_t) channels, ChannelState {});
-    ticks.setSize (juce::jmax (1, channels), subBlock * 8);
+    ticks.setSize (juce::jmax (1, channels), subBlock * 8);   // eight ticks a sample at most
     ticks.clear();
 
     attackCoef = releaseCoef = 0.0;
