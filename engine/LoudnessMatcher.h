@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 /** MATCH: makes the processed signal as loud as the dry one.
 
@@ -44,8 +45,8 @@ public:
         if (! active || channel >= channels)
             return;
 
-        const double d = dryFilters[(size_t) channel].processSample (dry);
-        const double w = wetFilters[(size_t) channel].processSample (wet);
+        const double d = dryFilters[(std::size_t) channel].processSample (dry);
+        const double w = wetFilters[(std::size_t) channel].processSample (wet);
         drySum += d * d;
         wetSum += w * w;
     }
