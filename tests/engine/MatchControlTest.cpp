@@ -397,3 +397,25 @@ TEST (MatchControl, AHugeDoubleBlockIsSkippedAndTheCorrectionNeverBecomesNaN)
     }
     EXPECT_EQ (rig.host.processor().getMatchState(), 1);
 }
+
+TEST (MatchControl, OutputPlusCorrectionNeverPassesTheLimitAndTheRestIsPublishedAsResidual)
+{
+    MatchRig rig;
+    rig.host.setParameter (ParamIDs::match, 1.0f);
+    rig.render (0.5, MatchRig::Signal::noise);
+    rig.host.setParameter (ParamIDs::input, -20.0f);   // the correction becomes +20 dB
+    rig.render (0.5, MatchRig::Signal::noise);
+    ASSERT_NEAR (rig.host.processor().getMatchCorrection(), 20.0f, 0.01f);
+    EXPECT_EQ (rig.host.processor().getMatchState(), 1);
+
+    rig.host.setParameter (ParamIDs::output, 10.0f);
+    rig.render (1.0, MatchRig::Signal::noise);
+    EXPECT_NEAR (rig.host.processor().getMatchCorrection(), 14.0f, 1.0e-4f);
+    EXPECT_NEAR (rig.host.processor().getMatchResidual(), 6.0f, 0.01f);
+    EXPECT_EQ (rig.host.processor().getMatchState(), 3);
+
+    rig.host.setParameter (ParamIDs::output, 2.0f);
+    rig.render (0.2, MatchRig::Signal::noise);
+    EXPECT_NEAR (rig.host.processor().getMatchResidual(), 0.0f, 0.01f);
+    EXPECT_EQ (rig.host.processor().getMatchState(), 1);
+}
