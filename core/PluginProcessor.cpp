@@ -3,6 +3,9 @@
 #include "core/ChoiceLists.h"
 #include "core/ParamIDs.h"
 #include "core/ParameterText.h"
+#include "core/TextRules.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -10,6 +13,21 @@ namespace
 {
     constexpr int mainTimer = 1;
     constexpr int mainTimerIntervalMs = 30;
+
+    const juce::String initLabel { "INIT" };
+    const juce::String defaultLabel { "Default" };
+
+    /** Last-write time in ms since 1970 at full resolution (JUCE's own value on Linux is whole
+        seconds); 0 when it cannot be read. */
+    juce::int64 lastWriteTimeMs (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        struct stat info {};
+        if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+            return 0;
+
+        return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+    }
 }
 
 //==============================================================================
@@ -31,6 +49,11 @@ PluginProcessor::PluginProcessor()
     slots.wire (SmoothingSlots::outputSlot, parameters.getParameter (ParamIDs::output), &engine.output);
     slots.wire (SmoothingSlots::holdRateSlot, parameters.getParameter (ParamIDs::holdRate), &engine.holdRate);
     slots.wire (SmoothingSlots::segmentSlot, parameters.getParameter (ParamIDs::holdSegment), &engine.holdSegment);
+
+    // The startup Default. Under AAX the first editor loads it instead, so that a restored
+    // project is never overwritten by it.
+    if (wrapperType != wrapperType_AAX)
+        loadStartupDefault();
 
     setProcessingPrecision (doublePrecision);
     setLatencySamples (engine.getLatencySamples());
@@ -173,6 +196,8 @@ bool PluginProcessor::isStereo() const
 
 void PluginProcessor::parameterChanged (const juce::String& id, float value)
 {
+    // Runs inside the parameter tree's locks: taking stateLock here would invert the lock order
+    // of a state restore (stateLock, then the tree) and could deadlock.
     engine.setParameter (id, value);
 }
 
@@ -320,10 +345,11 @@ void PluginProcessor::timerCallback (int timerID)
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
-    if (engine.matchRequest.exchange (0) == 1)
+    // The engine stores the gain before it raises the flag (release); taking the flag with
+    // acquire order makes that gain visible here.
+    if (engine.matchRequest.exchange (0, std::memory_order_acquire) == 1)
     {
-        // The request flag is set after the gain with release order; exchange is acquire.
-        const float gain = engine.matchRequestGain.load();
+        const float gain = engine.matchRequestGain.load (std::memory_order_relaxed);
 
         if (auto* p = parameters.getParameter (ParamIDs::output))
         {
@@ -333,6 +359,271 @@ void PluginProcessor::timerCallback (int timerID)
             p->endChangeGesture();
         }
     }
+}
+
+//==============================================================================
+bool PluginProcessor::isExcludedFromPresets (const juce::String& id)
+{
+    return id == ParamIDs::match || id == ParamIDs::transformers || id == ParamIDs::divisionOld;
+}
+
+void PluginProcessor::setWithGesture (juce::RangedAudioParameter& p, float plainValue)
+{
+    const auto& range = p.getNormalisableRange();
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    p.endChangeGesture();
+}
+
+PresetRecord PluginProcessor::captureValues (const juce::String& name, const juce::String& note)
+{
+    PresetRecord r;
+
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (! isExcludedFromPresets (p->paramID))
+                if (const auto* raw = parameters.getRawParameterValue (p->paramID))
+                    r.params[p->paramID] = raw->load();
+
+    r.name = PresetStore::applyModeToName (name, false, 0);
+    r.note = PresetStore::applyModeToNote (note, false, 0);
+    return r;
+}
+
+PresetRecord PluginProcessor::captureAbState()
+{
+    auto r = captureValues ({}, {});
+    r.params.erase (ParamIDs::bypass);
+
+    if (const auto* match = parameters.getRawParameterValue (ParamIDs::match))
+        r.params[ParamIDs::match] = match->load();
+
+    return r;
+}
+
+ValueMap PluginProcessor::currentValues()
+{
+    ValueMap values;
+
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (const auto* raw = parameters.getRawParameterValue (p->paramID))
+                values[p->paramID] = raw->load();
+
+    return values;
+}
+
+void PluginProcessor::applyValues (const PresetRecord& r)
+{
+    // A load jumps (with a short straight ramp) instead of gliding. The second request covers
+    // values set after an audio block consumed the first.
+    engine.requestSnap();
+
+    for (const auto& [id, value] : r.params)
+    {
+        if (isExcludedFromPresets (id))
+            continue;
+
+        const auto* raw = parameters.getRawParameterValue (id);
+        if (raw != nullptr && raw->load() == value)
+            continue;
+
+        if (auto* p = parameters.getParameter (id))
+            setWithGesture (*p, value);
+    }
+
+    engine.requestSnap();
+}
+
+void PluginProcessor::applyPreset (const PresetRecord& r, const juce::String& label)
+{
+    auto c = r;
+
+    for (auto* parameter : getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! isExcludedFromPresets (p->paramID) && p->paramID != ParamIDs::bypass
+                && c.params.find (p->paramID) == c.params.end())
+            {
+                const auto& range = p->getNormalisableRange();
+                const float d = juce::jlimit (0.0f, 1.0f, p->getDefaultValue());
+                c.params[p->paramID] = range.snapToLegalValue (range.convertFrom0to1 (d));
+            }
+
+    applyValues (c);
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        cancelPendingSeeding();
+    }
+
+    abCompare.seedBoth (label);
+    baselineFromLiveSlot();
+}
+
+void PluginProcessor::baselineFromLiveSlot()
+{
+    const auto b = abCompare.baselines[(size_t) juce::jlimit (0, 1, abCompare.live)];
+    if (b.empty())
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    baseline = b;
+}
+
+void PluginProcessor::loadStartupDefault()
+{
+    loadStartupDefaultFrom ([this] { return readStartupDefault(); });
+}
+
+std::optional<PresetRecord> PluginProcessor::readStartupDefault()
+{
+    // The preset store reads the bank's Default file here; until it is connected there is none.
+    return std::nullopt;
+}
+
+void PluginProcessor::loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read)
+{
+    // Tried once per instance, whatever the outcome.
+    if (startupDefaultDone)
+        return;
+    startupDefaultDone = true;
+
+    auto r = read();
+    if (! r.has_value() || r->params.empty())
+        return;
+
+    // The Default never switches Bypass on or off.
+    if (const auto* bypass = parameters.getRawParameterValue (ParamIDs::bypass))
+        r->params[ParamIDs::bypass] = bypass->load();
+    else
+        r->params.erase (ParamIDs::bypass);
+
+    applyPreset (*r, defaultLabel);
+
+    const juce::ScopedLock lock (stateLock);
+    loadedName = defaultLabel;
+}
+
+bool PluginProcessor::lacksWindowWidth()
+{
+    const juce::ScopedLock lock (stateLock);
+    return ! parameters.state.hasProperty (ParamIDs::windowWidth);
+}
+
+void PluginProcessor::setLoadedPreset (const juce::File& file, const juce::String& name)
+{
+    const auto mtime = lastWriteTimeMs (file);
+
+    const juce::ScopedLock lock (stateLock);
+    loadedFile = file;
+    loadedMtimeMs = mtime;
+    loadedName = name;
+    missingPath = juce::File();
+    missingName.clear();
+}
+
+juce::String PluginProcessor::getLoadedName()
+{
+    const juce::ScopedLock lock (stateLock);
+    return loadedName;
+}
+
+juce::File PluginProcessor::getLoadedFile()
+{
+    const juce::ScopedLock lock (stateLock);
+    return loadedFile;
+}
+
+juce::int64 PluginProcessor::getLoadedMtimeMs()
+{
+    const juce::ScopedLock lock (stateLock);
+    return loadedMtimeMs;
+}
+
+void PluginProcessor::clearLoadedPreset()
+{
+    const juce::ScopedLock lock (stateLock);
+    loadedFile = juce::File();
+    loadedMtimeMs = 0;
+    missingPath = juce::File();
+    missingName.clear();
+}
+
+void PluginProcessor::setMissingLoadedPath (const juce::File& path, const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    missingPath = path;
+    missingName = name;
+}
+
+juce::File PluginProcessor::getMissingLoadedPath()
+{
+    const juce::ScopedLock lock (stateLock);
+    return missingName == loadedName ? missingPath : juce::File();
+}
+
+ValueMap PluginProcessor::getBaseline()
+{
+    const juce::ScopedLock lock (stateLock);
+    return baseline;
+}
+
+void PluginProcessor::setBaselineIfGeneration (const ValueMap& m, int generation)
+{
+    if (m.empty())
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    if (generation == stateGeneration.load() && m != baseline)
+        baseline = m;
+}
+
+void PluginProcessor::seedSlotsAfterRestore (const juce::String& label, const ValueMap& restoredBaseline)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingSeeding();
+        abCompare.seedBoth (label);
+        if (! restoredBaseline.empty())
+            abCompare.baselines = { restoredBaseline, restoredBaseline };
+        return;
+    }
+
+    // The slots belong to the message thread: leave the seeding to it.
+    pendingSlotLabel = label;
+    pendingSlotBaseline = restoredBaseline;
+    pendingSlotSeed = true;
+    slotSeeder.triggerAsyncUpdate();
+}
+
+void PluginProcessor::cancelPendingSeeding()
+{
+    slotSeeder.cancelPendingUpdate();
+    pendingSlotSeed = false;
+    pendingSlotLabel.clear();
+    pendingSlotBaseline.clear();
+}
+
+void PluginProcessor::SlotSeeder::handleAsyncUpdate()
+{
+    juce::String label;
+    ValueMap restored;
+
+    {
+        const juce::ScopedLock lock (owner.stateLock);
+        if (! owner.pendingSlotSeed)
+            return;
+
+        label = owner.pendingSlotLabel;
+        restored = owner.pendingSlotBaseline;
+        owner.cancelPendingSeeding();
+    }
+
+    owner.abCompare.seedBoth (label);
+    if (! restored.empty())
+        owner.abCompare.baselines = { restored, restored };
 }
 
 //==============================================================================
@@ -357,6 +648,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             engine.requestSnap();
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
             engine.requestSnap();
+            baseline = currentValues();
+            seedSlotsAfterRestore (loadedName.isEmpty() ? initLabel : loadedName, {});
             stateGeneration.fetch_add (1);
         }
 }

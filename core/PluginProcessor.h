@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/AbCompare.h"
+#include "core/PresetRecord.h"
 #include "engine/AudioEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
 
 /** The audio processor the host creates for each instance: parameters, the per-block driver of
     the engine, latency reporting and the lock-free accessors the editor reads. */
@@ -64,6 +68,67 @@ public:
     AudioEngine& getEngine() noexcept { return engine; }
     const juce::StringArray& getParameterIds() const noexcept { return parameterIds; }
 
+    //==============================================================================
+    // Preset values, A/B compare and baseline. Message thread unless said otherwise.
+
+    /** Match, Transformers and the old Division never enter or leave a preset. */
+    static bool isExcludedFromPresets (const juce::String& id);
+
+    /** Sets a parameter to a plain value (snapped to its range) inside one change gesture. */
+    static void setWithGesture (juce::RangedAudioParameter& p, float plainValue);
+
+    /** The live preset parameters, with name and note cleaned of channel-mode labels. */
+    PresetRecord captureValues (const juce::String& name, const juce::String& note);
+    /** What an A/B slot stores: the preset parameters without Bypass, plus Match. */
+    PresetRecord captureAbState();
+    /** Every parameter's plain value, excluded ones included. Any thread. */
+    ValueMap currentValues();
+
+    /** Sets each parameter of r that differs from its present value, one gesture each, with a
+        snap of the smoothed parameters before and after. */
+    void applyValues (const PresetRecord& r);
+    /** Applies a preset (missing entries reset to their defaults, Bypass excepted), then fills
+        both A/B slots with it under label and takes the live slot's baseline. */
+    void applyPreset (const PresetRecord& r, const juce::String& label);
+    void baselineFromLiveSlot();
+
+    /** Loads the startup Default into the parameters, once per instance, keeping Bypass. */
+    void loadStartupDefault();
+    /** True while no editor has stored its window width in the state. Takes stateLock. */
+    bool lacksWindowWidth();
+
+    // Loaded-preset bookkeeping; each takes stateLock.
+    void setLoadedPreset (const juce::File& file, const juce::String& name);
+    juce::String getLoadedName();
+    juce::File getLoadedFile();
+    juce::int64 getLoadedMtimeMs();
+    void clearLoadedPreset();
+    void setMissingLoadedPath (const juce::File& path, const juce::String& name);
+    /** The remembered path of a vanished preset, while the loaded name is still the one it had. */
+    juce::File getMissingLoadedPath();
+
+    ValueMap getBaseline();
+    /** The editor's baseline write-back: refused when a state was restored since the editor read
+        generation, so a stale editor cannot overwrite the restored baseline. */
+    void setBaselineIfGeneration (const ValueMap& m, int generation);
+
+    /** Called by a state restore (holding stateLock): seeds both A/B slots now on the message
+        thread, otherwise leaves the seeding to slotSeeder. */
+    void seedSlotsAfterRestore (const juce::String& label, const ValueMap& restoredBaseline);
+
+    /** Runs a seeding of the A/B slots that a restore on another thread left for the message
+        thread. */
+    class SlotSeeder : public juce::AsyncUpdater
+    {
+    public:
+        explicit SlotSeeder (PluginProcessor& p) : owner (p) {}
+        ~SlotSeeder() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+    private:
+        PluginProcessor& owner;
+    };
+
     /** Heartbeat: the editor tells that audio has stopped from these. */
     std::atomic<juce::uint32> lastBlockTimeMs { 0 };
     std::atomic<int> blockDurationMs { 0 };
@@ -85,8 +150,30 @@ private:
     void readPlayHead() noexcept;
     void runEngine (juce::AudioBuffer<double>& b, int startSample) noexcept;
 
+    /** Reads the startup Default from the bank: the record, or nothing when it is missing,
+        unreadable or empty. */
+    std::optional<PresetRecord> readStartupDefault();
+    void loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read);
+    /** Drops a seeding still waiting for the message thread; a newer one is about to happen. */
+    void cancelPendingSeeding();
+
+    friend struct PluginProcessorTestAccess;
+
 public:
+    /** Guards the loaded-preset bookkeeping, the baseline and the pending A/B seeding. Taken
+        before the parameter tree's own locks, never after: nothing that runs inside a parameter
+        or tree listener may take it. Never taken on the audio thread. */
     juce::CriticalSection stateLock;
+
+private:
+    // Guarded by stateLock.
+    juce::File loadedFile;
+    juce::int64 loadedMtimeMs = 0;
+    juce::String loadedName;
+    juce::File missingPath;
+    juce::String missingName;
+
+public:
     bool browserInFavourites = false;
     std::atomic<int> stateGeneration { 0 };
     juce::String startupNotice;
@@ -97,6 +184,20 @@ private:
     HostTransport transport;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
+
+    bool startupDefaultDone = false;    // message thread
+
+public:
+    AbCompare abCompare { *this };      // message thread
+
+private:
+    // Guarded by stateLock.
+    juce::String pendingSlotLabel;
+    ValueMap pendingSlotBaseline;
+    bool pendingSlotSeed = false;       // a seeding waits for the message thread
+    ValueMap baseline;
+
+    SlotSeeder slotSeeder { *this };
 
     EngineSpec spec;
     juce::AudioBuffer<double> conversionBuffer;
