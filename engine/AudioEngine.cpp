@@ -656,8 +656,7 @@ void AudioEngine::updateMatch (int n)
             else
             {
                 awaitingOutput = true;
-                matchRequestGain.exchange ((float) requestedOutput);
-                matchRequest.exchange (1);   // after the gain: the timer reads the gain once it sees this
+                postMatchRequest ((float) requestedOutput);
             }
         }
         else if (waited >= (int) (0.05 * spec.sampleRate))

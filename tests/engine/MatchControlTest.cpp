@@ -1,5 +1,6 @@
 #include "core/ParamIDs.h"
 #include "support/AllocationCounter.h"
+#include "support/GestureCounter.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace
         enum class Signal { tone, noise };
 
         explicit MatchRig (int blockSize = 512)
-            : block (blockSize)
+            : block (blockSize), buffer (2, blockSize)
         {
             // Settings that leave the processed path as close to the input as the stages allow.
             host.setParameter (ParamIDs::transformers, 0.0f);
@@ -35,7 +36,6 @@ namespace
 
         void renderSamples (int samples, Signal signal = Signal::tone)
         {
-            juce::AudioBuffer<float> buffer (2, block);
             for (int done = 0; done < samples; done += block)
             {
                 const int n = juce::jmin (block, samples - done);
@@ -72,45 +72,11 @@ namespace
 
         TestHost host;
         int block;
+        juce::AudioBuffer<float> buffer;
         std::mt19937 rng { 11 };
         std::normal_distribution<double> noise;
         long sample = 0;
         std::vector<float> in, out;
-    };
-
-    /** Counts what the host hears about one parameter. */
-    struct ParameterWatch : public juce::AudioProcessorListener
-    {
-        ParameterWatch (juce::AudioProcessor& p, int parameterIndex) : processor (p), index (parameterIndex)
-        {
-            processor.addListener (this);
-        }
-
-        ~ParameterWatch() override { processor.removeListener (this); }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
-        {
-            if (i == index)
-                ++changes;
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
-        {
-            if (i == index)
-                ++begins;
-        }
-
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
-        {
-            if (i == index)
-                ++ends;
-        }
-
-        juce::AudioProcessor& processor;
-        int index;
-        int changes = 0, begins = 0, ends = 0;
     };
 
     /** MATCH on at Output 0 and Input 0, then Input -3.2 dB: the compensation sets the
@@ -148,20 +114,22 @@ TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevel
     MatchRig rig;
     matchToPlus3Point2WithOutputMinus1 (rig);
 
-    auto& outputParameter = rig.host.parameter (ParamIDs::output);
-    ParameterWatch watch (rig.host.processor(), outputParameter.getParameterIndex());
-
     const int beforeCommit = rig.position();
     rig.host.setParameter (ParamIDs::match, 0.0f);
     rig.host.processor().triggerMatch();
+
+    const int outputIndex = rig.host.parameter (ParamIDs::output).getParameterIndex();
+    GestureCounter watch;
+    rig.host.processor().addListener (&watch);
     rig.render (0.02);
     EXPECT_EQ (rig.host.processor().getMatchState(), 0);
     EXPECT_EQ (rig.host.processor().getMatchCorrection(), 0.0f);
 
     rig.tick();   // one period of the processor's timer
-    EXPECT_EQ (watch.begins, 1);
-    EXPECT_EQ (watch.ends, 1);
-    EXPECT_EQ (watch.changes, 1);
+    EXPECT_EQ (watch.total(), 3);
+    EXPECT_EQ (watch.count (watch.begins, outputIndex), 1);
+    EXPECT_EQ (watch.count (watch.ends, outputIndex), 1);
+    EXPECT_EQ (watch.count (watch.changes, outputIndex), 1);
     EXPECT_NEAR (rig.host.getParameter (ParamIDs::output), 2.2f, 1.0e-4f);
     EXPECT_EQ (rig.host.engine().matchRequest.load(), 0);
 
@@ -174,7 +142,8 @@ TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevel
 
     // A second timer period finds nothing more to do.
     rig.tick();
-    EXPECT_EQ (watch.begins, 1);
+    EXPECT_EQ (watch.total(), 3);
+    rig.host.processor().removeListener (&watch);
 }
 
 TEST (MatchControl, MatchSwitchedBackOnBeforeTheHandOverKeepsTheLevelAndGoesOnFromTheCorrection)
@@ -208,10 +177,9 @@ TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLea
     rig.render (0.5);
     ASSERT_NEAR (rig.matcher().getGainDb(), 6.0, 0.004);
 
-    auto& outputParameter = rig.host.parameter (ParamIDs::output);
-    ParameterWatch watch (rig.host.processor(), outputParameter.getParameterIndex());
-
     rig.host.setParameter (ParamIDs::match, 0.0f);   // no click
+    GestureCounter watch;
+    rig.host.processor().addListener (&watch);
     const int off = rig.position();
     int fadeStart = -1, fadeEnd = -1;
     while (rig.position() < off + 4800)
@@ -230,7 +198,8 @@ TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLea
     EXPECT_LE (fadeEnd - fadeStart, 480 + 64);
     EXPECT_EQ (rig.host.processor().getMatchState(), 0);
     EXPECT_EQ (rig.host.engine().matchRequest.load(), 0);
-    EXPECT_EQ (watch.changes, 0);
+    EXPECT_EQ (watch.total(), 0);
+    rig.host.processor().removeListener (&watch);
     EXPECT_EQ (rig.host.getParameter (ParamIDs::output), 0.0f);
 
     // The output is now the input at the Input gain alone.
