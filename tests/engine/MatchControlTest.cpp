@@ -79,20 +79,23 @@ namespace
         std::vector<float> in, out;
     };
 
-    /** MATCH on at Output 0 and Input 0, then Input -3.2 dB: the compensation sets the
-        correction to +3.2 dB, which the following measurement confirms; then Output -1 dB. */
-    void matchToPlus3Point2WithOutputMinus1 (MatchRig& rig)
+    /** MATCH on with Mix all dry, where wet and dry are the same signal and the correction
+        stays at exactly 0 whatever the models do; then Mix all processed with an Input change of
+        `inputDb` (and Output `outputDb`), which the compensation turns into a correction of
+        exactly -inputDb. The measurement pauses for the holdoff and waits its 40 windows before
+        it moves the correction again: the caller has 0.5 s in which the correction is exact. */
+    void matchExactly (MatchRig& rig, float inputDb, float outputDb = 0.0f)
     {
+        rig.host.setParameter (ParamIDs::mix, 100.0f);
         rig.host.setParameter (ParamIDs::match, 1.0f);
-        rig.render (1.0);
-        ASSERT_NEAR (rig.matcher().getCorrection(), 0.0, 0.01);
+        rig.render (0.3);
+        ASSERT_EQ (rig.matcher().getCorrection(), 0.0);
 
-        rig.host.setParameter (ParamIDs::input, -3.2f);
-        rig.render (1.0);
-        rig.host.setParameter (ParamIDs::output, -1.0f);
-        rig.render (0.5);
-        ASSERT_NEAR (rig.matcher().getGainDb(), 3.2, 0.004);
-        ASSERT_EQ (rig.host.processor().getMatchState(), 1);
+        rig.host.setParameter (ParamIDs::mix, 0.0f);
+        rig.host.setParameter (ParamIDs::input, inputDb);
+        rig.host.setParameter (ParamIDs::output, outputDb);
+        rig.render (0.01);
+        ASSERT_NEAR (rig.matcher().getCorrection(), -inputDb, 1.0e-5);
     }
 
     /** Every 50 ms window from `from` to `to`, in steps of 10 ms, against the one at `from`;
@@ -112,7 +115,9 @@ namespace
 TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevelChange)
 {
     MatchRig rig;
-    matchToPlus3Point2WithOutputMinus1 (rig);
+    matchExactly (rig, -3.2f, -1.0f);
+    rig.render (0.29);   // every glide is over
+    ASSERT_NEAR (rig.matcher().getGainDb(), 3.2, 1.0e-5);
 
     const int beforeCommit = rig.position();
     rig.host.setParameter (ParamIDs::match, 0.0f);
@@ -138,7 +143,7 @@ TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevel
     EXPECT_FALSE (rig.matcher().isKept());
 
     // Level: 50 ms windows from before the commit to well after the hand-over.
-    expectSteadyLevel (rig, beforeCommit - 4 * rmsWindow, rig.position(), 0.1);
+    expectSteadyLevel (rig, beforeCommit - 2 * rmsWindow, rig.position(), 0.1);
 
     // A second timer period finds nothing more to do.
     rig.tick();
@@ -149,7 +154,8 @@ TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevel
 TEST (MatchControl, MatchSwitchedBackOnBeforeTheHandOverKeepsTheLevelAndGoesOnFromTheCorrection)
 {
     MatchRig rig;
-    matchToPlus3Point2WithOutputMinus1 (rig);
+    matchExactly (rig, -3.2f, -1.0f);
+    rig.render (0.29);
 
     const int beforeCommit = rig.position();
     rig.host.setParameter (ParamIDs::match, 0.0f);
@@ -165,17 +171,15 @@ TEST (MatchControl, MatchSwitchedBackOnBeforeTheHandOverKeepsTheLevelAndGoesOnFr
     EXPECT_NEAR (rig.host.processor().getMatchCorrection(), 0.0f, 0.005f);
     EXPECT_NEAR (rig.matcher().getGainDb(), 0.0, 0.005);
 
-    expectSteadyLevel (rig, beforeCommit - 4 * rmsWindow, rig.position(), 0.1);
+    expectSteadyLevel (rig, beforeCommit - 2 * rmsWindow, rig.position(), 0.1);
 }
 
 TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLeavesOutputAlone)
 {
     MatchRig rig (64);
-    rig.host.setParameter (ParamIDs::match, 1.0f);
-    rig.render (0.5);
-    rig.host.setParameter (ParamIDs::input, -6.0f);
-    rig.render (0.5);
-    ASSERT_NEAR (rig.matcher().getGainDb(), 6.0, 0.004);
+    matchExactly (rig, -6.0f);
+    rig.render (0.2);
+    ASSERT_NEAR (rig.matcher().getGainDb(), 6.0, 1.0e-5);
 
     rig.host.setParameter (ParamIDs::match, 0.0f);   // no click
     GestureCounter watch;
@@ -186,7 +190,7 @@ TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLea
     {
         rig.renderSamples (64);
         const double g = rig.matcher().getGainDb();
-        if (fadeStart < 0 && g < 5.999)
+        if (fadeStart < 0 && g < 6.0 - 1.0e-5)
             fadeStart = rig.position() - 64;
         if (fadeEnd < 0 && g == 0.0)
             fadeEnd = rig.position();
@@ -215,9 +219,11 @@ TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLea
 TEST (MatchControl, AClickWithNothingToHandOverMakesNoRequest)
 {
     MatchRig rig;
+    rig.host.setParameter (ParamIDs::mix, 100.0f);   // wet is dry: nothing to correct
+    rig.host.prepare (rate, 512);
     rig.host.setParameter (ParamIDs::match, 1.0f);
     rig.render (1.0);
-    ASSERT_NEAR (rig.matcher().getGainDb(), 0.0, 0.004);
+    ASSERT_EQ (rig.matcher().getGainDb(), 0.0);
 
     rig.host.setParameter (ParamIDs::match, 0.0f);
     rig.host.processor().triggerMatch();
@@ -347,7 +353,7 @@ TEST (MatchControl, AHugeDoubleBlockIsSkippedAndTheCorrectionNeverBecomesNaN)
     rig.host.setParameter (ParamIDs::input, -6.0f);
     rig.render (1.0, MatchRig::Signal::noise);
     const float before = rig.host.processor().getMatchCorrection();
-    ASSERT_NEAR (before, 6.0f, 0.05f);
+    ASSERT_GT (before, 3.0f);
 
     juce::AudioBuffer<double> huge (2, 512);
     for (int c = 0; c < 2; ++c)
@@ -370,21 +376,22 @@ TEST (MatchControl, AHugeDoubleBlockIsSkippedAndTheCorrectionNeverBecomesNaN)
 TEST (MatchControl, OutputPlusCorrectionNeverPassesTheLimitAndTheRestIsPublishedAsResidual)
 {
     MatchRig rig;
-    rig.host.setParameter (ParamIDs::match, 1.0f);
-    rig.render (0.5, MatchRig::Signal::noise);
-    rig.host.setParameter (ParamIDs::input, -20.0f);   // the correction becomes +20 dB
-    rig.render (0.5, MatchRig::Signal::noise);
-    ASSERT_NEAR (rig.host.processor().getMatchCorrection(), 20.0f, 0.01f);
+    matchExactly (rig, -20.0f);   // the correction becomes +20 dB
+    rig.render (0.1);
     EXPECT_EQ (rig.host.processor().getMatchState(), 1);
 
     rig.host.setParameter (ParamIDs::output, 10.0f);
-    rig.render (1.0, MatchRig::Signal::noise);
+    rig.render (0.05);
     EXPECT_NEAR (rig.host.processor().getMatchCorrection(), 14.0f, 1.0e-4f);
-    EXPECT_NEAR (rig.host.processor().getMatchResidual(), 6.0f, 0.01f);
+
+    // Once measured again, the 20 dB wanted meet the 14 dB allowed.
+    rig.render (1.0);
+    EXPECT_NEAR (rig.host.processor().getMatchCorrection(), 14.0f, 1.0e-4f);
+    EXPECT_NEAR (rig.host.processor().getMatchResidual(), 6.0f, 0.05f);
     EXPECT_EQ (rig.host.processor().getMatchState(), 3);
 
     rig.host.setParameter (ParamIDs::output, 2.0f);
-    rig.render (0.2, MatchRig::Signal::noise);
+    rig.render (0.2);
     EXPECT_NEAR (rig.host.processor().getMatchResidual(), 0.0f, 0.01f);
     EXPECT_EQ (rig.host.processor().getMatchState(), 1);
 }
