@@ -144,6 +144,8 @@ CASES = [
     ("music, M.93", "music", ["Model=M.93"], 0.7),
     ("music, SP-1200, HOLD Free", "music", ["Model=SP-1200", "Hold=Free"], 1.5),
     ("pink noise, M.93, HOLD Sync 1/4 at 120 BPM", "pink", ["Model=M.93", "Hold=Sync", "Division=1/4"], 1.5),
+    # A 2 s hold period: the matcher waits for one whole period before it corrects.
+    ("music, M.93, HOLD Sync 1/1 at 120 BPM", "music", ["Model=M.93", "Hold=Sync", "Division=1/1"], 1.5),
 ]
 
 
