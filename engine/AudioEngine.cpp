@@ -365,7 +365,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     auto& outSlot = slots[SmoothingSlots::outputSlot];
 
     const bool mixPerSample = ready && mixSlotRef.active && n <= SmoothingSlots::grid;
-    const bool outPerSample = ready && outSlot.active && n <= SmoothingSlots::grid;
+    bool outPerSample = ready && outSlot.active && n <= SmoothingSlots::grid;
     const bool inPerSample = ready && inSlot.active && n <= SmoothingSlots::grid;
 
     auto slotOrMirror = [&] (int slot, const std::atomic<float>& mirrorValue)
@@ -394,8 +394,9 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     for (auto& e : engines)
         e.setDynamics (dynamicsAmount.load(), dynamicsAttack.load(), dynamicsRelease.load());
 
-    // 2. MATCH control.
+    // 2. MATCH control. A hand-over puts slot 2 at rest, and the output ramp then carries Output.
     updateMatch (n);
+    outPerSample = outPerSample && outSlot.active;
 
     // 3. Dry ring: the input before the input gain.
     for (int c = 0; c < numChannels; ++c)
@@ -700,8 +701,85 @@ bool AudioEngine::advanceHoldPriming (int n)
 }
 
 //==============================================================================
-void AudioEngine::updateMatch (int)
+void AudioEngine::updateMatch (int n)
 {
+    const float outputValue = output.load();
+    const double o = std::abs (outputValue) < 1.0e-6f ? 0.0 : (double) outputValue;
+    matcher.setOutputOffset (o);
+
+    if (match.load() > 0.5f)
+    {
+        triggerCountdown = 0;
+
+        if (! matcher.isActive())
+        {
+            matchTrigger.exchange (0);   // a click from before this start is stale
+            matcher.setActive (true, false);
+        }
+    }
+    else if (matcher.isActive())
+    {
+        const bool clicked = matchTrigger.exchange (0) == 1;
+        const int waited = triggerCountdown;
+        triggerCountdown = waited + n;
+
+        if (clicked)
+        {
+            // Commit: the gain holds while the processor's timer moves Output to carry it.
+            triggerCountdown = 0;
+            matcher.setActive (false, true);
+            outputAtCommit = o;
+            requestedOutput = std::round (100.0 * juce::jlimit (-24.0, 24.0, matcher.getGainDb() + outputAtCommit))
+                            / 100.0;
+
+            if (std::abs (requestedOutput - outputAtCommit) < 0.005)
+            {
+                matcher.releaseKeptGain();
+            }
+            else
+            {
+                awaitingOutput = true;
+                postMatchRequest ((float) requestedOutput);
+            }
+        }
+        else if (waited >= (int) (0.05 * spec.sampleRate))
+        {
+            // No click came with the switch (automation, a restored state): fade out, never commit.
+            triggerCountdown = 0;
+            awaitingOutput = false;
+            matcher.setActive (false, false);
+        }
+    }
+
+    if (awaitingOutput && std::abs (o - requestedOutput) < 0.006)
+    {
+        // Output now carries the committed value. The output gain and the matcher's gain must
+        // trade places within this chunk: slot 2 would otherwise glide towards the new Output
+        // over 20-30 ms while the matcher's gain is already back at 1, and the level would dip
+        // by the whole correction.
+        outputRamp.setCurrentAndTargetValue (dbToGain (o));
+        slots.settle (SmoothingSlots::outputSlot, outputValue);
+
+        if (matcher.isActive())
+            matcher.handOverWhileMatching (outputAtCommit - o);
+        else
+            matcher.releaseKeptGain();
+
+        awaitingOutput = false;
+    }
+
+    matcher.compensateInput ((double) input.load(),
+                             SmoothingSlots::levelToGain (SmoothingSlots::mixSlot, (double) mix.load()));
+
+    const int changes = changeCounter.load();
+    if (changes != lastChangeCount)
+    {
+        lastChangeCount = changes;
+        if (matcher.isActive())
+            matcher.startHoldoff();
+    }
+
+    matcher.setHoldPeriod (holdPeriodSeconds());
 }
 
 //==============================================================================

@@ -7,25 +7,6 @@
 
 namespace
 {
-    template <typename SectionType>
-    inline double runSection (const SectionType& s, double* z, double x) noexcept
-    {
-        // Transposed direct form II, the same arithmetic as juce::dsp::IIR::Filter's biquads.
-        const double y = x * s.b0 + z[0];
-        z[0] = x * s.b1 - y * s.a1 + z[1];
-        z[1] = x * s.b2 - y * s.a2;
-        return y;
-    }
-
-    template <typename ChainType>
-    inline double runChain (const ChainType& chain, double* z, double x) noexcept
-    {
-        for (int k = 0; k < chain.count; ++k)
-            x = runSection (chain.sections[(size_t) k], z + 2 * k, x);
-
-        return x;
-    }
-
     /** Gains of the M.93 ranges: 0, 10, 20 and 30 dB. */
     constexpr std::array<double, 4> rangeGains { 1.0, 3.1622776601683795, 10.0, 31.622776601683793 };
 
@@ -86,38 +67,36 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
             zxMid = level;
 
     state.assign ((size_t) channels, ChannelState {});
-    tickValues.assign ((size_t) channels, 0.0);
+    ticks.setSize (juce::jmax (1, channels), subBlock * 8);   // eight ticks a sample at most
+    ticks.clear();
 
     attackCoef = releaseCoef = 0.0;
     inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
     inputChain = outputChain = Chain {};
-    preEmphasis = deEmphasis = Section {};
+    inputFilters = outputFilters = 0;
 
     design = ModelFilterDesign::designFilters (table, sampleRate);
 
     reset();
 }
 
-ModelEngine::Section ModelEngine::copySection (const ModelFilterDesign::Coefficients* coefficients) noexcept
+void ModelEngine::appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept
 {
-    Section section;
+    // Every designed section is a biquad: five normalised coefficients.
+    if (coefficients == nullptr || coefficients->getFilterOrder() != 2 || chain.count >= (int) chain.sections.size())
+        return;
 
-    // Every designed section is a biquad (five normalised coefficients).
-    if (coefficients != nullptr && coefficients->getFilterOrder() == 2)
-    {
-        const auto* c = coefficients->getRawCoefficients();
-        section = { c[0], c[1], c[2], c[3], c[4] };
-    }
-
-    return section;
+    const auto* c = coefficients->getRawCoefficients();
+    chain.sections[(size_t) chain.count++] = { c[0], c[1], c[2], c[3], c[4] };
 }
 
-void ModelEngine::copyChain (const ModelFilterDesign::List& list, Chain& chain) noexcept
+void ModelEngine::appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept
 {
-    chain.count = juce::jmin (maxSections, list.size());
+    // A list longer than ten sections is cut to ten.
+    const int count = juce::jmin (maxSections, list.size());
 
-    for (int i = 0; i < chain.count; ++i)
-        chain.sections[(size_t) i] = copySection (list.getObjectPointerUnchecked (i));
+    for (int i = 0; i < count; ++i)
+        appendSection (list.getObjectPointerUnchecked (i), chain);
 }
 
 void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int multiplyIndex, bool ditherOn) noexcept
@@ -135,17 +114,18 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
 
     dither = false;
     inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
-    inputChain.count = outputChain.count = 0;
     oversampledRate = factor * sampleRate;
+
+    const ModelFilterDesign::List* inputList = &design.antiAlias;
+    const ModelFilterDesign::List* outputList = &design.antiAlias;
 
     switch (model)
     {
         case sp1200:
             levels = 2048.0;
             modelRate = ModelFilterDesign::spRate;
-            copyChain (design.spInput, inputChain);
+            inputList = &design.spInput;
             inputChainOn = true;
-            copyChain (design.antiAlias, outputChain);
             outputChainOn = fullPath;
             stepCorrection = fullPath;
             break;
@@ -153,8 +133,6 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
         case zxSpectrum:
             levels = 16.0;
             modelRate = 8000.0;
-            copyChain (design.antiAlias, inputChain);
-            copyChain (design.antiAlias, outputChain);
             inputChainOn = outputChainOn = fullPath;
             stepCorrection = fullPath;
             zxMono = juce::jlimit (0, 1, bitsOrZx) == 0;
@@ -165,14 +143,11 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
             const auto m = (size_t) juce::jlimit (0, ValueTables::numMultiply - 1, multiplyIndex);
             levels = 512.0;
             modelRate = ValueTables::multiplyRatesHz[m];
-            copyChain (design.m93In[m], inputChain);
-            copyChain (design.m93Out[m], outputChain);
+            inputList = &design.m93In[m];
+            outputList = &design.m93Out[m];
             inputChainOn = outputChainOn = true;
             emphasisOn = true;
             stepCorrection = fullPath;
-
-            preEmphasis = copySection (design.preEmphasis.get());
-            deEmphasis = copySection (design.deEmphasis.get());
             break;
         }
 
@@ -186,21 +161,35 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
 
             if (fullPath)
             {
-                copyChain (design.antiAlias, inputChain);
-                copyChain (design.antiAlias, outputChain);
                 inputChainOn = outputChainOn = true;
                 stepCorrection = true;
             }
             else if (! design.antiAliasHost.isEmpty())
             {
-                copyChain (design.antiAliasHost, inputChain);
-                copyChain (design.antiAliasHost, outputChain);
+                inputList = outputList = &design.antiAliasHost;
                 outputChainOn = true;
                 inputChainOn = factor > 1;
             }
             break;
         }
     }
+
+    // Pre-emphasis runs after the input filters and de-emphasis before the output filters.
+    inputChain.count = outputChain.count = 0;
+
+    if (inputChainOn)
+        appendSections (*inputList, inputChain);
+    inputFilters = inputChain.count;
+
+    if (emphasisOn)
+    {
+        appendSection (design.preEmphasis.get(), inputChain);
+        appendSection (design.deEmphasis.get(), outputChain);
+    }
+
+    if (outputChainOn)
+        appendSections (*outputList, outputChain);
+    outputFilters = outputChain.count - (emphasisOn ? 1 : 0);
 
     holdActive = oversampledRate > modelRate;
     if (! holdActive)
@@ -371,125 +360,209 @@ double ModelEngine::quantize (int channel, double s, double currentAmount) noexc
 }
 
 //==============================================================================
+template <size_t lanes>
+void ModelEngine::runChains (const Chain& chain, double* const* states, double* const* x, int numTicks) noexcept
+{
+    const int sections = chain.count;
+    if (sections == 0)
+        return;
+
+    // The states live in locals for the whole run.
+    double z0[lanes][chainLength], z1[lanes][chainLength];
+    for (size_t l = 0; l < lanes; ++l)
+        for (int m = 0; m < sections; ++m)
+        {
+            z0[l][m] = states[l][2 * m];
+            z1[l][m] = states[l][2 * m + 1];
+        }
+
+    // Transposed direct form II, the same arithmetic as juce::dsp::IIR::Filter's biquads, run
+    // as a wavefront: at step k section m works on tick k - m, so the sections of one step and
+    // the lanes are independent and the processor overlaps them instead of waiting on each
+    // section's recursion.
+    for (int k = 0; k < numTicks + sections - 1; ++k)
+    {
+        const int first = juce::jmax (0, k - numTicks + 1);
+        const int last = juce::jmin (sections - 1, k);
+
+        for (int m = first; m <= last; ++m)
+        {
+            const auto& s = chain.sections[(size_t) m];
+            const int t = k - m;
+
+            for (size_t l = 0; l < lanes; ++l)
+            {
+                const double input = x[l][t];
+                const double output = input * s.b0 + z0[l][m];
+                z0[l][m] = input * s.b1 - output * s.a1 + z1[l][m];
+                z1[l][m] = input * s.b2 - output * s.a2;
+                x[l][t] = output;
+            }
+        }
+    }
+
+    for (size_t l = 0; l < lanes; ++l)
+        for (int m = 0; m < sections; ++m)
+        {
+            states[l][2 * m] = z0[l][m];
+            states[l][2 * m + 1] = z1[l][m];
+        }
+}
+
+void ModelEngine::runChain (const Chain& chain, bool input, double* const* t, int numChannels, int numTicks) noexcept
+{
+    // Channels in pairs, the odd one alone.
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+    {
+        double* states[] = { stateOf (c, input), stateOf (c + 1, input) };
+        double* ticksOf[] = { t[c], t[c + 1] };
+        runChains<2> (chain, states, ticksOf, numTicks);
+    }
+
+    if (c < numChannels)
+    {
+        double* states[] = { stateOf (c, input) };
+        double* ticksOf[] = { t[c] };
+        runChains<1> (chain, states, ticksOf, numTicks);
+    }
+}
+
 void ModelEngine::process (juce::AudioBuffer<double>& buffer, int n) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
     n = juce::jmin (n, buffer.getNumSamples());
-    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size(), (int) tickValues.size());
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size(), ticks.getNumChannels());
 
-    double* const* x = buffer.getArrayOfWritePointers();
-    double* v = tickValues.data();
+    for (int start = 0; start < n; start += subBlock)
+        processSubBlock (buffer, numChannels, start, juce::jmin (subBlock, n - start));
+}
 
+void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept
+{
+    const int numTicks = length * factor;
+    double* const* t = ticks.getArrayOfWritePointers();
+
+    // Up to the oversampled rate (zero stuffing with gain), then the input filters.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* x = buffer.getReadPointer (c, start);
+        double* d = t[c];
+
+        if (factor == 1)
+        {
+            for (int j = 0; j < length; ++j)
+                d[j] = cleanInput (x[j]);
+        }
+        else
+        {
+            std::fill (d, d + numTicks, 0.0);
+            for (int j = 0; j < length; ++j)
+                d[j * factor] = cleanInput (x[j]) * factor;
+        }
+
+    }
+
+    runChain (inputChain, true, t, numChannels, numTicks);
+
+    // Clock, follower, quantiser and step correction, tick by tick.
     const bool linearModel = model == linear;
     const bool monoSum = model == zxSpectrum && zxMono && numChannels > 1;
     const double followerTarget = (levels - 1.0) * 0.99 / levels;
-    const double gainIn = (double) factor;
 
-    for (int j = 0; j < n; ++j)
+    for (int k = 0; k < numTicks; ++k)
     {
-        for (int i = 0; i < factor; ++i)
+        const double currentAmount = amount.getNextValue();
+
+        bool take = true;
+        double at = 1.0;
+
+        if (holdActive)
         {
-            subIndex = i;
-            const double currentAmount = amount.getNextValue();
+            const double old = phase;
+            phase += phaseStep;
 
-            bool take = true;
-            double at = 1.0;
-
-            if (holdActive)
+            if (phase >= 1.0)
             {
-                const double old = phase;
-                phase += phaseStep;
-
-                if (phase >= 1.0)
-                {
-                    phase -= 1.0;
-                    at = (1.0 - old) / phaseStep;
-                }
-                else
-                {
-                    take = false;
-                }
+                phase -= 1.0;
+                at = (1.0 - old) / phaseStep;
             }
-
-            // Zero stuffing with gain, then the input filters.
-            for (int c = 0; c < numChannels; ++c)
+            else
             {
-                auto& s = state[(size_t) c];
-                double y = i == 0 ? cleanInput (x[c][j]) * gainIn : 0.0;
-
-                if (inputChainOn)
-                    y = runChain (inputChain, s.inputState.data(), y);
-
-                if (emphasisOn)
-                    y = runSection (preEmphasis, s.preState.data(), y);
-
-                v[c] = y;
-            }
-
-            if (monoSum)
-            {
-                double sum = 0.0;
-                for (int c = 0; c < numChannels; ++c)
-                    sum += v[c];
-
-                const double mean = sum / numChannels;
-                for (int c = 0; c < numChannels; ++c)
-                    v[c] = mean;
-            }
-
-            if (linearModel && currentAmount > 0.0)
-            {
-                double p = 0.0;
-                for (int c = 0; c < numChannels; ++c)
-                    p = juce::jmax (p, std::abs (v[c]));
-
-                envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
-                const double base = followerTarget / juce::jmax (0.001, envelope);
-                followerGain = currentAmount == 1.0 ? base : std::pow (base, currentAmount);
-            }
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& s = state[(size_t) c];
-                const double heldBefore = s.held;
-
-                if (take)
-                    s.held = quantize (c, holdActive ? s.prevIn + (v[c] - s.prevIn) * at : v[c], currentAmount);
-
-                s.prevIn = v[c];
-
-                double y = s.held;
-
-                if (stepCorrection)
-                {
-                    // Spread the step over this tick and the next, in proportion to when it fell.
-                    double carry = s.held;
-
-                    if (take)
-                    {
-                        const double w = (s.held - heldBefore) / 2.0;
-                        s.stepCarry += (1.0 - at) * (1.0 - at) * w;
-                        carry = s.held - at * at * w;
-                    }
-
-                    y = s.stepCarry;
-                    s.stepCarry = carry;
-                }
-
-                if (emphasisOn)
-                    y = runSection (deEmphasis, s.deState.data(), y);
-
-                if (outputChainOn)
-                    y = runChain (outputChain, s.outputState.data(), y);
-
-                // Back to the host rate: the last tick of each sample is kept.
-                if (i == factor - 1)
-                    x[c][j] = y;
+                take = false;
             }
         }
 
-        subIndex = 0;
-        ++ditherCounter;
+        if (monoSum)
+        {
+            double sum = 0.0;
+            for (int c = 0; c < numChannels; ++c)
+                sum += t[c][k];
+
+            const double mean = sum / numChannels;
+            for (int c = 0; c < numChannels; ++c)
+                t[c][k] = mean;
+        }
+
+        if (linearModel && currentAmount > 0.0)
+        {
+            double p = 0.0;
+            for (int c = 0; c < numChannels; ++c)
+                p = juce::jmax (p, std::abs (t[c][k]));
+
+            envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
+            const double base = followerTarget / juce::jmax (0.001, envelope);
+            followerGain = currentAmount == 1.0 ? base : std::pow (base, currentAmount);
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& s = state[(size_t) c];
+            const double v = t[c][k];
+            const double heldBefore = s.held;
+
+            if (take)
+                s.held = quantize (c, holdActive ? s.prevIn + (v - s.prevIn) * at : v, currentAmount);
+
+            s.prevIn = v;
+
+            if (stepCorrection)
+            {
+                // Spread the step over this tick and the next, in proportion to when it fell.
+                double carry = s.held;
+
+                if (take)
+                {
+                    const double w = (s.held - heldBefore) / 2.0;
+                    s.stepCarry += (1.0 - at) * (1.0 - at) * w;
+                    carry = s.held - at * at * w;
+                }
+
+                t[c][k] = s.stepCarry;
+                s.stepCarry = carry;
+            }
+            else
+            {
+                t[c][k] = s.held;
+            }
+        }
+
+        if (++subIndex >= factor)
+        {
+            subIndex = 0;
+            ++ditherCounter;
+        }
+    }
+
+    // Output filters, then back to the host rate by keeping the last tick of each sample.
+    runChain (outputChain, false, t, numChannels, numTicks);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        double* d = t[c];
+        double* x = buffer.getWritePointer (c, start);
+        for (int j = 0; j < length; ++j)
+            x[j] = d[j * factor + factor - 1];
     }
 }

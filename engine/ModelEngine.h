@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 /** One converter model at work: input filters at an oversampled rate, a sample-and-hold clock
@@ -17,9 +16,11 @@
 
     Life cycle as in juce_dsp: prepare() sizes everything and designs every filter (allocates);
     configure() selects a model and resets; process() runs in place. configure() and process()
-    run on the audio thread and never allocate: configure only points the per-channel filters
-    at sections designed in prepare, all of them biquads, and the designed lists keep every
-    coefficient object alive, so no reference dropped there is ever the last. */
+    run on the audio thread and never allocate: configure copies the numbers of sections designed
+    in prepare (all biquads) into fixed chains, so no reference-counted coefficient object is
+    touched there. The chains run over sub-blocks of oversampled ticks in transposed direct form
+    II, the same arithmetic as juce::dsp::IIR::Filter, two channels at a time and all sections in
+    one wavefront, so that the processor overlaps their recursions. */
 class ModelEngine
 {
 public:
@@ -91,8 +92,8 @@ public:
     bool isStepCorrectionOn() const noexcept { return stepCorrection; }
     bool isEmphasisOn() const noexcept { return emphasisOn; }
     bool isZxMono() const noexcept { return zxMono; }
-    int getInputSections() const noexcept { return inputChainOn ? inputChain.count : 0; }
-    int getOutputSections() const noexcept { return outputChainOn ? outputChain.count : 0; }
+    int getInputSections() const noexcept { return inputFilters; }
+    int getOutputSections() const noexcept { return outputFilters; }
     int getRangeHoldCount() const noexcept { return rangeHoldCount; }
     const std::array<double, 16>& getZxLevels() const noexcept { return zxLevels; }
     double getZxMid() const noexcept { return zxMid; }
@@ -116,10 +117,14 @@ private:
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     };
 
-    /** The sections a chain runs, in order; shared by every channel. */
+    /** Ten filter sections and an emphasis section. */
+    static constexpr size_t chainLength = maxSections + 1;
+
+    /** The sections a chain runs, in order, shared by every channel: up to ten filter
+        sections and the emphasis section after (input) or before (output) them. */
     struct Chain
     {
-        std::array<Section, maxSections> sections {};
+        std::array<Section, chainLength> sections {};
         int count = 0;
     };
 
@@ -127,13 +132,24 @@ private:
     {
         double prevIn = 0.0, held = 0.0, stepCarry = 0.0;
         GainRange range;
-        std::array<double, 2 * maxSections> inputState {}, outputState {};
-        std::array<double, 2> preState {}, deState {};
+        std::array<double, 2 * chainLength> inputState {}, outputState {};
     };
 
+    /** Host samples handled per pass through the tick scratch. */
+    static constexpr int subBlock = 64;
+
+    void processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept;
     double quantize (int channel, double s, double currentAmount) noexcept;
-    static void copyChain (const ModelFilterDesign::List& list, Chain& chain) noexcept;
-    static Section copySection (const ModelFilterDesign::Coefficients* coefficients) noexcept;
+    static void appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept;
+    static void appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept;
+    void runChain (const Chain& chain, bool input, double* const* ticksOf, int numChannels, int numTicks) noexcept;
+    template <size_t lanes>
+    static void runChains (const Chain& chain, double* const* states, double* const* ticksOf, int numTicks) noexcept;
+    double* stateOf (int channel, bool input) noexcept
+    {
+        auto& s = state[(size_t) channel];
+        return input ? s.inputState.data() : s.outputState.data();
+    }
     void computeFollowerCoefficients() noexcept;
 
     ModelTable table;
@@ -161,9 +177,9 @@ private:
 
     ModelFilterDesign::Lists design;
     Chain inputChain, outputChain;
-    Section preEmphasis, deEmphasis;
+    int inputFilters = 0, outputFilters = 0;
     std::vector<ChannelState> state;
-    std::vector<double> tickValues;   // one tick of every channel
+    juce::AudioBuffer<double> ticks;   // one sub-block at the oversampled rate, per channel
 
     JUCE_DECLARE_NON_COPYABLE (ModelEngine)
 };

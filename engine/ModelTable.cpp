@@ -14,16 +14,17 @@ const ModelTable& ModelTable::standard()
             -80.0,     // d4  stopband amplitude: below the 12-bit floor; keeps the worst design (host just under 44 kHz, 8x) at order 12, so no list exceeds 10 sections
 
             // SP-1200.
-            0.4,       // d5  input corner as a fraction of its rate (10.4 kHz): dull top, but Nyquist is only 13.6 dB down, so the grit of its aliasing stays
+            0.4,       // d5  input corner as a fraction of its rate (10.4 kHz): a dull top, yet only about 14 dB down at Nyquist, so the grit of its aliasing stays
 
-            // M.93 lowpasses: with d10/d11 an order-5 elliptic reaches its stopband at 1.78x the passband
-            // edge, so an edge of 0.28x the rate puts the stop edge at the rate's Nyquist frequency.
-            9000.0,    // d6  "1x" (32 kHz)
-            4500.0,    // d7  "2x" (16 kHz)
-            2250.0,    // d8  "4x" (8 kHz)
-            1125.0,    // d9  "8x" (4 kHz)
-            0.5,       // d10 passband ripple: the soft ripple of a period order-5 elliptic
-            60.0,      // d11 stopband attenuation: folding products sit at the 10-bit floor
+            // M.93 lowpasses. With d10 and d11 an order-5 elliptic reaches its stopband at 1.78 times
+            // its passband edge, so an edge of 0.28 times the model rate puts the stop edge on the
+            // model's Nyquist frequency, as a converter with a proper anti-alias filter has it.
+            9000.0,    // d6  "1x": stop edge at 16 kHz, the Nyquist frequency of 32 kHz
+            4500.0,    // d7  "2x": stop edge at 8 kHz, the Nyquist frequency of 16 kHz
+            2250.0,    // d8  "4x": stop edge at 4 kHz, the Nyquist frequency of 8 kHz
+            1125.0,    // d9  "8x": stop edge at 2 kHz, the Nyquist frequency of 4 kHz
+            0.5,       // d10 passband ripple: a gentle half-dB ripple, typical of the order-5 elliptics of the time
+            60.0,      // d11 stopband attenuation: folded products sit at the 10-bit quantiser's floor
 
             // M.93 emphasis: the 50/15 microsecond curve of period converters.
             3183.0988618379067, // d12 corner: the 50 us zero, 1 / (2 pi 50e-6)

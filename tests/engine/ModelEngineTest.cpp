@@ -528,3 +528,39 @@ TEST (ModelEngine, M93RangesFollowTheSignalLevel)
     e.process (b, b.getNumSamples());
     EXPECT_EQ (e.getGainRange (0).rangeIndex, 0);
 }
+
+TEST (ModelEngine, ClockSamplesTheInputAtItsOwnInstants)
+{
+    // Linear 24 bit at 6000 Hz on an 8 kHz host: no oversampling, no filters and no step
+    // correction, so the output is the held value itself. The clock fires every 4/3 host
+    // samples, and each held value is the input interpolated at that instant: a ramp of one
+    // unit per sample reads 4k/3 - 1 at the k-th firing.
+    ModelEngine e;
+    e.prepare (bareRate, 1);
+    e.configure (Model::linear, 0, 8, 0, false);
+    e.setDynamics (0.0, 10.0, 50.0);
+    ASSERT_TRUE (e.isHoldActive());
+    ASSERT_EQ (e.getFactor(), 1);
+    ASSERT_EQ (e.getOutputSections(), 0);
+
+    const double unit = 1.0 / 8192.0;   // a thousand quantiser steps
+    juce::AudioBuffer<double> b (1, 8000);
+    for (int k = 0; k < 8000; ++k)
+        b.setSample (0, k, (k - 4000) * unit);
+    e.process (b, 8000);
+
+    int firings = 0;
+    double last = 0.0;   // held value before the first firing
+    for (int k = 0; k < 8000; ++k)
+    {
+        const double y = b.getSample (0, k);
+        if (y != last)
+        {
+            ++firings;
+            ASSERT_NEAR (y / unit + 4000.0, 4.0 * firings / 3.0 - 1.0, 1e-3) << k;
+            last = y;
+        }
+    }
+
+    EXPECT_NEAR (firings, 6000, 1);   // the held value changes at most 6000 times a second
+}

@@ -310,32 +310,46 @@ TEST (ModelFilterDesign, Sp1200InputIsASeventhOrderButterworthAfterTheAntiAlias)
 TEST (ModelEngine, ChainsRunExactlyAsJuceIirFilters)
 {
     // Linear 24 bit at "Host" and 96 kHz: no oversampling and no input chain, so the output is
-    // the anti-alias chain over the bare quantiser.
+    // the anti-alias chain over the bare quantiser. Three channels: a pair and one alone.
+    constexpr int channels = 3;
     ModelEngine e;
-    e.prepare (96000.0, 1);
+    e.prepare (96000.0, channels);
     e.configure (ModelEngine::linear, 0, 0, 0, false);
     e.setDynamics (0.0, 10.0, 50.0);
     ASSERT_EQ (e.getFactor(), 1);
     ASSERT_EQ (e.getInputSections(), 0);
     ASSERT_GT (e.getOutputSections(), 0);
 
-    juce::AudioBuffer<double> b (1, 3000);
+    juce::AudioBuffer<double> b (channels, 3000);
     juce::Random random (5);
-    for (int k = 0; k < b.getNumSamples(); ++k)
-        b.setSample (0, k, 0.7 * std::sin (0.01 * k) + 0.2 * (random.nextDouble() - 0.5));
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < b.getNumSamples(); ++k)
+            b.setSample (c, k, 0.7 * std::sin (0.01 * (c + 1) * k) + 0.2 * (random.nextDouble() - 0.5));
 
-    std::vector<double> expected ((size_t) b.getNumSamples());
-    for (int k = 0; k < b.getNumSamples(); ++k)
-        expected[(size_t) k] = ModelEngine::quantizeLinear (b.getSample (0, k), 8388608.0, false, 1.0, 0.0);
-
-    for (auto* section : e.getDesign().antiAliasHost)
+    std::vector<std::vector<double>> expected ((size_t) channels);
+    for (int c = 0; c < channels; ++c)
     {
-        juce::dsp::IIR::Filter<double> f (section);
-        for (auto& x : expected)
-            x = f.processSample (x);
+        auto& y = expected[(size_t) c];
+        for (int k = 0; k < b.getNumSamples(); ++k)
+            y.push_back (ModelEngine::quantizeLinear (b.getSample (c, k), 8388608.0, false, 1.0, 0.0));
+
+        for (auto* section : e.getDesign().antiAliasHost)
+        {
+            juce::dsp::IIR::Filter<double> f (section);
+            for (auto& x : y)
+                x = f.processSample (x);
+        }
     }
 
-    e.process (b, b.getNumSamples());
-    for (int k = 0; k < b.getNumSamples(); ++k)
-        ASSERT_EQ (b.getSample (0, k), expected[(size_t) k]) << k;
+    // In uneven pieces, so that runs end and resume mid-chain.
+    for (int start = 0, piece = 1; start < b.getNumSamples(); start += piece, piece = piece * 3 % 97 + 1)
+    {
+        juce::AudioBuffer<double> view (b.getArrayOfWritePointers(), channels, start,
+                                        juce::jmin (piece, b.getNumSamples() - start));
+        e.process (view, view.getNumSamples());
+    }
+
+    for (int c = 0; c < channels; ++c)
+        for (int k = 0; k < b.getNumSamples(); ++k)
+            ASSERT_EQ (b.getSample (c, k), expected[(size_t) c][(size_t) k]) << c << " " << k;
 }
