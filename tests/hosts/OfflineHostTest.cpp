@@ -484,10 +484,17 @@ TEST (OfflineHost, GeneratesTheSignalsItIsAskedFor)
         EXPECT_EQ (sine.getNumSamples(), 4000);
         EXPECT_NEAR (peakDb (sine), -12.0, 0.1);
 
+        // The file is not latency-compensated: the bypassed sine starts after the plug-in's
+        // latency (Transformers' oversampler and the model), silent until then.
+        int first = 0;
+        while (first < sine.getNumSamples() && sine.getSample (0, first) == 0.0f)
+            ++first;
+        ASSERT_LT (first, 200);
+
         int crossings = 0;
-        for (int i = 1; i < sine.getNumSamples(); ++i)
+        for (int i = first + 1; i < sine.getNumSamples(); ++i)
             crossings += (sine.getSample (0, i - 1) < 0.0f) != (sine.getSample (0, i) < 0.0f) ? 1 : 0;
-        EXPECT_NEAR (crossings, 1000, 4);   // two a cycle, 500 cycles
+        EXPECT_NEAR (crossings, (sine.getNumSamples() - first) / 4, 4);   // two a cycle, 1000 cycles a second
     }
 
     {
