@@ -96,9 +96,9 @@ void AudioEngine::configureTransformers()
         low.prepare (spec.sampleRate, spec.maxBlock, spec.channels);
     }
 
-    transformerLatency = driveStages[0].hasOversampler()
-                           ? (int) std::round (driveStages[0].getOversamplerLatency())
-                           : 0;
+    transformerLatency.store (driveStages[0].hasOversampler()
+                                ? (int) std::round (driveStages[0].getOversamplerLatency())
+                                : 0);
 }
 
 void AudioEngine::prepare (const EngineSpec& newSpec)
@@ -120,7 +120,7 @@ void AudioEngine::prepare (const EngineSpec& newSpec)
 
     standbyBuffer.setSize (channels, spec.maxBlock);
     standbyBuffer.clear();
-    holdLatency = n / 4;
+    holdLatency.store (n / 4);
     primingBuffer.setSize (channels, juce::jmax (256, 3 * n));
     primingBuffer.clear();
     workBuffer.setSize (channels, spec.maxBlock);
@@ -162,8 +162,8 @@ void AudioEngine::resetPaths()
     transformersActive[(size_t) activeIndex] = latched.transformersOn == 1;
     driveStages[(size_t) activeIndex].reset();
     lowStages[(size_t) activeIndex].reset();
-    dryDelay = (holdOn ? holdLatency : 0) + latchedVariantLatency()
-             + (transformersActive[(size_t) activeIndex] ? transformerLatency : 0);
+    dryDelay = (holdOn ? getHoldLatency() : 0) + latchedVariantLatency()
+             + (transformersActive[(size_t) activeIndex] ? getTransformerLatency() : 0);
 }
 
 void AudioEngine::reset()
@@ -220,8 +220,8 @@ int AudioEngine::getLatencySamples() const noexcept
     const int latency = latencyTable.variantLatency (m, m == 0 ? toIndex (rate.load()) : 0,
                                                      m == 2 ? toIndex (multiply.load()) : 0);
 
-    return (toIndex (hold.load()) > 0 ? holdLatency : 0) + latency
-         + (transformers.load() > 0.5f ? transformerLatency : 0);
+    return (toIndex (hold.load()) > 0 ? getHoldLatency() : 0) + latency
+         + (transformers.load() > 0.5f ? getTransformerLatency() : 0);
 }
 
 double AudioEngine::holdPeriodSeconds() const noexcept
@@ -599,8 +599,8 @@ void AudioEngine::beginFade (int s)
                                     to.amount.getCurrentValue());
     }
 
-    pendingDryDelay = (pendingHoldOn ? holdLatency : 0) + latchedVariantLatency()
-                    + (transformersActive[(size_t) s] ? transformerLatency : 0);
+    pendingDryDelay = (pendingHoldOn ? getHoldLatency() : 0) + latchedVariantLatency()
+                    + (transformersActive[(size_t) s] ? getTransformerLatency() : 0);
     fading = true;
     fadePosition = 0.0;
 }

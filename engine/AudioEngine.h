@@ -111,8 +111,8 @@ public:
     /** True while switching HOLD on primes the standby path, before its fade starts. */
     bool isPrimingHold() const noexcept { return primingHold; }
     int getDryDelay() const noexcept { return dryDelay; }
-    int getHoldLatency() const noexcept { return holdLatency; }
-    int getTransformerLatency() const noexcept { return transformerLatency; }
+    int getHoldLatency() const noexcept { return holdLatency.load(); }
+    int getTransformerLatency() const noexcept { return transformerLatency.load(); }
     const LatencyTable& getLatencyTable() const noexcept { return latencyTable; }
     const HoldStage& getHoldStage() const noexcept { return holdStage; }
     const LoudnessMatcher& getMatcher() const noexcept { return matcher; }
@@ -166,7 +166,8 @@ private:
 
     int dryDelay = 0, pendingDryDelay = 0;
     bool holdOn = false, pendingHoldOn = false;
-    int holdLatency = 0;
+    // Read by getLatencySamples on the message thread while a prepare may run on another.
+    std::atomic<int> holdLatency { 0 };
     int activeIndex = 0;
     bool fading = false;
     double fadePosition = 0.0;
@@ -180,7 +181,7 @@ private:
     bool primingHold = false;
     int primingLag = 0;   // samples between the standby path's next input and this chunk's start
     std::array<bool, 2> transformersActive { false, false };
-    int transformerLatency = 0;
+    std::atomic<int> transformerLatency { 0 };
     HostTransport transport;
     int chunkPosition = 0;
 

@@ -72,7 +72,10 @@ void LatencyTable::build (const ModelTable& table, double sampleRate)
     ModelEngine engine (table);
     engine.prepare (sampleRate, 1);
 
-    clear();
+    // Measured aside and stored only at the end: a prepare on the host's thread may rebuild the
+    // table while the processor's timer looks entries up on the message thread, and a table
+    // cleared for the measurement would have it report a latency without the model's share.
+    std::array<int, numVariants> measured {};
 
     for (int i = 0; i < numVariants; ++i)
     {
@@ -85,7 +88,11 @@ void LatencyTable::build (const ModelTable& table, double sampleRate)
         else
             engine.configure (3, 0, 0, 0, false);
 
-        latencies[(size_t) i].store (measure (engine, sampleRate));
-        count.store (i + 1);
+        measured[(size_t) i] = measure (engine, sampleRate);
     }
+
+    for (int i = 0; i < numVariants; ++i)
+        latencies[(size_t) i].store (measured[(size_t) i]);
+
+    count.store (numVariants);
 }

@@ -9,13 +9,15 @@
 
     Entries 0..10 are Linear at rate index 0..10, 11 SP-1200, 12..15 M.93 at multiply 1x..8x,
     16 ZX Spectrum 128. The entries are atomics because the processor's timer looks them up on
-    the message thread while a prepare may be rebuilding them. */
+    the message thread while a prepare on another thread may be rebuilding them; a rebuild
+    stores its entries only once all are measured. */
 class LatencyTable
 {
 public:
     static constexpr int numVariants = 17;
 
-    /** Runs a 100 Hz tone through a temporary engine for each variant. Not for the audio thread. */
+    /** Runs a 100 Hz tone through a temporary engine for each variant, then replaces every
+        entry. Not for the audio thread. */
     void build (const ModelTable& table, double sampleRate);
 
     /** Clears the table: every lookup yields 0. */

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -158,6 +160,38 @@ TEST (LatencyTable, ReportedLatencyFollowsTheMirrorsConfiguration)
     host.setParameter (ParamIDs::model, 2.0f);
     host.setParameter (ParamIDs::multiply, 1.0f);
     EXPECT_EQ (engine.getLatencySamples(), HoldStage::fftSizeFor (48000.0) / 4 + table.entry (13) + transformers);
+}
+
+TEST (LatencyTable, TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares)
+{
+    // Some wrappers prepare on the host's thread while the processor's timer runs on the message
+    // thread. A prepare at the same rate must not make the timer report another latency.
+    for (const int model : { 0, 3 })   // the first and the last entry of the table
+    {
+        SCOPED_TRACE (model);
+        AudioEngine engine;
+        engine.setParameter (ParamIDs::model, (float) model);
+        engine.setParameter (ParamIDs::hold, 1.0f);
+        const EngineSpec spec { 48000.0, 512, 2 };
+        engine.prepare (spec);
+        const int latency = engine.getLatencySamples();
+        ASSERT_GT (latency, engine.getHoldLatency() + engine.getTransformerLatency());
+
+        std::atomic<bool> done { false };
+        std::thread preparing ([&] { engine.prepare (spec); done = true; });
+
+        int lookups = 0, others = 0;
+        while (! done)
+        {
+            ++lookups;
+            others += engine.getLatencySamples() != latency ? 1 : 0;
+        }
+        preparing.join();
+
+        EXPECT_GT (lookups, 0);
+        EXPECT_EQ (others, 0) << "of " << lookups << " lookups";
+        EXPECT_EQ (engine.getLatencySamples(), latency);
+    }
 }
 
 TEST (LatencyTable, ReportedLatencyIsTheDelayMeasuredFromOutside)
