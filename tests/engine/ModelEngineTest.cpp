@@ -564,3 +564,83 @@ TEST (ModelEngine, ClockSamplesTheInputAtItsOwnInstants)
 
     EXPECT_NEAR (firings, 6000, 1);   // the held value changes at most 6000 times a second
 }
+
+TEST (ModelEngine, OversampledPathIsTheExactSampleAndHoldSmoothedByALinearKernel)
+{
+    // Linear 24 bit at 8000 Hz on a 44.1 kHz host: the full path at four times the host rate.
+    // Written independently of the engine's tick loop: the held signal as a continuous
+    // staircase whose steps lie at the model clock's exact instants, each step holding the
+    // filtered input interpolated there, then averaged under a two-tick triangle (the step
+    // correction, one tick late), filtered again and decimated. 24 bits only add noise far
+    // below the tolerance, while a step misplaced or unsmoothed errs by a sizeable part of it.
+    constexpr double hostRate = 44100.0;
+    ModelEngine e;
+    e.prepare (hostRate, 1);
+    e.configure (Model::linear, 0, 7, 0, false);
+    e.setDynamics (0.0, 10.0, 50.0);
+    ASSERT_EQ (e.getFactor(), 4);
+    ASSERT_TRUE (e.isHoldActive());
+    ASSERT_TRUE (e.isStepCorrectionOn());
+
+    const int factor = e.getFactor(), length = 3000, ticks = length * factor;
+    const auto input = sine (1, length, hostRate, 700.0, 0.5);
+
+    auto runChain = [&] (std::vector<double>& x, const ModelFilterDesign::List& list)
+    {
+        for (int i = 0; i < juce::jmin (ModelEngine::maxSections, list.size()); ++i)
+        {
+            juce::dsp::IIR::Filter<double> f (list[i]);
+            for (auto& v : x)
+                v = f.processSample (v);
+        }
+    };
+
+    std::vector<double> v ((size_t) ticks, 0.0);
+    for (int j = 0; j < length; ++j)
+        v[(size_t) (j * factor)] = input.getSample (0, j) * factor;
+    runChain (v, e.getDesign().antiAlias);
+
+    // The clock fires at tick positions n * ticksPerPeriod - 1 (n >= 1): its phase, which starts
+    // at 0, is advanced before each tick is looked at.
+    const double ticksPerPeriod = e.getOversampledRate() / e.getModelRate();
+    std::vector<double> instants, heldValues;
+    for (int n = 1; n * ticksPerPeriod - 1.0 < ticks; ++n)
+    {
+        const double p = n * ticksPerPeriod - 1.0;
+        const int i = (int) std::floor (p);
+        const double frac = p - i;
+        instants.push_back (p);
+        heldValues.push_back (i + 1 < ticks ? v[(size_t) i] + (v[(size_t) i + 1] - v[(size_t) i]) * frac : v[(size_t) i]);
+    }
+
+    // Share of a unit triangle on [-1, 1] below a.
+    auto below = [] (double a)
+    {
+        if (a <= -1.0) return 0.0;
+        if (a <= 0.0)  return 0.5 * (1.0 + a) * (1.0 + a);
+        if (a < 1.0)   return 1.0 - 0.5 * (1.0 - a) * (1.0 - a);
+        return 1.0;
+    };
+
+    std::vector<double> y ((size_t) ticks, 0.0);
+    for (int T = 0; T < ticks; ++T)
+    {
+        const double centre = T - 1.0;
+        double sum = 0.0;
+        for (size_t n = 0; n < instants.size(); ++n)
+        {
+            if (instants[n] > centre + 1.0)
+                break;
+            const double end = n + 1 < instants.size() ? instants[n + 1] : 1.0e9;
+            sum += heldValues[n] * (below (end - centre) - below (instants[n] - centre));
+        }
+        y[(size_t) T] = sum;
+    }
+    runChain (y, e.getDesign().antiAlias);
+
+    auto b = input;
+    e.process (b, length);
+
+    for (int j = 0; j < length; ++j)
+        ASSERT_NEAR (b.getSample (0, j), y[(size_t) (j * factor + factor - 1)], 1.0e-6) << j;
+}
