@@ -355,7 +355,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     if (n <= 0)
         return;
 
-    chunkHistory[(size_t) (chunkCount & (chunkHistorySize - 1))] = { position, n };
+    chunkHistory[(size_t) (chunkCount & (unsigned) (chunkHistorySize - 1))] = { position, n };
     ++chunkCount;
 
     // 1. Gain targets.

@@ -97,7 +97,7 @@ public:
         Written on the audio thread; read it only while no block runs (tests, diagnostics). */
     struct ChunkRecord { int position = 0, length = 0; };
     static constexpr int chunkHistorySize = 64;
-    int getChunkCount() const noexcept { return chunkCount; }
+    int getChunkCount() const noexcept { return (int) chunkCount; }
     ChunkRecord getChunkRecord (int index) const noexcept { return chunkHistory[(size_t) (index & (chunkHistorySize - 1))]; }
 
     const EngineSpec& getSpec() const noexcept { return spec; }
@@ -202,7 +202,7 @@ private:
     int triggerCountdown = 0;
 
     std::array<ChunkRecord, chunkHistorySize> chunkHistory {};
-    int chunkCount = 0;
+    unsigned chunkCount = 0;   // wraps: a long session in small blocks passes 2^31 chunks
 
     ScopeRing scopeIn {}, scopeOut {};
     std::atomic<int> scopeWritePos { 0 };
