@@ -440,6 +440,34 @@ TEST (HoldStage, FrozenSoundIsTheVocoderResynthesisWrittenOut)
     }
 }
 
+TEST (HoldStage, EachChannelIsHeldAsIfItWereAlone)
+{
+    // Channels share their transforms in pairs (one rides in the imaginary part); a channel held
+    // beside others must come out exactly as it does on its own, whichever place it takes.
+    constexpr int length = 256 * 240;
+    auto signal = noise (3, length, 41);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < length; ++i)
+            signal.setSample (c, i, signal.getSample (c, i) + 0.3 * std::sin (0.01 * (c + 1) * i));
+
+    auto together = signal;
+    HoldStage stage;
+    stage.prepare (rate48k, 3);
+    render (stage, together, 256, [] (int64_t) { return freeSettings (5.0, 0.3); });
+
+    for (int c = 0; c < 3; ++c)
+    {
+        juce::AudioBuffer<double> alone (1, length);
+        alone.copyFrom (0, 0, signal, c, 0, length);
+        HoldStage single;
+        single.prepare (rate48k, 1);
+        render (single, alone, 256, [] (int64_t) { return freeSettings (5.0, 0.3); });
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_NEAR (together.getSample (c, i), alone.getSample (0, i), 1.0e-12) << "channel " << c << " at " << i;
+    }
+}
+
 TEST (HoldStage, HeldSineContinuesInPhaseForSeconds)
 {
     // Each bin turns by its own measured frequency, so a held steady sine is the same sine

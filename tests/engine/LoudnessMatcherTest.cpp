@@ -152,6 +152,60 @@ TEST (LoudnessMatcher, WaitsThenConvergesFastThenFollowsSlowlyWithHysteresis)
     EXPECT_NEAR (m.getCorrection(), 7.5, 0.3);
 }
 
+TEST (LoudnessMatcher, EachWindowStepsTheCorrectionByItsPhasesRule)
+{
+    // The wet signal is the dry one at -6 dB sample by sample, so the long means put the wanted
+    // correction at exactly 6 dB from the first window on, and every step can be followed window
+    // by window: nothing until minWindows, then minWindows * cAdapt / n of the error while
+    // n < 350, then cSlow of it from the first error of 0.3 dB or more until one below 0.05 dB.
+    const double cAdapt = 1.0 - std::exp (-0.01 / 0.2), cSlow = 1.0 - std::exp (-0.01 / 2.0);
+
+    struct Case { double holdPeriod; int minWindows; bool slowPhaseRuns; };
+    const Case cases[] {
+        { 0.0, 40, false },     // converged to within 0.3 dB by the end of the fast phase
+        { 3.49, 349, true },    // one fast step, then the slow phase takes over
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.minWindows);
+        LoudnessMatcher m;
+        Driver d (m);
+        m.setHoldPeriod (c.holdPeriod);
+        ASSERT_EQ (m.getMinWindows(), c.minWindows);
+        m.setActive (true, false);
+
+        double expected = 0.0;
+        bool correcting = false, slowSteps = false;
+        for (int n = 1; n <= 1400; ++n)
+        {
+            d.runWindows (1, -6.0);
+
+            const double e = 6.0 - expected;
+            if (n >= c.minWindows && n < 350)
+            {
+                expected += (c.minWindows * cAdapt / n) * e;
+            }
+            else if (n >= 350)
+            {
+                correcting = correcting || std::abs (e) >= 0.3;
+                if (correcting)
+                {
+                    expected += cSlow * e;
+                    slowSteps = true;
+                    correcting = std::abs (e) >= 0.05;
+                }
+            }
+
+            ASSERT_NEAR (m.getCorrection(), expected, 1.0e-9) << "window " << n;
+            ASSERT_EQ (m.isCorrecting(), correcting) << "window " << n;
+        }
+
+        EXPECT_EQ (slowSteps, c.slowPhaseRuns);
+        EXPECT_LT (std::abs (6.0 - m.getCorrection()), c.slowPhaseRuns ? 0.05 : 0.3);
+    }
+}
+
 TEST (LoudnessMatcher, QuietWindowsChangeNothingAndFiftyOfThemMeanWaiting)
 {
     LoudnessMatcher m;

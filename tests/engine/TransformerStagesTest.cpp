@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -263,6 +264,174 @@ TEST (TransformerStages, LoudSignalGainsOnlyHighHarmonics)
     EXPECT_GT (harmonics (1000.0, 0.5, 5000.0, 20000.0), 1e-2);
     EXPECT_LT (harmonics (1000.0, 1e-4, 5000.0, 20000.0), 1e-6);
     EXPECT_LT (harmonics (100.0, 0.5, 300.0, 1000.0), 5e-3);
+}
+
+namespace
+{
+    /** A biquad in transposed direct form II, coefficients normalised by a0. */
+    struct ReferenceBiquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, s1 = 0.0, s2 = 0.0;
+
+        ReferenceBiquad() = default;
+        ReferenceBiquad (double nb0, double nb1, double nb2, double na0, double na1, double na2)
+            : b0 (nb0 / na0), b1 (nb1 / na0), b2 (nb2 / na0), a1 (na1 / na0), a2 (na2 / na0) {}
+
+        double process (double x)
+        {
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    /** A stereo test signal whose low band swells and fades, with a little treble on top, so that
+        every level-dependent part of the stages runs through its whole range. */
+    juce::AudioBuffer<double> swellingSignal (int length, double lowHz, double lowPeak, double highHz, double highLevel)
+    {
+        juce::AudioBuffer<double> b (2, length);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                const double t = (double) i / length;
+                const double swell = std::pow (std::sin (juce::MathConstants<double>::pi * t), 2.0) * (c == 0 ? 1.0 : 0.6);
+                b.setSample (c, i, lowPeak * swell * std::sin (twoPi * lowHz * (1.0 + 0.1 * c) * i / rate48k)
+                                       + highLevel * std::sin (twoPi * highHz * i / rate48k + c));
+            }
+        return b;
+    }
+}
+
+TEST (TransformerStages, DriveStageIsTheSaturatorWrittenOut)
+{
+    // The saturator term by term at the stage rate, between an oversampler of its own built like
+    // the stage's: pre-gain, 20 Hz level low-pass, follower, drive, high-passed residue, and the
+    // shelf blended in by the smooth step of the level against 0.006.
+    constexpr int block = 256, length = 256 * 300;
+    auto drive = makeDrive (rate48k, block, 2);
+    auto signal = swellingSignal (length, 90.0, 0.12, 9000.0, 0.01);
+    auto reference = signal;
+    runInBlocks (*drive, signal, block);
+
+    juce::dsp::Oversampling<double> oversampler (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true);
+    oversampler.initProcessing (block);
+
+    const double r = 2.0 * rate48k, g = 4.0;
+    const double lowpass = std::exp (-twoPi * 20.0 / r);
+    const double attack = std::exp (-1.0 / (0.2 * r)), release = std::exp (-1.0 / (0.25 * r));
+
+    const double hw = twoPi * 4000.0 / r, hAlpha = std::sin (hw) / (2.0 / std::sqrt (2.0));
+    const double sw = twoPi * 3500.0 / r, gainA = std::pow (10.0, 3.18 / 40.0);
+    const double sAlpha = std::sin (sw) / 2.0 * std::sqrt ((gainA + 1.0 / gainA) * (1.0 / 0.9 - 1.0) + 2.0);
+    const double rootA = 2.0 * std::sqrt (gainA) * sAlpha, cw = std::cos (sw);
+
+    struct Channel { double low = 0.0, level = 0.0; ReferenceBiquad highpass, shelf; };
+    Channel ch[2];
+    for (auto& c : ch)
+    {
+        c.highpass = { (1.0 + std::cos (hw)) / 2.0, -(1.0 + std::cos (hw)), (1.0 + std::cos (hw)) / 2.0,
+                       1.0 + hAlpha, -2.0 * std::cos (hw), 1.0 - hAlpha };
+        c.shelf = { gainA * ((gainA + 1.0) + (gainA - 1.0) * cw + rootA), -2.0 * gainA * ((gainA - 1.0) + (gainA + 1.0) * cw),
+                    gainA * ((gainA + 1.0) + (gainA - 1.0) * cw - rootA),
+                    (gainA + 1.0) - (gainA - 1.0) * cw + rootA, 2.0 * ((gainA - 1.0) - (gainA + 1.0) * cw),
+                    (gainA + 1.0) - (gainA - 1.0) * cw - rootA };
+    }
+
+    double lowestBlend = 1.0, highestBlend = 0.0, highestDrive = 0.0;
+    for (int start = 0; start < length; start += block)
+    {
+        juce::dsp::AudioBlock<double> view (reference.getArrayOfWritePointers(), 2, (size_t) start, (size_t) block);
+        auto up = oversampler.processSamplesUp (view);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& s = ch[c];
+            double* x = up.getChannelPointer (c);
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+            {
+                const double in = g * x[i];
+                s.low = (1.0 - lowpass) * in + lowpass * s.low;
+                const double e = std::abs (3.056 * s.low);
+                const double a = e > s.level ? attack : release;
+                s.level = (1.0 - a) * e + a * s.level;
+                const double k = std::max (1.0e-6, std::min (4.0, 80.0 * s.level));
+                const double y = (in + 1.4 * s.highpass.process (std::tanh (k * in) / k - in)) / g;
+                const double shelved = s.shelf.process (y);
+                const double w = std::clamp (s.level / 0.006, 0.0, 1.0), m = w * w * (3.0 - 2.0 * w);
+                x[i] = y * (1.0 - m) + shelved * m;
+
+                lowestBlend = std::min (lowestBlend, m);
+                highestBlend = std::max (highestBlend, m);
+                highestDrive = std::max (highestDrive, k);
+            }
+        }
+
+        oversampler.processSamplesDown (view);
+    }
+
+    // The signal takes the blend from out to fully in and the drive up to its largest.
+    ASSERT_LT (lowestBlend, 0.01);
+    ASSERT_EQ (highestBlend, 1.0);
+    ASSERT_EQ (highestDrive, 4.0);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            ASSERT_NEAR (signal.getSample (c, i), reference.getSample (c, i), 1.0e-12) << "channel " << c << " at " << i;
+}
+
+TEST (TransformerStages, LowStageIsTheBellAndResidueWrittenOut)
+{
+    // The low stage term by term at the host rate: the 0 dB band-pass, the band follower, the
+    // bell rebuilt every sample from the smooth step of the level against -14 dB, and the biased
+    // residue through the 8 Hz DC blocker at 1 - m^3/2.
+    constexpr int length = 48000;
+    auto low = makeLow (rate48k, 480, 2);
+    auto signal = swellingSignal (length, 120.0, 0.6, 3000.0, 0.05);
+    auto reference = signal;
+    runInBlocks (*low, signal, 480);
+
+    const double w0 = twoPi * 130.0 / rate48k, cw = std::cos (w0), alpha = std::sin (w0) / (2.0 * 0.8);
+    const double attack = std::exp (-1.0 / (0.005 * rate48k)), release = std::exp (-1.0 / (0.15 * rate48k));
+    const double threshold = std::pow (10.0, -14.0 / 20.0), dcPole = std::exp (-twoPi * 8.0 / rate48k);
+
+    double lowestLift = 1.0, highestLift = 0.0;
+    for (int c = 0; c < 2; ++c)
+    {
+        ReferenceBiquad band (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * cw, 1.0 - alpha), bell;
+        double level = 0.0, previousResidue = 0.0, blocked = 0.0;
+        double* x = reference.getWritePointer (c);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const double v = band.process (x[i]);
+            const double a = std::abs (v) > level ? attack : release;
+            level = (1.0 - a) * std::abs (v) + a * level;
+            const double q = std::clamp (level / threshold, 0.0, 1.0), m = q * q * (3.0 - 2.0 * q);
+
+            const double gainA = std::pow (10.0, m * 2.5 / 40.0);
+            const ReferenceBiquad coefficients (1.0 + alpha * gainA, -2.0 * cw, 1.0 - alpha * gainA,
+                                                1.0 + alpha / gainA, -2.0 * cw, 1.0 - alpha / gainA);
+            bell.b0 = coefficients.b0; bell.b1 = coefficients.b1; bell.b2 = coefficients.b2;
+            bell.a1 = coefficients.a1; bell.a2 = coefficients.a2;
+            const double y = bell.process (x[i]);
+
+            const double r = (std::tanh (4.0 * v + 0.15) - std::tanh (0.15)) / 4.0 - v;
+            blocked = dcPole * blocked + r - previousResidue;
+            previousResidue = r;
+            x[i] = y + blocked * (1.0 - m * m * m / 2.0);
+
+            lowestLift = std::min (lowestLift, m);
+            highestLift = std::max (highestLift, m);
+        }
+    }
+
+    ASSERT_LT (lowestLift, 0.01);
+    ASSERT_EQ (highestLift, 1.0);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            ASSERT_NEAR (signal.getSample (c, i), reference.getSample (c, i), 1.0e-12) << "channel " << c << " at " << i;
 }
 
 TEST (TransformerStages, ProcessingAndSettersAllocateNothing)
