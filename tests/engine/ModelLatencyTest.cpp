@@ -181,14 +181,14 @@ TEST (LatencyTable, TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares)
         std::thread preparing ([&] { engine.prepare (spec); done = true; });
 
         int lookups = 0, others = 0;
-        while (! done)
+        do
         {
             ++lookups;
             others += engine.getLatencySamples() != latency ? 1 : 0;
         }
+        while (! done);
         preparing.join();
 
-        EXPECT_GT (lookups, 0);
         EXPECT_EQ (others, 0) << "of " << lookups << " lookups";
         EXPECT_EQ (engine.getLatencySamples(), latency);
     }
