@@ -91,7 +91,19 @@ void PluginProcessor::writeMissingDefault()
 
 PluginProcessor::~PluginProcessor()
 {
-    stopTimer (mainTimer);
+    {
+        // A wrapper may destroy the processor on its own thread while the message thread runs
+        // one of its callbacks (the timer, or the A/B seeding that a restore on another thread
+        // left). Stopping and cancelling do not wait for a callback already running; the
+        // message manager's lock does, and nothing of ours is called after it.
+        std::optional<juce::MessageManagerLock> messageThreadPaused;
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            if (! mm->isThisTheMessageThread())
+                messageThreadPaused.emplace();
+
+        stopTimer (mainTimer);
+        slotSeeder.cancelPendingUpdate();
+    }
 
     for (const auto& id : parameterIds)
         if (id != ParamIDs::divisionOld)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace
@@ -191,4 +192,46 @@ TEST (Processor, TimerReportsANewLatencyToTheHost)
     EXPECT_EQ (listener.latencyChanges, 1);
 
     p.removeListener (&listener);
+}
+
+TEST (Processor, DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress)
+{
+    // An LV2 host destroys the instance on its own thread while the plug-in's message thread
+    // may be inside one of the processor's callbacks (the timer, or the A/B seeding that a
+    // restore on another thread leaves for the message thread). Cancelling them does not wait
+    // for one already running, which then works on a destroyed processor. Here a message that
+    // runs for 300 ms stands for that callback.
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto state = [&] { juce::MemoryBlock m; processor->getStateInformation (m); return m; }();
+
+    std::atomic<bool> inCallback { false }, destroyed { false }, done { false };
+    bool destroyedDuringCallback = true;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        inCallback = true;
+        juce::Thread::sleep (300);
+        destroyedDuringCallback = destroyed.load();
+    });
+
+    std::thread host ([&]
+    {
+        while (! inCallback)
+            juce::Thread::yield();
+
+        processor->setStateInformation (state.getData(), (int) state.getSize());   // leaves a seeding
+        processor.reset();
+        destroyed = true;
+        done = true;
+    });
+
+    for (int i = 0; i < 500 && ! done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    host.join();
+
+    EXPECT_TRUE (destroyed);
+    EXPECT_FALSE (destroyedDuringCallback);
+
+    // The seeding left by the restore never runs on the destroyed processor.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
