@@ -225,7 +225,8 @@ TEST (Processor, DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress)
         done = true;
     });
 
-    for (int i = 0; i < 500 && ! done; ++i)
+    // The message thread must go on dispatching until the destructor is through: it waits for it.
+    while (! done)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     host.join();
 
