@@ -2,39 +2,46 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace
 {
-    /** processBlock at the default settings, 48 kHz stereo, 512-sample blocks. */
+    /** processBlock (32-bit, as hosts call it) at the default settings, 48 kHz stereo, in host
+        blocks of state.range(0) samples. Reports nanoseconds per sample (per channel frame) and
+        the multiple of real time. */
     void processBlockDefault (benchmark::State& state)
     {
         constexpr double rate = 48000.0;
-        constexpr int block = 512;
+        const int block = (int) state.range (0);
 
         TestHost host;
         host.prepare (rate, block);
 
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::AudioBuffer<float> source (2, block), buffer (2, block);
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < block; ++k)
-                buffer.setSample (c, k, 0.5f * std::sin (0.05f * (float) k) + 0.01f * random.nextFloat());
+                source.setSample (c, k, 0.5f * std::sin (0.05f * (float) k) + 0.01f * random.nextFloat());
 
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
         {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::copy (buffer.getWritePointer (c), source.getReadPointer (c), block);
             host.processBlock (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
         const double samples = (double) state.iterations() * block;
         state.SetItemsProcessed ((int64_t) samples);
-        state.counters["ns_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+        state.counters["ns_per_sample"] = seconds * 1.0e9 / samples;
+        state.counters["x_realtime"] = (samples / rate) / seconds;
     }
 }
 
-BENCHMARK (processBlockDefault)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockDefault)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -345,10 +345,11 @@ void PluginProcessor::timerCallback (int timerID)
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 
-    if (engine.matchRequest.exchange (0) == 1)
+    // The engine stores the gain before it raises the flag (release); taking the flag with
+    // acquire order makes that gain visible here.
+    if (engine.matchRequest.exchange (0, std::memory_order_acquire) == 1)
     {
-        // The request flag is set after the gain with release order; exchange is acquire.
-        const float gain = engine.matchRequestGain.load();
+        const float gain = engine.matchRequestGain.load (std::memory_order_relaxed);
 
         if (auto* p = parameters.getParameter (ParamIDs::output))
         {

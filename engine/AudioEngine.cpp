@@ -38,6 +38,11 @@ double AudioEngine::dbToGain (double db) noexcept
 //==============================================================================
 void AudioEngine::setParameter (const juce::String& id, float value) noexcept
 {
+    // A host can hand a parameter a NaN or an infinity; in the mirror it would turn into an
+    // undefined choice index or a NaN gain on every sample. Such a value changes nothing.
+    if (! std::isfinite (value))
+        return;
+
     const bool counted = id != ParamIDs::bypass && id != ParamIDs::output
                       && id != ParamIDs::input && id != ParamIDs::match;
     if (counted)
@@ -344,6 +349,9 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     if (n <= 0)
         return;
 
+    chunkHistory[(size_t) (chunkCount & (chunkHistorySize - 1))] = { position, n };
+    ++chunkCount;
+
     // 1. Gain targets.
     const bool ready = slots.isReady();
     auto& inSlot = slots[SmoothingSlots::inputSlot];
@@ -427,9 +435,11 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
             juce::FloatVectorOperations::copy (standby.getWritePointer (c), from.getReadPointer (c), n);
     }
 
-    // 9. Active path.
+    // 9. Active path. The stages see only the channels the engine was prepared for, whatever
+    // the host passes.
     const auto active = (size_t) activeIndex;
-    auto& src = holdOn ? work : buffer;
+    auto chunk = viewOf (buffer, numChannels, 0, n);
+    auto& src = holdOn ? work : chunk;
 
     if (transformersActive[active])
         runDriveStage (activeIndex, src, n);
@@ -461,7 +471,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     }
 
     if (transformersActive[active])
-        runLowStage (activeIndex, buffer, n);
+        runLowStage (activeIndex, chunk, n);
 
     // 10. Standby path.
     if (fading)
@@ -612,16 +622,28 @@ void AudioEngine::updateMatch (int)
 }
 
 //==============================================================================
+void AudioEngine::postMatchRequest (float outputDb) noexcept
+{
+    matchRequestGain.exchange (outputDb, std::memory_order_relaxed);
+    matchRequest.exchange (1, std::memory_order_release);
+}
+
+//==============================================================================
 void AudioEngine::copyScope (float* in, float* out, int n) const noexcept
 {
+    copyScopeRings (scopeIn, scopeOut, scopeWritePos.load(), scopeLatency.load(), in, out, n);
+}
+
+void AudioEngine::copyScopeRings (const ScopeRing& inRing, const ScopeRing& outRing, int writePos,
+                                  int latency, float* in, float* out, int n) noexcept
+{
     n = juce::jlimit (0, 4096, n);
-    const int d = juce::jlimit (0, 4096, scopeLatency.load());
-    const int w = scopeWritePos.load();
+    const int d = juce::jlimit (0, 4096, latency);
 
     for (int i = 0; i < n; ++i)
     {
-        const auto at = (unsigned) w - (unsigned) n + (unsigned) i;
-        in[i] = scopeIn[(at - (unsigned) d) & scopeMask].load (std::memory_order_relaxed);
-        out[i] = scopeOut[at & scopeMask].load (std::memory_order_relaxed);
+        const auto at = (unsigned) writePos - (unsigned) n + (unsigned) i;
+        in[i] = inRing[(at - (unsigned) d) & scopeMask].load (std::memory_order_relaxed);
+        out[i] = outRing[at & scopeMask].load (std::memory_order_relaxed);
     }
 }

@@ -60,7 +60,7 @@ public:
     void reset();
     void resetStages();
 
-    /** Any thread: stores a parameter's value into the mirror. */
+    /** Any thread: stores a parameter's value into the mirror (a non-finite value is ignored). */
     void setParameter (const juce::String& id, float value) noexcept;
 
     /** Any thread: the next refresh of the smoothing slots snaps to the mirror. */
@@ -80,6 +80,25 @@ public:
     /** Copies the last n (at most 4096) samples of both scope traces, the input delayed to
         line up with the output. Lock-free; may mix samples from before and after a write. */
     void copyScope (float* in, float* out, int n) const noexcept;
+
+    using ScopeRing = std::array<std::atomic<float>, scopeSize>;
+
+    /** The copy behind copyScope, on any pair of rings: n is cut to 4096 and the latency that
+        delays the input trace to [0, 4096]. */
+    static void copyScopeRings (const ScopeRing& inRing, const ScopeRing& outRing, int writePos,
+                                int latency, float* in, float* out, int n) noexcept;
+
+    /** Audio thread, from the MATCH control: publishes a committed Output value (dB) for the
+        processor's timer. The gain is stored before the flag, and the flag with release order,
+        so the timer that takes the flag (acquire) always reads this gain. */
+    void postMatchRequest (float outputDb) noexcept;
+
+    /** Where and how long the recent chunks of the chain were, oldest entry overwritten first.
+        Written on the audio thread; read it only while no block runs (tests, diagnostics). */
+    struct ChunkRecord { int position = 0, length = 0; };
+    static constexpr int chunkHistorySize = 64;
+    int getChunkCount() const noexcept { return chunkCount; }
+    ChunkRecord getChunkRecord (int index) const noexcept { return chunkHistory[(size_t) (index & (chunkHistorySize - 1))]; }
 
     const EngineSpec& getSpec() const noexcept { return spec; }
     int getPreparedMaxBlock() const noexcept { return preparedMaxBlock; }
@@ -167,7 +186,10 @@ private:
     double requestedOutput = 0.0;
     int triggerCountdown = 0;
 
-    std::array<std::atomic<float>, scopeSize> scopeIn {}, scopeOut {};
+    std::array<ChunkRecord, chunkHistorySize> chunkHistory {};
+    int chunkCount = 0;
+
+    ScopeRing scopeIn {}, scopeOut {};
     std::atomic<int> scopeWritePos { 0 };
     std::atomic<int> scopeLatency { 0 };
 

@@ -1,5 +1,7 @@
 #include "core/ChoiceLists.h"
 #include "core/ParamIDs.h"
+#include "core/ParameterText.h"
+#include "core/ValueTables.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,7 @@ TEST (Parameters, HostSeesSixteenInTableOrderWithNamesTextsFlagsAndVersionHints)
         EXPECT_EQ (p->isAutomatable(), expected[i].automatable);
         EXPECT_EQ (p->getVersionHint(), expected[i].versionHint);
         EXPECT_EQ (p->getLabel(), juce::String());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
         EXPECT_EQ (host.processor().getParameterIds()[i], expected[i].id);
     }
 
@@ -119,8 +122,22 @@ TEST (Parameters, ValueTextsAroundZeroAndFormats)
     auto text = [&] (const char* id, float v) { return host.parameter (id).getText (host.parameter (id).convertTo0to1 (v), 100); };
     auto& input = host.parameter ("ov_vorn_input_s");
 
-    // A value a hair below zero never shows as "-0.00 dB".
+    // A value a hair below zero never shows as "-0.00 dB" (the parameter would snap it to the
+    // grid first, so ask the text function itself).
+    EXPECT_EQ (ParameterText::decibels (-4.0e-7f, 100), "0.00 dB");
+    EXPECT_EQ (ParameterText::decibels (-0.0f, 100), "0.00 dB");
+    EXPECT_EQ (ParameterText::decibels (-0.01f, 100), "-0.01 dB");
     EXPECT_EQ (input.getText (input.convertTo0to1 (-4.0e-7f), 100), "0.00 dB");
+
+    // Nor does any value on the 0.01 dB grid of Input and Output.
+    for (const auto* id : { "ov_vorn_input_s", "ov_vorn_output_s" })
+        for (int i = 0; i <= 4800; ++i)
+        {
+            auto& p = host.parameter (id);
+            const auto t = p.getText (p.convertTo0to1 (-24.0f + 0.01f * (float) i), 100);
+            ASSERT_FALSE (t.startsWith ("-0.00")) << id << " " << i;
+            ASSERT_TRUE (t.endsWith (" dB")) << id << " " << i;
+        }
     EXPECT_EQ (text ("ov_vorn_output_s", -6.5f), "-6.50 dB");
     EXPECT_EQ (text ("ov_vorn_mix_s", 33.3f), "33.3% D");
     EXPECT_EQ (text ("ov_vorn_mix_s", 100.0f), "100% D");
@@ -156,4 +173,119 @@ TEST (Parameters, TextParsingKeepsValueOnNonFiniteText)
 
     auto& mix = host.parameter ("ov_vorn_mix_s");
     EXPECT_NEAR (mix.convertFrom0to1 (mix.getValueForText ("12.5%")), 12.5f, 1e-4f);
+}
+
+TEST (Parameters, ChoiceItemsInIndexOrder)
+{
+    TestHost host;
+    struct Row { const char* id; juce::StringArray items; };
+    const Row rows[] = {
+        { "ov_vorn_model_s", { "Linear", "SP-1200", "M.93", "ZX Spectrum 128" } },
+        { "ov_vorn_bits_s", { "24 bit", "20 bit", "16 bit", "14 bit", "12 bit", "10 bit", "8 bit", "6 bit", "5 bit",
+                              "4 bit", "3 bit", "2 bit" } },
+        { "ov_vorn_rate_s", { "Host", "44.1 kHz", "32 kHz", "26.04 kHz", "22.05 kHz", "16 kHz", "11.025 kHz", "8 kHz",
+                              "6 kHz", "4 kHz", "2 kHz" } },
+        { "ov_vorn_multiply_s", { "1x", "2x", "4x", "8x" } },
+        { "ov_vorn_zxchannels_s", { "Mono", "Stereo" } },
+        { "ov_vorn_hold_s", { "Off", "Free", "Sync" } },
+        { "ov_vorn_division2_s", { "1/1", "1/2", "1/2.", "1/2T", "1/4", "1/4.", "1/4T", "1/8", "1/8.", "1/8T", "1/16",
+                                   "1/16.", "1/16T", "1/32", "1/32T" } },
+        { "ov_vorn_division_s", { "1/4", "1/4.", "1/4T", "1/8", "1/8.", "1/8T", "1/16", "1/16.", "1/16T", "1/32",
+                                  "1/32T" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.id);
+        auto& choice = dynamic_cast<juce::AudioParameterChoice&> (host.parameter (row.id));
+        EXPECT_EQ (choice.choices, row.items);
+        juce::RangedAudioParameter& p = choice;
+        for (int i = 0; i < row.items.size(); ++i)
+        {
+            // The framework's own text and parsing: the item text both ways.
+            EXPECT_EQ (p.getText (p.convertTo0to1 ((float) i), 100), row.items[i]);
+            EXPECT_EQ (juce::roundToInt (p.convertFrom0to1 (p.getValueForText (row.items[i]))), i);
+        }
+    }
+
+    // Bools read and write "ON" and "OFF".
+    for (const auto* id : { "ov_vorn_bypass_b", "ov_vorn_match_b", "ov_vorn_transformers_b" })
+    {
+        SCOPED_TRACE (id);
+        auto& p = host.parameter (id);
+        EXPECT_EQ (p.getText (1.0f, 100), "ON");
+        EXPECT_EQ (p.getText (0.0f, 100), "OFF");
+    }
+}
+
+TEST (Parameters, ValueTablesBehindTheLists)
+{
+    const int bits[] = { 24, 20, 16, 14, 12, 10, 8, 6, 5, 4, 3, 2 };
+    const double rates[] = { 0, 44100, 32000, 26040.2, 22050, 16000, 11025, 8000, 6000, 4000, 2000 };
+    const double multiply[] = { 32000, 16000, 8000, 4000 };
+    const double beats[] = { 4, 2, 3, 4.0 / 3.0, 1, 1.5, 2.0 / 3.0, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0,
+                             0.125, 1.0 / 12.0 };
+
+    ASSERT_EQ (ValueTables::numBitDepths, ChoiceLists::bitDepths.size());
+    ASSERT_EQ (ValueTables::numRates, ChoiceLists::rates.size());
+    ASSERT_EQ (ValueTables::numMultiply, ChoiceLists::multiply.size());
+    ASSERT_EQ (ValueTables::numDivisions, ChoiceLists::divisions.size());
+
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (ValueTables::bitDepths[i], bits[i]) << i;
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ (ValueTables::sampleRatesHz[i], rates[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (ValueTables::multiplyRatesHz[i], multiply[i]) << i;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ (ValueTables::divisionBeats[i], beats[i]) << i;
+}
+
+TEST (Parameters, FiniteOnlyFallsBackToTheValueAtParseTime)
+{
+    std::atomic<float> fallback { 3.0f };
+    const auto plain = ParameterText::finiteOnly (nullptr, fallback);
+    const auto doubled = ParameterText::finiteOnly ([] (const juce::String& t) { return 2.0f * t.getFloatValue(); }, fallback);
+
+    struct Case { const char* text; float fallbackValue, plainResult, doubledResult; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { " 4.5 dB", 3.0f, 4.5f, 9.0f },
+        { "-0.25", 3.0f, -0.25f, -0.5f },
+        { "abc", 3.0f, 0.0f, 0.0f },
+        { "inf", 3.0f, 3.0f, 3.0f },
+        { "nan", 7.0f, 7.0f, 7.0f },      // the fallback is read when the text is parsed
+        { "-inf", nan, 0.0f, 0.0f },      // and when it is not finite either, the result is 0
+        { "3e38", 3.0f, 3.0e38f, 3.0f },  // finite, but doubled it overflows to infinity
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        fallback.store (c.fallbackValue);
+        EXPECT_EQ (plain (c.text), c.plainResult);
+        EXPECT_EQ (doubled (c.text), c.doubledResult);
+    }
+}
+
+TEST (Parameters, SharedKeysAndNames)
+{
+    EXPECT_EQ (ParamIDs::treeType, "VORN");
+    EXPECT_EQ (ParamIDs::productName, "Vorn");
+    EXPECT_EQ (ParamIDs::presetExtension, ".VORNPreset");
+    EXPECT_EQ (ParamIDs::paramTag, "PARAM");
+    EXPECT_EQ (ParamIDs::extraTag, "EXTRA");
+    EXPECT_EQ (ParamIDs::stateVersion, "ov_vorn_version");
+    EXPECT_EQ (ParamIDs::versionCode, "ov_vorn_versioncode");
+    EXPECT_EQ (ParamIDs::loadedName, "vorn_loadedname");
+    EXPECT_EQ (ParamIDs::loadedPath, "vorn_loadedpath");
+    EXPECT_EQ (ParamIDs::loadedMtime, "vorn_loadedmtime");
+    EXPECT_EQ (ParamIDs::formatKey, "vornfmt");
+    EXPECT_EQ (ParamIDs::presetBaseline, "PresetBaseline");
+    EXPECT_EQ (ParamIDs::windowWidth, "ov_vorn_wwidth");
+    EXPECT_EQ (ParamIDs::labelSeparator, juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")));
+    EXPECT_EQ (ParamIDs::labelSeparator.length(), 3);
+    EXPECT_EQ (ParamIDs::favouritesSeparator, juce::String::charToString ((juce::juce_wchar) 10));
+    EXPECT_EQ (ParamIDs::stateSchemaVersion, 17);
+    EXPECT_EQ (ParamIDs::productVersionCode, 1 * 65536 + 2 * 256 + 2);
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
-/** Counts heap allocations made by the calling thread between start() and stop().
-    Replaces the global operator new/delete for the whole test program. */
+/** Counts the heap allocations that the constructing thread makes while this object lives.
+    The test program replaces malloc, calloc, realloc, the aligned allocators, free and the global
+    operator new/delete with counting versions, so allocations through JUCE's HeapBlock count too. */
 class AllocationCounter
 {
 public:
     AllocationCounter();
     ~AllocationCounter();
 
-    /** Allocations so far (on the constructing thread, while this counter lives). */
     std::size_t allocations() const noexcept;
     std::size_t deallocations() const noexcept;
 };

@@ -1,0 +1,194 @@
+#include "core/ParamIDs.h"
+#include "support/TestHost.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    /** Records what the host learns from the processor. */
+    struct HostListener : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changes.add (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+        {
+            if (d.latencyChanged)
+                ++latencyChanges;
+        }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.add (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.add (index); }
+
+        juce::Array<int> changes, begins, ends;
+        int latencyChanges = 0;
+    };
+
+    int indexOf (PluginProcessor& p, const juce::String& id)
+    {
+        return p.getParameterIds().indexOf (id);
+    }
+}
+
+TEST (Processor, IdentityAndHostFacingProperties)
+{
+    TestHost host;
+    auto& p = host.processor();
+
+    EXPECT_EQ (p.getName(), "Vorn");
+    EXPECT_TRUE (p.supportsDoublePrecisionProcessing());
+    EXPECT_TRUE (p.isUsingDoublePrecision());
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getBypassParameter(), &host.parameter (ParamIDs::bypass));
+    EXPECT_EQ (p.getLatencySamples(), host.engine().getLatencySamples());
+
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST (Processor, PrepareBringsTheMirrorBackToTheParametersButNeverOldDivision)
+{
+    TestHost host;
+    auto& engine = host.engine();
+    host.setParameter (ParamIDs::divisionOld, 2.0f);
+
+    // Values the engine missed while nobody listened.
+    engine.setParameter (ParamIDs::mix, 77.0f);
+    engine.setParameter (ParamIDs::model, 3.0f);
+    engine.setParameter (ParamIDs::holdRate, 2.5f);
+
+    ASSERT_TRUE (host.prepare (44100.0, 256));
+    EXPECT_EQ (engine.mix.load(), 0.0f);
+    EXPECT_EQ (engine.model.load(), 0.0f);
+    EXPECT_EQ (engine.holdRate.load(), 8.0f);
+    EXPECT_EQ (engine.divisionOld.load(), 6.0f);
+    EXPECT_EQ (engine.getSpec().sampleRate, 44100.0);
+    EXPECT_EQ (engine.getSpec().maxBlock, 256);
+    EXPECT_EQ (engine.getPreparedMaxBlock(), 256);
+}
+
+TEST (Processor, OldDivisionDoesNothingToTheEngine)
+{
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& engine = host.engine();
+
+    const int counter = engine.changeCounter.load();
+    host.setParameter (ParamIDs::divisionOld, 0.0f);
+    EXPECT_EQ (engine.changeCounter.load(), counter);
+    EXPECT_EQ (engine.divisionOld.load(), 6.0f);
+
+    host.setParameter (ParamIDs::division, 3.0f);
+    EXPECT_EQ (engine.changeCounter.load(), counter + 1);
+    EXPECT_EQ (engine.division2.load(), 3.0f);
+}
+
+TEST (Processor, ResetWaitsForTheCallbackLock)
+{
+    // A host may call reset from another thread while a block runs: it must wait for the block.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+
+    std::atomic<bool> held { false }, released { false };
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock lock (p.getCallbackLock());
+        held = true;
+        juce::Thread::sleep (150);
+        released = true;
+    });
+
+    while (! held)
+        juce::Thread::yield();
+
+    p.reset();
+    const bool waited = released.load();
+    audio.join();
+
+    EXPECT_TRUE (waited);
+}
+
+TEST (Processor, MatchRequestBecomesOneOutputGestureOnTheTimer)
+{
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    const int output = indexOf (p, ParamIDs::output);
+
+    HostListener listener;
+    p.addListener (&listener);
+
+    struct Case { float requested, expected; };
+    const Case cases[] = { { 3.14159f, 3.14f }, { -7.006f, -7.01f }, { 30.0f, 24.0f }, { -80.0f, -24.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        listener.changes.clear();
+        listener.begins.clear();
+        listener.ends.clear();
+
+        host.engine().postMatchRequest (c.requested);
+        p.timerCallback (1);
+
+        EXPECT_NEAR (host.getParameter (ParamIDs::output), c.expected, 1.0e-4f);
+        EXPECT_NEAR (host.engine().output.load(), c.expected, 1.0e-4f);
+        EXPECT_EQ (listener.begins, juce::Array<int> { output });
+        EXPECT_EQ (listener.ends, juce::Array<int> { output });
+        EXPECT_TRUE (listener.changes.contains (output));
+        EXPECT_EQ (host.engine().matchRequest.load(), 0);
+
+        // Taken once: the next tick writes nothing.
+        listener.begins.clear();
+        p.timerCallback (1);
+        EXPECT_TRUE (listener.begins.isEmpty());
+    }
+
+    // The running 30 ms timer does it by itself.
+    listener.begins.clear();
+    host.engine().postMatchRequest (-2.5f);
+    for (int i = 0; i < 100 && listener.begins.isEmpty(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (listener.begins, juce::Array<int> { output });
+    EXPECT_NEAR (host.getParameter (ParamIDs::output), -2.5f, 1.0e-4f);
+
+    p.removeListener (&listener);
+}
+
+TEST (Processor, TimerReportsANewLatencyToTheHost)
+{
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+
+    HostListener listener;
+    p.addListener (&listener);
+
+    // HOLD adds a quarter of its frame (2048 at 48 kHz) to whatever the model and Transformers need.
+    const int before = p.getLatencySamples();
+    host.setParameter (ParamIDs::hold, 1.0f);
+    ASSERT_EQ (host.engine().getLatencySamples(), before + 512);
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), before + 512);
+    EXPECT_EQ (listener.latencyChanges, 1);
+
+    p.timerCallback (1);
+    EXPECT_EQ (listener.latencyChanges, 1);
+
+    p.removeListener (&listener);
+}
