@@ -1,3 +1,4 @@
+#include "support/IsolatedHome.h"
 #include "support/TestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,8 @@ BENCHMARK (processBlockDefault)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosec
 
 int main (int argc, char** argv)
 {
+    // Each processor writes its Default preset into the user's bank: keep that out of $HOME.
+    TestSupport::isolatedHome();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

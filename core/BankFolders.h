@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where the preset bank lives: its root folder (computed once per process), the startup
+    Default inside it with the editor's default window width, folder creation and the counting
+    of a folder's contents for the browser's confirmations. */
+namespace PresetStore
+{
+    /** The bank root: "Orvane/Vorn/Presets" in the user's documents folder. Computed (and
+        created when missing) by the first call in the process; empty when the system has no
+        documents folder. Safe on any thread. */
+    juce::File bankRoot();
+
+    /** What bankRoot computes once: the root, created with its parents when nothing is there
+        (a failure shows at the first write into the bank). */
+    juce::File createBankRoot();
+
+    /** "Default.VORNPreset" directly in the bank root. */
+    juce::File defaultPresetFile();
+
+    /** True when file is the startup Default (its path equals the Default's ignoring case). */
+    bool isDefaultPreset (const juce::File& file);
+
+    /** folder + "/" + name, taken literally: JUCE's getChildFile reads a name beginning with "~"
+        as a home folder and returns an absolute name unchanged, so a name could leave the bank.
+        Empty when folder is empty or name is empty, "." or "..", or holds a "/". */
+    juce::File childFile (const juce::File& folder, const juce::String& name);
+
+    /** Creates folder with all missing parents. Empty when the folder exists afterwards,
+        otherwise the reason. */
+    juce::String ensureFolder (const juce::File& folder);
+
+    /** Counts the files below folder, recursively, hidden ones and links to folders left out
+        (a link is never followed, so a link loop cannot hang the caller): presets are those
+        ending in ".VORNPreset" (any letter case), others all the rest. Both 0 when folder is
+        not an existing folder. */
+    void countFolderContents (const juce::File& folder, int& presets, int& others);
+
+    /** Stores the editor's default window width in the Default, creating a Default that holds
+        only the width (and a note saying so) when there is none. */
+    bool writeDefaultWindowWidth (int width);
+
+    /** The width stored in the Default, or 0 when there is none or it is not a whole number of
+        pixels in 500..2000 after rounding (ties to even). */
+    int readDefaultWindowWidth();
+
+    /** The notice for a Default that could not be written at start-up. */
+    juce::String defaultWriteErrorText (const juce::File& defaultFile);
+
+    /** The description of a Default written only to hold the window width. */
+    extern const juce::String windowSizeOnlyNote;
+}

@@ -1,0 +1,17 @@
+#include "core/HelpSwitch.h"
+
+#include "core/SettingsFile.h"
+
+#include <mutex>
+
+void readTooltipSetting()
+{
+    const int stored = PresetStore::readGlobalSetting (tooltipSettingKey, "0").getIntValue();
+    tooltipOn.store (stored == 1 ? 1 : 0);
+}
+
+void readTooltipSettingOnce()
+{
+    static std::once_flag once;
+    std::call_once (once, readTooltipSetting);
+}

@@ -1,0 +1,365 @@
+#include "core/PresetFile.h"
+
+#include "core/BankFolders.h"
+#include "core/ParamIDs.h"
+#include "core/StoredValues.h"
+#include "core/TextRules.h"
+#include "core/XmlDepth.h"
+#include "platform/Platform.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    const juce::String presetNameKey { "vorn_presetname" };
+    const juce::String presetNoteKey { "vorn_presetnote" };
+    const juce::String presetTagsKey { "vorn_presettags" };
+
+    constexpr int writeBufferBytes = 16384;
+
+    const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
+                if (ranged->getParameterID() == id)
+                    return ranged;
+
+        return nullptr;
+    }
+
+    /** JUCE's one-line writer crashes (it writes a null line break) on an element that
+        follows text inside the same parent. Preset files hold no text, so text that a file
+        brings along is dropped when it is read, and never written. */
+    void removeTextElements (juce::XmlElement& e)
+    {
+        e.deleteAllTextElements();
+        for (auto* child : e.getChildIterator())
+            removeTextElements (*child);
+    }
+
+    bool holdsTextElements (const juce::XmlElement& e)
+    {
+        for (auto* child : e.getChildIterator())
+            if (child->isTextElement() || holdsTextElements (*child))
+                return true;
+        return false;
+    }
+
+    bool existsAsFileOrFolder (const juce::File& f)
+    {
+        return f.getFullPathName().isNotEmpty() && f.exists();
+    }
+}
+
+namespace PresetStore
+{
+    //==============================================================================
+    bool readPresetFile (const juce::File& file, PresetRecord& record)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        const auto xml = readXmlFile (file);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return false;
+
+        PresetRecord r;
+        r.fmt = xml->getIntAttribute ("fmt", 1);
+        r.name = file.getFileNameWithoutExtension();
+
+        bool versionSeen = false;
+        int code = 0;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (ParamIDs::paramTag))
+            {
+                const auto id = migrateParameterId (child->getStringAttribute ("id"));
+                if (id.isEmpty() || ! child->hasAttribute ("value"))
+                    continue;
+
+                const double v = child->getDoubleAttribute ("value");
+                if (std::isfinite (v))
+                    r.params[id] = (float) v;
+            }
+            else if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag))
+            {
+                const auto id = child->getStringAttribute ("id");
+                const auto value = child->getStringAttribute ("value");
+
+                if (id == ParamIDs::versionCode)
+                {
+                    versionSeen = true;
+                    code = juce::jmax (0, child->getIntAttribute ("value"));
+                }
+                else if (id == presetNoteKey)
+                {
+                    r.note = value;
+                }
+                else if (id == presetTagsKey)
+                {
+                    r.tags = splitTags (value);
+                }
+            }
+        }
+
+        // Files written before the version code existed stored the division on the old list.
+        if (! versionSeen && ! r.params.empty() && r.fmt < 2)
+        {
+            const auto it = r.params.find (ParamIDs::divisionOld);
+            if (it != r.params.end())
+                it->second = (float) convertLegacyDivision ((double) it->second);
+        }
+
+        if (! r.params.empty() && needsMigration (code))
+        {
+            vornp::PresetValues values (r.params);
+            migrateStoredValues (code, values);
+        }
+
+        record = std::move (r);
+        return true;
+    }
+
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor)
+    {
+        juce::XmlElement root (ParamIDs::treeType);
+        root.setAttribute ("fmt", 1);
+
+        for (const auto& [id, v] : record.params)
+        {
+            auto* param = root.createNewChildElement (ParamIDs::paramTag);
+            param->setAttribute ("id", id);
+
+            const auto* p = processor != nullptr ? findParameter (*processor, id) : nullptr;
+            param->setAttribute ("value", p != nullptr ? formatParameterValue (v, *p) : juce::String ((double) v));
+        }
+
+        auto addExtra = [&root] (const juce::String& id, const juce::String& value)
+        {
+            auto* e = root.createNewChildElement (ParamIDs::extraTag);
+            e->setAttribute ("id", id);
+            e->setAttribute ("value", value);
+        };
+
+        addExtra (presetNameKey, record.name);
+        addExtra (presetNoteKey, record.note);
+        addExtra (presetTagsKey, normaliseTagsText (record.tags));
+        addExtra (ParamIDs::versionCode, juce::String (ParamIDs::productVersionCode));
+
+        // Overwriting the Default with new sounds keeps the user's default window size.
+        if (isDefaultPreset (file))
+            if (const int width = readDefaultWindowWidth(); width > 0)
+                addExtra (ParamIDs::windowWidth, juce::String (width));
+
+        const auto parent = file.getParentDirectory();
+        if (! existsAsFileOrFolder (parent) && ensureFolder (parent).isNotEmpty())
+            return false;
+
+        return writeXmlFile (file, root);
+    }
+
+    bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        auto xml = readXmlFile (file);
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+            return false;
+
+        setExtra (*xml, presetNoteKey, applyModeToNote (note, false, 0));
+        setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
+        return writeXmlFile (file, *xml);
+    }
+
+    bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
+                              const juce::StringArray& tags)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        auto xml = readXmlFile (file);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return false;
+
+        setExtra (*xml, presetNameKey, name);
+        setExtra (*xml, presetNoteKey, note);
+        setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
+        return writeXmlFile (file, *xml);
+    }
+
+    //==============================================================================
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return nullptr;
+
+        const auto size = file.getSize();
+        if (size <= 0 || size > maxPresetFileBytes)
+            return nullptr;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return nullptr;
+
+        juce::MemoryBlock data;
+        const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) size + 1);
+        if ((juce::int64) bytesRead != size)
+            return nullptr;
+
+        if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
+            return nullptr;
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        if (xml != nullptr)
+            removeTextElements (*xml);
+        return xml;
+    }
+
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml)
+    {
+        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
+            return false;
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (xml, data);
+
+        // Deletes its file in every case where it is not moved into the target's place.
+        juce::TemporaryFile temp (file);
+
+        {
+            juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
+            if (! out.openedOk())
+                return false;
+
+            if (! out.write (data.getData(), data.getSize()))
+                return false;
+
+            out.flush();   // also flushes the system's buffers to the disk
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // A short write is not always reported as an error: the size on disk decides.
+        if (temp.getFile().getSize() != (juce::int64) data.getSize())
+            return false;
+
+        // Only an atomic rename may replace the target: JUCE's own replacement falls back to
+        // copying over it, which could leave it half-written.
+        if (! Platform::replaceAtomically (temp.getFile(), file))
+            return false;
+
+        Platform::clearReadOnly (file);
+        return true;
+    }
+
+    juce::String checkWritable (const juce::File& file)
+    {
+        if (file.getFullPathName().isNotEmpty() && file.isDirectory())
+            return "\"" + file.getFileName() + "\" is a folder on disk, not a preset. Move it or remove it, then try again.";
+
+        if (! existsAsFileOrFolder (file))
+            return {};
+
+        if (! Platform::isReadOnly (file))
+            return {};
+
+        return "\"" + file.getFileNameWithoutExtension() + "\" is locked (read-only). Unlock it, then save again.";
+    }
+
+    void setExtra (juce::XmlElement& root, const juce::String& id, const juce::String& value)
+    {
+        juce::XmlElement* first = nullptr;
+        juce::Array<juce::XmlElement*> duplicates;
+
+        for (auto* child : root.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag) && child->getStringAttribute ("id") == id)
+            {
+                if (first == nullptr)
+                    first = child;
+                else
+                    duplicates.add (child);
+            }
+
+        for (auto* d : duplicates)
+            root.removeChildElement (d, true);
+
+        if (first == nullptr)
+        {
+            first = root.createNewChildElement (ParamIDs::extraTag);
+            first->setAttribute ("id", id);
+        }
+
+        first->setAttribute ("value", value);
+    }
+
+    void setExtraInt (juce::XmlElement& root, const juce::String& id, int value)
+    {
+        setExtra (root, id, juce::String (value));
+    }
+
+    //==============================================================================
+    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        if (range.interval <= 0.0f)
+            return formatTrimmed ((double) value);
+
+        const double x = (double) range.snapToLegalValue (value);
+        const int d1 = decimalsNeeded ((double) range.interval);
+        const int d2 = decimalsNeeded ((double) range.start);
+
+        if (d1 < 0 || d2 < 0)
+            return formatTrimmed (x);
+
+        return formatDecimals (x, juce::jmax (d1, d2));
+    }
+
+    int decimalsNeeded (double x)
+    {
+        x = std::abs (x);
+        if (x < 1.0e-12)
+            return 0;
+
+        for (int i = 0; i <= 6; ++i)
+        {
+            const double a = std::pow (10.0, i);
+            const double b = std::round (a * x);
+            if (b >= 1.0 && std::abs (a * x - b) / a <= x * 1.0e-6)
+                return i;
+        }
+
+        return -1;
+    }
+
+    juce::String formatDecimals (double x, int decimals)
+    {
+        if (! std::isfinite (x))
+            return juce::String (x);
+
+        const double a = std::pow (10.0, decimals);
+        double y = std::round (a * x) / a;
+        if (std::abs (y) < 0.5 / a)
+            y = 0.0;
+
+        if (decimals > 0)
+            return juce::String (y, decimals);
+
+        // Beyond the 64-bit range the conversion is undefined; such values only come from
+        // damaged data and are written in the general form.
+        if (std::abs (y) >= 9.0e18)
+            return juce::String (y);
+
+        return juce::String ((juce::int64) y);
+    }
+
+    juce::String formatTrimmed (double x)
+    {
+        auto s = formatDecimals (x, 6);
+        if (s.containsChar ('.'))
+            s = s.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return s;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/PresetRecord.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** The preset file: JUCE's binary-wrapped XML with a "VORN" root, one "PARAM" per value and
+    "EXTRA" entries for name, description, tags and version. Every write goes through a
+    temporary file beside the target that replaces the target only once it is complete, so a
+    failed write never leaves a half-written preset. Free functions without state; reading is
+    safe on any thread. */
+namespace PresetStore
+{
+    /** Files above this size read as unreadable. */
+    constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+    /** True when file was read into record; on false, record is unchanged. */
+    bool readPresetFile (const juce::File& file, PresetRecord& record);
+
+    /** processor (may be null) only decides how values are written: with it, each value is
+        written with the decimals its parameter's range needs; without it, as a plain number. */
+    bool writePresetFile (const juce::File& file, const PresetRecord& record,
+                          const juce::AudioProcessor* processor);
+
+    /** Replaces the description and tags of an existing preset; values and other entries stay. */
+    bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags);
+
+    /** Replaces the stored name, description and tags of an existing preset. */
+    bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
+                              const juce::StringArray& tags);
+
+    /** The XML of a binary-wrapped file; null when it cannot be read, is empty, larger than
+        maxPresetFileBytes, nested too deeply or not such a file. */
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+    /** Writes xml binary-wrapped through a temporary file; the target changes only on success. */
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml);
+
+    /** Empty when file may be written; otherwise why not (a folder is there, or the file is
+        locked). */
+    juce::String checkWritable (const juce::File& file);
+
+    /** Sets the first "EXTRA" with this id (removing any later duplicates), or appends one. */
+    void setExtra (juce::XmlElement& root, const juce::String& id, const juce::String& value);
+    void setExtraInt (juce::XmlElement& root, const juce::String& id, int value);
+
+    /** A parameter value as text with the decimals its range needs (8.0 for Hold Rate, 0.00 for
+        Input, 2 for a choice). */
+    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter);
+
+    /** The fewest decimals (0 to 6) that write x within a relative 10^-6; -1 when 6 are not
+        enough. */
+    int decimalsNeeded (double x);
+
+    /** x rounded (halves away from zero) to exactly the given decimals; never a negative zero. */
+    juce::String formatDecimals (double x, int decimals);
+
+    /** x with up to six decimals and no trailing zeros. */
+    juce::String formatTrimmed (double x);
+}

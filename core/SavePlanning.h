@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where a save may go. Exactly one holds: error is empty and target is set (with or without
+    renameFrom), or error is set and both files are empty. */
+struct SavePlan
+{
+    juce::File target;       // the preset file to write
+    juce::File renameFrom;   // the loaded preset that SAVE writes into and then renames to target
+    juce::String error;      // the refusal for the status line, capitalised
+};
+
+/** Save planning, the changed-on-disk test, the rename primitive and the order of paths. Names
+    clash the way they do on Windows: "pad" and "Pad" are one name, also where the file system
+    would keep both. Message thread. */
+namespace PresetStore
+{
+    /** SAVE (saveAs false) overwrites the loaded preset, renaming it when the typed name
+        differs; SAVE AS writes a new preset into folder. typedName is trimmed by the caller.
+        Nothing is written here. */
+    SavePlan planSave (const juce::File& loaded, juce::int64 loadedMtimeMs, const juce::File& folder,
+                       bool saveAs, const juce::String& typedName);
+
+    /** Why the loaded preset is missing: its folder is gone, a folder took its name, or the
+        file alone is gone. */
+    juce::String missingLoadedPresetText (const juce::File& loaded);
+
+    /** True when the file's last-write time differs from mtimeMs (or cannot be read), or when
+        its name on disk now has other letter case. False when no time was remembered (0). */
+    bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs);
+
+    /** The spelling on disk of file's name: the exact name when an entry has it, otherwise the
+        last entry equal to it ignoring case; empty when none. */
+    juce::String onDiskFileName (const juce::File& file);
+
+    /** Renames a file or folder and never replaces anything. A change of letter case only is
+        allowed when from and to are one object on disk or nothing else has the name; any other
+        entry whose name equals to's ignoring case makes it fail. */
+    bool renameFile (const juce::File& from, const juce::File& to);
+
+    /** Path order: element by element, natural order ignoring case (Pad 2 before Pad 10). */
+    int comparePaths (const juce::String& a, const juce::String& b);
+    bool pathLess (const juce::String& a, const juce::String& b);
+}

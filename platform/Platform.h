@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The few operating-system services that the preset store and the editor need beyond what
+    JUCE gives in the same form on every system. This is the only code that knows which system
+    it runs on; everything else asks here.
+
+    File names compare the way the bank's users expect from Windows: letter case never makes two
+    names different, even on a file system that would let both exist. */
+namespace Platform
+{
+    //==============================================================================
+    /** The user's documents folder, the base of the preset bank; an empty File when the system
+        gives none. */
+    juce::File documentsFolder();
+
+    /** The base folder of per-user settings files. */
+    juce::File userSettingsFolder();
+
+    //==============================================================================
+    /** The last-write time of a file or folder (of what a link leads to) in milliseconds since
+        1970-01-01 UTC, at millisecond resolution. False (and ms untouched) when the attributes
+        cannot be read. */
+    bool lastWriteTimeMs (const juce::File& f, juce::int64& ms);
+
+    /** True when both name one and the same object on disk (same device and inode), whatever
+        their spelling. A link and what it leads to are different objects. False when either
+        does not exist. */
+    bool isSameFile (const juce::File& a, const juce::File& b);
+
+    /** True when a and b are equal ignoring letter case (the full Unicode case mapping, not the
+        process locale's). */
+    bool equalsIgnoringCase (const juce::String& a, const juce::String& b);
+
+    /** Every entry (file or folder) in f's folder whose name equals f's name ignoring letter
+        case, the exact spelling first when it exists. Empty when the folder cannot be read. */
+    juce::Array<juce::File> entriesIgnoringCase (const juce::File& f);
+
+    /** True when something exists at f under any letter case. */
+    bool existsIgnoringCase (const juce::File& f);
+
+    /** True when a file (not a folder) exists at f under any letter case. */
+    bool existsAsFileIgnoringCase (const juce::File& f);
+
+    //==============================================================================
+    enum class RenameResult
+    {
+        renamed,
+        targetExists,   // something is at the target: nothing was changed
+        failed
+    };
+
+    /** Renames a file or folder, never replacing anything at the target (also not on a race
+        with another program). */
+    RenameResult renameNoReplace (const juce::File& from, const juce::File& to);
+
+    /** Puts a completely written file in the target's place in one step (the target, when
+        there is one, is replaced atomically). Never falls back to copying. */
+    bool replaceAtomically (const juce::File& source, const juce::File& target);
+
+    //==============================================================================
+    /** A file counts as read-only when its owner may not write it. This is the attribute the
+        user sets; the process's own rights are not asked (a process running as root may write
+        anything, yet a preset the user locked stays locked). */
+    bool isReadOnly (const juce::File& f);
+
+    /** Gives the owner write access again; other permission bits stay as they are. */
+    bool clearReadOnly (const juce::File& f);
+
+    //==============================================================================
+    enum class TrashResult
+    {
+        moved,
+        alreadyGone,    // nothing was there to move
+        failed          // the item is still where it was
+    };
+
+    /** Moves a file or folder to the desktop's recycle bin. Never deletes it instead. */
+    TrashResult moveToTrash (const juce::File& f);
+
+    //==============================================================================
+    /** Opens a file, a folder or a web address with whatever the desktop uses for it. Returns
+        whether the handler could be started. */
+    bool openWithSystemHandler (const juce::String& pathOrUrl);
+
+    using OpenFunction = std::function<bool (const juce::String& pathOrUrl)>;
+
+    /** How messages name the desktop's file manager ("another instance, or ..."). */
+    juce::String fileManagerName();
+
+    /** Replaces what openWithSystemHandler does (tests); an empty function restores the
+        system's handler. Message thread only. */
+    void setOpenFunction (OpenFunction f);
+}

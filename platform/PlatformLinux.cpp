@@ -1,0 +1,433 @@
+#include "platform/Platform.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    juce::String fromUtf8 (const char* s)
+    {
+        return s != nullptr ? juce::String (juce::CharPointer_UTF8 (s)) : juce::String();
+    }
+
+    /** A child path built by appending the separator and the name as it stands: never a home
+        path, never an absolute one, whatever the name begins with. */
+    juce::File literalChild (const juce::File& folder, const juce::String& name)
+    {
+        auto path = folder.getFullPathName();
+        if (! path.endsWithChar ('/'))
+            path << '/';
+        return juce::File (path + name);
+    }
+
+    bool isAbsolute (const juce::String& path)
+    {
+        return path.startsWithChar ('/');
+    }
+
+    juce::File homeFolder()
+    {
+        const auto home = fromUtf8 (std::getenv ("HOME"));
+        if (isAbsolute (home))
+            return juce::File (home);
+
+        std::vector<char> buffer (16384);
+        passwd entry {};
+        passwd* result = nullptr;
+        if (getpwuid_r (getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr)
+        {
+            const auto dir = fromUtf8 (result->pw_dir);
+            if (isAbsolute (dir))
+                return juce::File (dir);
+        }
+
+        return {};
+    }
+
+    /** The value of one entry of the desktop's user-dirs.dirs: a shell-quoted path that is either
+        absolute or begins with $HOME. Empty when absent or in another form. */
+    juce::String userDirEntry (const juce::File& configFile, const juce::String& key, const juce::File& home)
+    {
+        juce::StringArray lines;
+        configFile.readLines (lines);
+
+        juce::String found;
+        for (const auto& raw : lines)
+        {
+            const auto line = raw.trim();
+            if (line.startsWithChar ('#') || ! line.startsWith (key + "="))
+                continue;
+
+            auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
+            if (value.length() >= 2 && value.startsWithChar ('"') && value.endsWithChar ('"'))
+                value = value.substring (1, value.length() - 1);
+
+            // Shell escapes: a backslash takes the next character literally.
+            juce::String unescaped;
+            for (auto p = value.getCharPointer(); ! p.isEmpty();)
+            {
+                auto c = p.getAndAdvance();
+                if (c == '\\' && ! p.isEmpty())
+                    c = p.getAndAdvance();
+                unescaped << juce::String::charToString (c);
+            }
+
+            if (unescaped == "$HOME" || unescaped.startsWith ("$HOME/"))
+                found = home.getFullPathName() + unescaped.substring (5);
+            else if (isAbsolute (unescaped))
+                found = unescaped;
+        }
+
+        return found;
+    }
+
+    /** Case mapping from a C.UTF-8 locale object of our own: the process locale of a host is
+        usually "C", which maps ASCII only, and a plug-in must not change it. */
+    class CaseMapping
+    {
+    public:
+        CaseMapping()
+        {
+            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
+                if ((locale = newlocale (LC_CTYPE_MASK, name, (locale_t) 0)) != (locale_t) 0)
+                    return;
+        }
+
+        ~CaseMapping()
+        {
+            if (locale != (locale_t) 0)
+                freelocale (locale);
+        }
+
+        juce::juce_wchar toLower (juce::juce_wchar c) const noexcept
+        {
+            if (c < 0x80)
+                return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+            return locale != (locale_t) 0 ? (juce::juce_wchar) towlower_l ((wint_t) c, locale) : c;
+        }
+
+        CaseMapping (const CaseMapping&) = delete;
+        CaseMapping& operator= (const CaseMapping&) = delete;
+
+    private:
+        locale_t locale = (locale_t) 0;
+    };
+
+    const CaseMapping& caseMapping()
+    {
+        static const CaseMapping instance;
+        return instance;
+    }
+
+    bool lstatOf (const juce::File& f, struct stat& info)
+    {
+        const auto path = f.getFullPathName();
+        return path.isNotEmpty() && ::lstat (path.toRawUTF8(), &info) == 0;
+    }
+
+    bool somethingAt (const juce::File& f)
+    {
+        struct stat info;
+        return lstatOf (f, info);
+    }
+
+    /** Reserves the target name with an empty folder, then lets rename replace that folder: the
+        one form of rename that replaces nothing but our own placeholder. */
+    Platform::RenameResult renameFolderByPlaceholder (const char* from, const char* to)
+    {
+        if (::mkdir (to, 0700) != 0)
+            return errno == EEXIST ? Platform::RenameResult::targetExists : Platform::RenameResult::failed;
+
+        if (::rename (from, to) == 0)
+            return Platform::RenameResult::renamed;
+
+        ::rmdir (to);
+        return Platform::RenameResult::failed;
+    }
+
+    Platform::RenameResult renameFileByLink (const char* from, const char* to)
+    {
+        if (::link (from, to) != 0)
+            return errno == EEXIST ? Platform::RenameResult::targetExists : Platform::RenameResult::failed;
+
+        if (::unlink (from) == 0)
+            return Platform::RenameResult::renamed;
+
+        ::unlink (to);
+        return Platform::RenameResult::failed;
+    }
+
+    Platform::OpenFunction& openFunction()
+    {
+        static Platform::OpenFunction f;
+        return f;
+    }
+
+    /** Starts xdg-open with the target as its one argument (no shell sees the name, so quotes,
+        "$" or backquotes in a folder name stay text). The handler runs in a grandchild that init
+        adopts, so no zombie is left behind. */
+    bool spawnXdgOpen (const juce::String& target)
+    {
+        if (target.isEmpty() || target.startsWithChar ('-'))
+            return false;
+
+        std::string program ("xdg-open");
+        std::string argument (target.toRawUTF8());
+        char* const argv[] = { program.data(), argument.data(), nullptr };
+
+        const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+        if (devNull < 0)
+            return false;
+
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::setsid();
+            const pid_t grandchild = ::fork();
+            if (grandchild == 0)
+            {
+                ::dup2 (devNull, STDIN_FILENO);
+                ::dup2 (devNull, STDOUT_FILENO);
+                ::dup2 (devNull, STDERR_FILENO);
+                ::execvp (argv[0], argv);
+                ::_exit (127);
+            }
+            ::_exit (grandchild < 0 ? 1 : 0);
+        }
+
+        ::close (devNull);
+
+        if (child < 0)
+            return false;
+
+        int status = 0;
+        while (::waitpid (child, &status, 0) < 0)
+            if (errno != EINTR)
+                return false;
+
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+}
+
+namespace Platform
+{
+    juce::File documentsFolder()
+    {
+        const auto home = homeFolder();
+        if (home == juce::File())
+            return {};
+
+        const auto configured = userDirEntry (literalChild (userSettingsFolder(), "user-dirs.dirs"),
+                                              "XDG_DOCUMENTS_DIR", home);
+        if (configured.isNotEmpty())
+            return juce::File (configured);
+
+        return literalChild (home, "Documents");
+    }
+
+    juce::File userSettingsFolder()
+    {
+        const auto configHome = fromUtf8 (std::getenv ("XDG_CONFIG_HOME"));
+        if (isAbsolute (configHome))
+            return juce::File (configHome);
+
+        const auto home = homeFolder();
+        return home == juce::File() ? juce::File() : literalChild (home, ".config");
+    }
+
+    bool lastWriteTimeMs (const juce::File& f, juce::int64& ms)
+    {
+        const auto path = f.getFullPathName();
+        struct stat info;
+        if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+            return false;
+
+        ms = (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
+        return true;
+    }
+
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat sa, sb;
+        return lstatOf (a, sa) && lstatOf (b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+
+    bool equalsIgnoringCase (const juce::String& a, const juce::String& b)
+    {
+        auto p = a.getCharPointer();
+        auto q = b.getCharPointer();
+        const auto& mapping = caseMapping();
+
+        for (;;)
+        {
+            const auto c = p.getAndAdvance();
+            const auto d = q.getAndAdvance();
+
+            if (c != d && mapping.toLower (c) != mapping.toLower (d))
+                return false;
+
+            if (c == 0)
+                return true;
+        }
+    }
+
+    juce::Array<juce::File> entriesIgnoringCase (const juce::File& f)
+    {
+        juce::Array<juce::File> found;
+        const auto name = f.getFileName();
+        const auto folder = f.getParentDirectory();
+        if (name.isEmpty() || folder.getFullPathName().isEmpty())
+            return found;
+
+        DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+        if (dir == nullptr)
+            return found;
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            const auto entryName = fromUtf8 (entry->d_name);
+            if (entryName == "." || entryName == "..")
+                continue;
+
+            if (entryName == name)
+                found.insert (0, literalChild (folder, entryName));
+            else if (equalsIgnoringCase (entryName, name))
+                found.add (literalChild (folder, entryName));
+        }
+
+        ::closedir (dir);
+        return found;
+    }
+
+    bool existsIgnoringCase (const juce::File& f)
+    {
+        return somethingAt (f) || ! entriesIgnoringCase (f).isEmpty();
+    }
+
+    bool existsAsFileIgnoringCase (const juce::File& f)
+    {
+        if (f.existsAsFile())
+            return true;
+
+        for (const auto& e : entriesIgnoringCase (f))
+            if (e.existsAsFile())
+                return true;
+
+        return false;
+    }
+
+    RenameResult renameNoReplace (const juce::File& from, const juce::File& to)
+    {
+        const auto fromPath = from.getFullPathName();
+        const auto toPath = to.getFullPathName();
+        if (fromPath.isEmpty() || toPath.isEmpty())
+            return RenameResult::failed;
+
+        const char* source = fromPath.toRawUTF8();
+        const char* target = toPath.toRawUTF8();
+
+        if (::renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+            return RenameResult::renamed;
+
+        if (errno == EEXIST)
+            return RenameResult::targetExists;
+
+        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
+        if (errno != EINVAL && errno != ENOSYS)
+            return RenameResult::failed;
+
+        struct stat info;
+        if (::lstat (source, &info) != 0)
+            return RenameResult::failed;
+
+        return S_ISDIR (info.st_mode) ? renameFolderByPlaceholder (source, target)
+                                      : renameFileByLink (source, target);
+    }
+
+    bool replaceAtomically (const juce::File& source, const juce::File& target)
+    {
+        const auto s = source.getFullPathName();
+        const auto t = target.getFullPathName();
+        return s.isNotEmpty() && t.isNotEmpty() && ::rename (s.toRawUTF8(), t.toRawUTF8()) == 0;
+    }
+
+    bool isReadOnly (const juce::File& f)
+    {
+        const auto path = f.getFullPathName();
+        struct stat info;
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+    }
+
+    bool clearReadOnly (const juce::File& f)
+    {
+        const auto path = f.getFullPathName();
+        struct stat info;
+        if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+            return false;
+
+        if ((info.st_mode & S_IWUSR) != 0)
+            return true;
+
+        return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
+    }
+
+    TrashResult moveToTrash (const juce::File& f)
+    {
+        const auto path = f.getFullPathName();
+        if (path.isEmpty())
+            return TrashResult::failed;
+
+        struct stat info;
+        if (::lstat (path.toRawUTF8(), &info) != 0)
+            return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
+
+        GFile* file = g_file_new_for_path (path.toRawUTF8());
+        GError* error = nullptr;
+        const bool moved = g_file_trash (file, nullptr, &error) != FALSE;
+        g_object_unref (file);
+
+        if (moved)
+            return TrashResult::moved;
+
+        const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) != FALSE;
+        g_clear_error (&error);
+        return gone ? TrashResult::alreadyGone : TrashResult::failed;
+    }
+
+    bool openWithSystemHandler (const juce::String& pathOrUrl)
+    {
+        if (auto& f = openFunction())
+            return f (pathOrUrl);
+
+        return spawnXdgOpen (pathOrUrl);
+    }
+
+    juce::String fileManagerName()
+    {
+        return "the file manager";
+    }
+
+    void setOpenFunction (OpenFunction f)
+    {
+        openFunction() = std::move (f);
+    }
+}
+
+#endif
