@@ -379,6 +379,10 @@ TEST (HostStateLimits, NestingDepth)
         { "65 levels, each hiding a \"/>\" in a value", nested (65, " x=\"/>\""), false },
         { "values full of \"<a\" do not count", nested (3, " x=\"" + manyOpenings + "\""), true },
         { "20000 unclosed levels within the size limit", nested (20000, "", false), false },
+        // JUCE's parser would loop forever on these, growing its memory.
+        { "a processing instruction before text", state ("", param (ParamIDs::output, "-7") + "<n><?pi?>text</n>"), false },
+        { "the same after a comment", state ("", param (ParamIDs::output, "-7") + "<n><?pi?><!-- c -->x</n>"), false },
+        { "a processing instruction before markup", state ("", param (ParamIDs::output, "-7") + "<n><?pi?> <m/></n>"), true },
         { "markup in a comment and CDATA does not count",
           state ("", param (ParamIDs::output, "-7") + "<!--" + std::string (300, '<') + "a>--><n><![CDATA["
                          + std::string (200, '<') + "b>]]></n>"),
