@@ -270,19 +270,22 @@ namespace StateChunk
         }
 
         // Values: IDs brought up to date, non-finite values dropped (the parameter then takes
-        // its default), the old Division of legacy states moved onto the 15-item list. Of
-        // repeated IDs only the last entry stays: it is the one the parameter tree takes, so
-        // the migration below must see that one too.
+        // its default), the old Division of legacy states moved onto the 15-item list. The
+        // parameter tree takes a parameter's value from the last child with its ID, whatever
+        // that child's tag: such children are checked like "PARAM" ones, and of repeated IDs
+        // only the last entry stays, so that the migration below sees the value the tree takes.
         std::map<juce::String, juce::XmlElement*> lastOfId;
         std::vector<juce::XmlElement*> superseded;
 
         for (auto* child : xml->getChildIterator())
         {
-            if (! isParamElement (*child))
+            const auto stored = child->getStringAttribute (idAttribute);
+            const bool tagged = isParamElement (*child);
+            const auto id = tagged ? PresetStore::migrateParameterId (stored) : stored;
+
+            if (! tagged && params.getParameter (id) == nullptr)
                 continue;
 
-            const auto stored = child->getStringAttribute (idAttribute);
-            const auto id = PresetStore::migrateParameterId (stored);
             if (id != stored)
                 child->setAttribute (idAttribute, id);
 

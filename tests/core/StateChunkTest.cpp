@@ -542,6 +542,18 @@ TEST (HostStateMigration, NonFiniteAndRepeatedValues)
     EXPECT_EQ (baseline.at (ParamIDs::hold), raw (p, ParamIDs::hold));
     EXPECT_EQ (baseline.at (ParamIDs::bits), 2.0f);
 
+    // The tree takes a value from any child with a parameter's ID: such a child is held to the
+    // same rules, or a NaN would reach the parameter and the engine.
+    TestHost other;
+    auto& q = other.processor();
+    other.setParameter (ParamIDs::output, 5.0f);
+    ASSERT_TRUE (restore (other, state ("", "<Other id=\"ov_vorn_output_s\" value=\"nan\"/>"
+                                            "<Other id=\"ov_vorn_mix_s\" value=\"12\"/><Other id=\"unrelated\" value=\"nan\"/>")));
+    EXPECT_EQ (raw (q, ParamIDs::output), defaultOf (q, ParamIDs::output));
+    EXPECT_EQ (q.getEngine().output.load(), defaultOf (q, ParamIDs::output));
+    EXPECT_EQ (raw (q, ParamIDs::mix), 12.0f);
+    expectOwnOutputAccepted (other);
+
     const auto xml = unwrap (host.saveState());
     EXPECT_EQ (countChildren (*xml, "PARAM", ParamIDs::bits), 1);
     EXPECT_EQ (xml->getChildByAttribute ("id", ParamIDs::bits)->getDoubleAttribute ("value"), 5.0);
