@@ -79,8 +79,9 @@ namespace PresetStore
                 if (id.isEmpty() || ! child->hasAttribute ("value"))
                     continue;
 
+                // Finite as a float too: a number beyond the float range would become infinite.
                 const double v = child->getDoubleAttribute ("value");
-                if (std::isfinite (v))
+                if (std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max())
                     r.params[id] = (float) v;
             }
             else if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag))
