@@ -9,4 +9,9 @@ add_dependencies(vorn_lilv_state_host Vorn_LV2)
 
 add_test(NAME lv2.LilvStateRoundTrip
     COMMAND vorn_lilv_state_host $<TARGET_FILE_DIR:Vorn_LV2> urn:orvane:vorn)
-set_tests_properties(lv2.LilvStateRoundTrip PROPERTIES TIMEOUT 120)
+# The plug-in keeps its preset bank and settings under the home folder: a scratch one here.
+set(lilv_home ${CMAKE_CURRENT_BINARY_DIR}/lilv-home)
+file(MAKE_DIRECTORY ${lilv_home})
+set_tests_properties(lv2.LilvStateRoundTrip PROPERTIES
+    TIMEOUT 120
+    ENVIRONMENT "HOME=${lilv_home};XDG_CONFIG_HOME=${lilv_home}/.config;XDG_DATA_HOME=${lilv_home}/.local/share")
