@@ -1,6 +1,7 @@
 #include "core/PresetFile.h"
 
 #include "core/BankFolders.h"
+#include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
 #include "core/TextRules.h"
@@ -65,7 +66,7 @@ namespace PresetStore
             return false;
 
         PresetRecord r;
-        r.fmt = xml->getIntAttribute ("fmt", 1);
+        r.fmt = NumberText::intAttribute (*xml, "fmt", 1);
         r.name = file.getFileNameWithoutExtension();
 
         bool versionSeen = false;
@@ -80,7 +81,7 @@ namespace PresetStore
                     continue;
 
                 // Finite as a float too: a number beyond the float range would become infinite.
-                const double v = child->getDoubleAttribute ("value");
+                const double v = NumberText::doubleAttribute (*child, "value");
                 if (std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max())
                     r.params[id] = (float) v;
             }
@@ -92,7 +93,7 @@ namespace PresetStore
                 if (id == ParamIDs::versionCode)
                 {
                     versionSeen = true;
-                    code = juce::jmax (0, child->getIntAttribute ("value"));
+                    code = juce::jmax (0, NumberText::intAttribute (*child, "value"));
                 }
                 else if (id == presetNoteKey)
                 {

@@ -1,5 +1,6 @@
 #include "core/StateChunk.h"
 
+#include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
 #include "core/XmlDepth.h"
@@ -53,26 +54,6 @@ namespace
         return (float) v;
     }
 
-    /** An integer attribute read as JUCE reads one (leading blanks, an optional minus, the
-        digits that follow), but saturating instead of overflowing on absurd values. */
-    int intAttribute (const juce::XmlElement& e, const juce::String& name, int fallback)
-    {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        auto p = e.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-        if (negative)
-            ++p;
-
-        juce::int64 v = 0;
-        for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
-            v = std::min<juce::int64> (v * 10 + (c - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-        v = negative ? -v : v;
-        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v);
-    }
-
     /** Leaves only what the plug-in itself writes: its own root keys, one "PARAM" per
         parameter with just its ID and value, and the baseline. Every value is written anew
         from its number. */
@@ -90,7 +71,7 @@ namespace
         }
 
         if (xml.hasAttribute (ParamIDs::windowWidth))
-            xml.setAttribute (ParamIDs::windowWidth, intAttribute (xml, ParamIDs::windowWidth, 0));
+            xml.setAttribute (ParamIDs::windowWidth, NumberText::intAttribute (xml, ParamIDs::windowWidth, 0));
 
         // A parameter still at its default may have no value in the tree: it keeps none.
         std::map<juce::String, std::optional<double>> values;
@@ -100,7 +81,7 @@ namespace
                 auto& v = values[child->getStringAttribute (idAttribute)];
                 v = std::nullopt;
                 if (child->hasAttribute (valueAttribute))
-                    v = child->getDoubleAttribute (valueAttribute);
+                    v = NumberText::doubleAttribute (*child, valueAttribute);
             }
 
         // The writer appends its own baseline last.
@@ -169,7 +150,7 @@ namespace StateChunk
         std::map<juce::String, double> written;
         for (auto* child : xml->getChildIterator())
             if (isParamElement (*child))
-                written[child->getStringAttribute (idAttribute)] = child->getDoubleAttribute (valueAttribute, 0.0);
+                written[child->getStringAttribute (idAttribute)] = NumberText::doubleAttribute (*child, valueAttribute, 0.0);
 
         // Only where the baseline differs from the values in force; the reader fills in the rest
         // from the restored values.
@@ -240,7 +221,7 @@ namespace StateChunk
         bool legacy = false;
         if (xml->hasAttribute (ParamIDs::stateVersion))
         {
-            legacy = intAttribute (*xml, ParamIDs::stateVersion, 0) < firstNonLegacySchema;
+            legacy = NumberText::intAttribute (*xml, ParamIDs::stateVersion, 0) < firstNonLegacySchema;
         }
         else
         {
@@ -250,7 +231,7 @@ namespace StateChunk
                             || (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag)
                                 && child->getStringAttribute (idAttribute) == ParamIDs::versionCode);
 
-            legacy = ! versionExtra && intAttribute (*xml, formatAttribute, 1) < 2;
+            legacy = ! versionExtra && NumberText::intAttribute (*xml, formatAttribute, 1) < 2;
         }
 
         // Transformers: off for a project saved before it existed; a state without any version
@@ -263,7 +244,7 @@ namespace StateChunk
         if (! hasTransformers)
         {
             const bool predatesTransformers = xml->hasAttribute (ParamIDs::stateVersion)
-                                           && intAttribute (*xml, ParamIDs::stateVersion, 0) < firstSchemaWithTransformers;
+                                           && NumberText::intAttribute (*xml, ParamIDs::stateVersion, 0) < firstSchemaWithTransformers;
             auto* p = xml->createNewChildElement (ParamIDs::paramTag);
             p->setAttribute (idAttribute, ParamIDs::transformers);
             p->setAttribute (valueAttribute, predatesTransformers ? 0.0 : (double) transformersNow);
@@ -291,11 +272,15 @@ namespace StateChunk
 
             if (child->hasAttribute (valueAttribute))
             {
-                const double v = child->getDoubleAttribute (valueAttribute);
+                // An exponent too long for JUCE's own reader is written out as the number it
+                // stands for, since the parameter tree reads the text with that reader.
+                const double v = NumberText::doubleAttribute (*child, valueAttribute);
                 if (! std::isfinite (v))
                     child->removeAttribute (valueAttribute);
                 else if (legacy && id == ParamIDs::divisionOld)
                     child->setAttribute (valueAttribute, convertLegacyDivision (v));
+                else if (NumberText::hasOverlongExponent (child->getStringAttribute (valueAttribute)))
+                    child->setAttribute (valueAttribute, v);
             }
 
             if (id.isNotEmpty())
@@ -320,7 +305,7 @@ namespace StateChunk
                 if (entry->getTagName().equalsIgnoreCase (baselineEntryTag) && entry->hasAttribute (baselineValueAttribute))
                 {
                     const auto id = PresetStore::migrateParameterId (entry->getStringAttribute (idAttribute));
-                    const float value = narrow (entry->getDoubleAttribute (baselineValueAttribute));
+                    const float value = narrow (NumberText::doubleAttribute (*entry, baselineValueAttribute));
                     if (params.getParameter (id) != nullptr && std::isfinite (value))
                         parsed.baseline[id] = value;
                 }
@@ -329,7 +314,7 @@ namespace StateChunk
         }
 
         const int code = xml->hasAttribute (ParamIDs::versionCode)
-                             ? std::max (0, intAttribute (*xml, ParamIDs::versionCode, 0))
+                             ? std::max (0, NumberText::intAttribute (*xml, ParamIDs::versionCode, 0))
                              : 0;
 
         if (code < ParamIDs::productVersionCode)
@@ -340,7 +325,7 @@ namespace StateChunk
                 ValueMap values;
                 for (auto* child : xml->getChildIterator())
                     if (isParamElement (*child) && child->hasAttribute (valueAttribute))
-                        values[child->getStringAttribute (idAttribute)] = narrow (child->getDoubleAttribute (valueAttribute));
+                        values[child->getStringAttribute (idAttribute)] = narrow (NumberText::doubleAttribute (*child, valueAttribute));
 
                 for (const auto& [id, value] : parsed.baseline)
                     values[id] = value;
