@@ -3,10 +3,12 @@
 #include "core/ChoiceLists.h"
 #include "core/ParamIDs.h"
 #include "core/ParameterText.h"
+#include "core/BankFolders.h"
+#include "core/HelpSwitch.h"
+#include "core/PresetFile.h"
 #include "core/StateChunk.h"
 #include "core/TextRules.h"
-
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <cmath>
 
@@ -22,12 +24,8 @@ namespace
         seconds); 0 when it cannot be read. */
     juce::int64 lastWriteTimeMs (const juce::File& file)
     {
-        const auto path = file.getFullPathName();
-        struct stat info {};
-        if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
-            return 0;
-
-        return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+        juce::int64 ms = 0;
+        return Platform::lastWriteTimeMs (file, ms) ? ms : 0;
     }
 }
 
@@ -51,6 +49,8 @@ PluginProcessor::PluginProcessor()
     slots.wire (SmoothingSlots::holdRateSlot, parameters.getParameter (ParamIDs::holdRate), &engine.holdRate);
     slots.wire (SmoothingSlots::segmentSlot, parameters.getParameter (ParamIDs::holdSegment), &engine.holdSegment);
 
+    writeMissingDefault();
+
     // The startup Default. Under AAX the first editor loads it instead, so that a restored
     // project is never overwritten by it.
     if (wrapperType != wrapperType_AAX)
@@ -61,6 +61,33 @@ PluginProcessor::PluginProcessor()
 
     startTimer (mainTimer, mainTimerIntervalMs);
     timerCallback (mainTimer);
+
+    readTooltipSettingOnce();
+}
+
+void PluginProcessor::writeMissingDefault()
+{
+    // An existing Default is the user's: a new version never replaces it.
+    const auto file = PresetStore::defaultPresetFile();
+    if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+        return;
+
+    auto record = captureValues (defaultLabel, "Loaded on every new instance of " + ParamIDs::productName
+                                                   + ". An update keeps your own Default preset.");
+
+    // Each value exactly as its parameter holds it.
+    for (auto& [id, value] : record.params)
+        if (auto* p = parameters.getParameter (id))
+        {
+            const auto& range = p->getNormalisableRange();
+            value = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())));
+        }
+
+    if (! PresetStore::writePresetFile (file, record, this))
+    {
+        const juce::ScopedLock lock (stateLock);
+        startupNotice = PresetStore::defaultWriteErrorText (file);
+    }
 }
 
 PluginProcessor::~PluginProcessor()
@@ -478,8 +505,10 @@ void PluginProcessor::loadStartupDefault()
 
 std::optional<PresetRecord> PluginProcessor::readStartupDefault()
 {
-    // The preset store reads the bank's Default file here; until it is connected there is none.
-    return std::nullopt;
+    PresetRecord r;
+    if (! PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r))
+        return std::nullopt;
+    return r;
 }
 
 void PluginProcessor::loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read)

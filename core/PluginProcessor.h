@@ -150,6 +150,10 @@ private:
     void readPlayHead() noexcept;
     void runEngine (juce::AudioBuffer<double>& b, int startSample) noexcept;
 
+    /** Writes the Default into the bank when none is there (or a folder is), with every preset
+        parameter at its default; a failure leaves startupNotice for the first editor. */
+    void writeMissingDefault();
+
     /** Reads the startup Default from the bank: the record, or nothing when it is missing,
         unreadable or empty. */
     std::optional<PresetRecord> readStartupDefault();

@@ -1,7 +1,6 @@
 #include "core/TextRules.h"
 
-#include <locale.h>
-#include <wctype.h>
+#include "platform/Platform.h"
 
 #include <string>
 
@@ -18,63 +17,6 @@ namespace PresetStore
 namespace
 {
     using CodePoints = std::basic_string<juce::juce_wchar>;
-
-    /** Case mapping and white space from a C.UTF-8 locale object of our own. Whatever locale the
-        host put the process in, these give the same answers. Should no UTF-8 locale exist on the
-        machine, only ASCII is mapped (the search table below still covers Latin-1 and Latin
-        Extended-A). */
-    class CaseLocale
-    {
-    public:
-        CaseLocale()
-        {
-            for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
-            {
-                locale = newlocale (LC_CTYPE_MASK, name, (locale_t) 0);
-                if (locale != (locale_t) 0)
-                    return;
-            }
-        }
-
-        ~CaseLocale()
-        {
-            if (locale != (locale_t) 0)
-                freelocale (locale);
-        }
-
-        juce::juce_wchar toLower (juce::juce_wchar c) const noexcept
-        {
-            if (c < 0x80)
-                return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-            return locale != (locale_t) 0 ? (juce::juce_wchar) towlower_l ((wint_t) c, locale) : c;
-        }
-
-        juce::juce_wchar toUpper (juce::juce_wchar c) const noexcept
-        {
-            if (c < 0x80)
-                return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-            return locale != (locale_t) 0 ? (juce::juce_wchar) towupper_l ((wint_t) c, locale) : c;
-        }
-
-        bool isWhiteSpace (juce::juce_wchar c) const noexcept
-        {
-            if (c < 0x80)
-                return c == ' ' || (c >= 0x09 && c <= 0x0d);
-            return locale != (locale_t) 0 && iswspace_l ((wint_t) c, locale) != 0;
-        }
-
-        CaseLocale (const CaseLocale&) = delete;
-        CaseLocale& operator= (const CaseLocale&) = delete;
-
-    private:
-        locale_t locale = (locale_t) 0;
-    };
-
-    const CaseLocale& caseLocale()
-    {
-        static const CaseLocale instance;
-        return instance;
-    }
 
     CodePoints toCodePoints (const juce::String& s)
     {
@@ -94,7 +36,7 @@ namespace
     {
         auto cps = toCodePoints (s);
         size_t end = cps.size();
-        while (end > 0 && caseLocale().isWhiteSpace (cps[end - 1]))
+        while (end > 0 && Platform::isWhiteSpace (cps[end - 1]))
             --end;
         return end == cps.size() ? s : fromCodePoints (cps.substr (0, end));
     }
@@ -103,9 +45,9 @@ namespace
     {
         auto cps = toCodePoints (s);
         size_t begin = 0, end = cps.size();
-        while (begin < end && caseLocale().isWhiteSpace (cps[begin]))
+        while (begin < end && Platform::isWhiteSpace (cps[begin]))
             ++begin;
-        while (end > begin && caseLocale().isWhiteSpace (cps[end - 1]))
+        while (end > begin && Platform::isWhiteSpace (cps[end - 1]))
             --end;
         return (begin == 0 && end == cps.size()) ? s : fromCodePoints (cps.substr (begin, end - begin));
     }
@@ -114,7 +56,7 @@ namespace
     {
         auto cps = toCodePoints (s);
         for (auto& c : cps)
-            c = caseLocale().toUpper (c);
+            c = Platform::toUpperCase (c);
         return fromCodePoints (cps);
     }
 
@@ -125,7 +67,7 @@ namespace
             return false;
 
         for (size_t i = 0; i < x.size(); ++i)
-            if (x[i] != y[i] && caseLocale().toUpper (x[i]) != caseLocale().toUpper (y[i]))
+            if (x[i] != y[i] && Platform::toUpperCase (x[i]) != Platform::toUpperCase (y[i]))
                 return false;
 
         return true;
@@ -197,7 +139,7 @@ namespace
     {
         if (c < 0x80)
         {
-            out.push_back (caseLocale().toLower (c));
+            out.push_back (Platform::toLowerCase (c));
             return;
         }
 
@@ -227,7 +169,7 @@ namespace
                 break;
         }
 
-        out.push_back (c < 0x10000 ? caseLocale().toLower (c) : c);
+        out.push_back (c < 0x10000 ? Platform::toLowerCase (c) : c);
     }
 
     const juce::String temporaryMarker { "_temp" };
@@ -501,6 +443,6 @@ namespace PresetStore
 
         auto p = text.getCharPointer();
         const auto first = p.getAndAdvance();
-        return juce::String::charToString (caseLocale().toUpper (first)) + juce::String (p);
+        return juce::String::charToString (Platform::toUpperCase (first)) + juce::String (p);
     }
 }

@@ -87,8 +87,12 @@ void AudioEngine::configureTransformers()
         drive.prepare (spec.sampleRate, spec.maxBlock, spec.channels);
 
         auto& low = lowStages[(size_t) i];
-        low.setBand (130.0, 0.8);
-        low.setBell (2.5, 0.005, 0.15, -14.0);
+        low.setBandHz (130.0);
+        low.setBandQ (0.8);
+        low.setBellMaxDb (2.5);
+        low.setAttackS (0.005);
+        low.setReleaseS (0.15);
+        low.setThresholdDb (-14.0);
         low.prepare (spec.sampleRate, spec.maxBlock, spec.channels);
     }
 
@@ -150,6 +154,8 @@ void AudioEngine::resetPaths()
 {
     fading = false;
     fadePosition = 0.0;
+    primingHold = false;
+    primingLag = 0;
     latchModelConfig (activeIndex);
     holdOn = latched.holdOn == 1;
     holdStage.reset();
@@ -359,7 +365,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     auto& outSlot = slots[SmoothingSlots::outputSlot];
 
     const bool mixPerSample = ready && mixSlotRef.active && n <= SmoothingSlots::grid;
-    const bool outPerSample = ready && outSlot.active && n <= SmoothingSlots::grid;
+    bool outPerSample = ready && outSlot.active && n <= SmoothingSlots::grid;
     const bool inPerSample = ready && inSlot.active && n <= SmoothingSlots::grid;
 
     auto slotOrMirror = [&] (int slot, const std::atomic<float>& mirrorValue)
@@ -388,8 +394,9 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     for (auto& e : engines)
         e.setDynamics (dynamicsAmount.load(), dynamicsAttack.load(), dynamicsRelease.load());
 
-    // 2. MATCH control.
+    // 2. MATCH control. A hand-over puts slot 2 at rest, and the output ramp then carries Output.
     updateMatch (n);
+    outPerSample = outPerSample && outSlot.active;
 
     // 3. Dry ring: the input before the input gain.
     for (int c = 0; c < numChannels; ++c)
@@ -400,9 +407,17 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
             ring[(dryWritePos + k) & dryMask] = src[k];
     }
 
-    // 4. Crossfade start.
-    if (! fading && ! (configFromMirror() == latched))
-        startCrossfade();
+    // 4. Crossfade start, or the next share of the HOLD priming (a change that arrives
+    //    meanwhile waits, as during a fade).
+    if (primingHold)
+    {
+        if (advanceHoldPriming (n))
+            beginFade (1 - activeIndex);
+    }
+    else if (! fading && ! (configFromMirror() == latched))
+    {
+        startCrossfade (n);
+    }
 
     // 5. Input gain.
     for (int k = 0; k < n; ++k)
@@ -526,6 +541,8 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
 
     // 12.
     dryWritePos = (dryWritePos + n) & dryMask;
+    if (primingHold)
+        primingLag += n;
 
     // 13. Output peak.
     outputPeak.exchange (juce::jmax (outputPeak.load(), chunkPeak (buffer, numChannels, n)));
@@ -542,18 +559,36 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
 }
 
 //==============================================================================
-void AudioEngine::startCrossfade()
+double AudioEngine::inputGainAtChunkStart() const noexcept
+{
+    const auto& inSlot = slots[SmoothingSlots::inputSlot];
+    return slots.isReady() && inSlot.active ? inSlot.gainBefore : inputRamp.getCurrentValue();
+}
+
+void AudioEngine::startCrossfade (int n)
 {
     const int s = 1 - activeIndex;
     latchModelConfig (s);
     pendingHoldOn = latched.holdOn == 1;
     transformersActive[(size_t) s] = latched.transformersOn == 1;
+    primingGain = inputGainAtChunkStart();
 
-    const auto& inSlot = slots[SmoothingSlots::inputSlot];
-    primingGain = slots.isReady() && inSlot.active ? inSlot.gainBefore : inputRamp.getCurrentValue();
+    if (pendingHoldOn && ! holdOn)
+    {
+        beginHoldPriming (s);
+        if (! advanceHoldPriming (n))
+            return;
+    }
+    else
+    {
+        primeStandby (s);
+    }
 
-    primeStandby (s);
+    beginFade (s);
+}
 
+void AudioEngine::beginFade (int s)
+{
     auto& from = engines[(size_t) activeIndex];
     auto& to = engines[(size_t) s];
     if (from.model == 0)
@@ -572,11 +607,7 @@ void AudioEngine::startCrossfade()
 
 void AudioEngine::primeStandby (int s)
 {
-    int count = 256;
-    if (pendingHoldOn && ! holdOn)
-        count = 3 * HoldStage::fftSizeFor (spec.sampleRate);
-
-    count = juce::jmin (count, primingBuffer.getNumSamples());
+    const int count = juce::jmin (256, primingBuffer.getNumSamples());
     auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), 0, count);
 
     if (pendingHoldOn && holdOn)
@@ -592,12 +623,6 @@ void AudioEngine::primeStandby (int s)
             auto* p = priming.getWritePointer (c);
             for (int j = 0; j < count; ++j)
                 p[j] = primingGain * ring[(dryWritePos + j - count) & dryMask];
-        }
-
-        if (pendingHoldOn)
-        {
-            holdStage.reset();
-            holdStage.process (priming, count, makeHoldSettings (chunkPosition - count));
         }
     }
 
@@ -616,9 +641,145 @@ void AudioEngine::primeStandby (int s)
         runLowStage (s, priming, count);
 }
 
-//==============================================================================
-void AudioEngine::updateMatch (int)
+void AudioEngine::beginHoldPriming (int s)
 {
+    // 3N samples of history: the hold stage needs N + hop after its reset before it may grab,
+    // and the grab's segment and analysis frames must lie in what it has seen.
+    const int count = juce::jmin (3 * HoldStage::fftSizeFor (spec.sampleRate), primingBuffer.getNumSamples());
+
+    holdStage.reset();
+    engines[(size_t) s].ditherCounter = engines[(size_t) activeIndex].ditherCounter - count;
+
+    if (transformersActive[(size_t) s])
+    {
+        driveStages[(size_t) s].reset();
+        lowStages[(size_t) s].reset();
+    }
+
+    primingLag = count;
+    primingHold = true;
+}
+
+bool AudioEngine::advanceHoldPriming (int n)
+{
+    const int s = 1 - activeIndex;
+    const int m = juce::jmin (primingLag, holdPrimingSpeed * juce::jmax (1, n), primingBuffer.getNumSamples());
+
+    if (m > 0)
+    {
+        // The input before the input gain, from the dry ring, at the gain of this chunk's start.
+        const double gain = inputGainAtChunkStart();
+        auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), 0, m);
+        const int channels = juce::jmin (dryRing.getNumChannels(), primingBuffer.getNumChannels());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* ring = dryRing.getReadPointer (c);
+            auto* p = priming.getWritePointer (c);
+            for (int j = 0; j < m; ++j)
+                p[j] = gain * ring[(dryWritePos - primingLag + j) & dryMask];
+        }
+
+        holdStage.process (priming, m, makeHoldSettings (chunkPosition - primingLag));
+
+        if (transformersActive[(size_t) s])
+            runDriveStage (s, priming, m);
+
+        engines[(size_t) s].process (priming, m);
+
+        if (transformersActive[(size_t) s])
+            runLowStage (s, priming, m);
+
+        primingLag -= m;
+    }
+
+    if (primingLag > 0)
+        return false;
+
+    primingHold = false;
+    return true;
+}
+
+//==============================================================================
+void AudioEngine::updateMatch (int n)
+{
+    const float outputValue = output.load();
+    const double o = std::abs (outputValue) < 1.0e-6f ? 0.0 : (double) outputValue;
+    matcher.setOutputOffset (o);
+
+    if (match.load() > 0.5f)
+    {
+        triggerCountdown = 0;
+
+        if (! matcher.isActive())
+        {
+            matchTrigger.exchange (0);   // a click from before this start is stale
+            matcher.setActive (true, false);
+        }
+    }
+    else if (matcher.isActive())
+    {
+        const bool clicked = matchTrigger.exchange (0) == 1;
+        const int waited = triggerCountdown;
+        triggerCountdown = waited + n;
+
+        if (clicked)
+        {
+            // Commit: the gain holds while the processor's timer moves Output to carry it.
+            triggerCountdown = 0;
+            matcher.setActive (false, true);
+            outputAtCommit = o;
+            requestedOutput = std::round (100.0 * juce::jlimit (-24.0, 24.0, matcher.getGainDb() + outputAtCommit))
+                            / 100.0;
+
+            if (std::abs (requestedOutput - outputAtCommit) < 0.005)
+            {
+                matcher.releaseKeptGain();
+            }
+            else
+            {
+                awaitingOutput = true;
+                postMatchRequest ((float) requestedOutput);
+            }
+        }
+        else if (waited >= (int) (0.05 * spec.sampleRate))
+        {
+            // No click came with the switch (automation, a restored state): fade out, never commit.
+            triggerCountdown = 0;
+            awaitingOutput = false;
+            matcher.setActive (false, false);
+        }
+    }
+
+    if (awaitingOutput && std::abs (o - requestedOutput) < 0.006)
+    {
+        // Output now carries the committed value. The output gain and the matcher's gain must
+        // trade places within this chunk: slot 2 would otherwise glide towards the new Output
+        // over 20-30 ms while the matcher's gain is already back at 1, and the level would dip
+        // by the whole correction.
+        outputRamp.setCurrentAndTargetValue (dbToGain (o));
+        slots.settle (SmoothingSlots::outputSlot, outputValue);
+
+        if (matcher.isActive())
+            matcher.handOverWhileMatching (outputAtCommit - o);
+        else
+            matcher.releaseKeptGain();
+
+        awaitingOutput = false;
+    }
+
+    matcher.compensateInput ((double) input.load(),
+                             SmoothingSlots::levelToGain (SmoothingSlots::mixSlot, (double) mix.load()));
+
+    const int changes = changeCounter.load();
+    if (changes != lastChangeCount)
+    {
+        lastChangeCount = changes;
+        if (matcher.isActive())
+            matcher.startHoldoff();
+    }
+
+    matcher.setHoldPeriod (holdPeriodSeconds());
 }
 
 //==============================================================================

@@ -108,6 +108,8 @@ public:
     const ModelEngine& getModelEngine (int i) const noexcept { return engines[(size_t) i]; }
     int getActiveIndex() const noexcept { return activeIndex; }
     bool isFading() const noexcept { return fading; }
+    /** True while switching HOLD on primes the standby path, before its fade starts. */
+    bool isPrimingHold() const noexcept { return primingHold; }
     int getDryDelay() const noexcept { return dryDelay; }
     int getHoldLatency() const noexcept { return holdLatency; }
     int getTransformerLatency() const noexcept { return transformerLatency; }
@@ -135,8 +137,12 @@ private:
     LatchedConfig configFromMirror() const noexcept;
     void latchModelConfig (int engineIndex);
     void processChunk (juce::AudioBuffer<double>& buffer, int position);
-    void startCrossfade();
+    void startCrossfade (int n);
+    void beginFade (int standby);
     void primeStandby (int standby);
+    void beginHoldPriming (int standby);
+    bool advanceHoldPriming (int n);
+    double inputGainAtChunkStart() const noexcept;
     void updateMatch (int n);
     HoldSettings makeHoldSettings (int position) const noexcept;
     void runDriveStage (int pair, juce::AudioBuffer<double>& buffer, int n);
@@ -165,6 +171,14 @@ private:
     bool fading = false;
     double fadePosition = 0.0;
     double fadeStep = 0.01;
+
+    // Switching HOLD on runs 3N samples of history through the standby path before the fade can
+    // start. Done in one callback that costs several block periods, so it is spread: each chunk
+    // primes at most holdPrimingSpeed times its own length, catching up on the chunks that arrive
+    // meanwhile, and the fade starts on the chunk where the standby path has caught up.
+    static constexpr int holdPrimingSpeed = 4;
+    bool primingHold = false;
+    int primingLag = 0;   // samples between the standby path's next input and this chunk's start
     std::array<bool, 2> transformersActive { false, false };
     int transformerLatency = 0;
     HostTransport transport;

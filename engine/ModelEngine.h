@@ -1,56 +1,185 @@
 #pragma once
 
+#include "engine/ModelFilterDesign.h"
 #include "engine/ModelTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
-/** One converter model at work. Placeholder frame: passes the signal through until the models land. */
+/** One converter model at work: input filters at an oversampled rate, a sample-and-hold clock
+    at the model's rate, the model's quantiser, step correction, output filters and back to the
+    host rate.
+
+    Life cycle as in juce_dsp: prepare() sizes everything and designs every filter (allocates);
+    configure() selects a model and resets; process() runs in place. configure() and process()
+    run on the audio thread and never allocate: configure copies the numbers of sections designed
+    in prepare (all biquads) into fixed chains, so no reference-counted coefficient object is
+    touched there. The chains run over sub-blocks of oversampled ticks in transposed direct form
+    II, the same arithmetic as juce::dsp::IIR::Filter, two channels at a time and all sections in
+    one wavefront, so that the processor overlaps their recursions. */
 class ModelEngine
 {
 public:
-    explicit ModelEngine (const ModelTable& t = ModelTable::standard()) : table (t) {}
-
-    void prepare (double newSampleRate, int numChannels)
+    enum ModelIndex
     {
-        sampleRate = newSampleRate;
-        channels = numChannels;
-    }
+        linear = 0,
+        sp1200 = 1,
+        m93 = 2,
+        zxSpectrum = 3
+    };
 
-    void configure (int newModel, int /*bitsOrZx*/, int /*rateIndex*/, int /*multiplyIndex*/, bool /*dither*/)
+    /** Sections a filter chain can run. */
+    static constexpr int maxSections = 10;
+
+    explicit ModelEngine (const ModelTable& table = ModelTable::standard());
+    ~ModelEngine();
+
+    /** Sets the host rate and channel count, the ZX levels, the per-channel state and designs
+        every filter. Not for the audio thread. */
+    void prepare (double sampleRate, int numChannels);
+
+    /** Selects the model and its chains, then resets. Indices are clamped to their tables:
+        bitsOrZx is the bit-depth index for Linear and "Mono"/"Stereo" for ZX Spectrum 128. */
+    void configure (int newModel, int bitsOrZx, int rateIndex, int multiplyIndex, bool ditherOn) noexcept;
+
+    /** Clears the signal state: clock, follower, dither counter, held values and filters. */
+    void reset() noexcept;
+
+    /** Linear level follower: amount in percent (ramped over 10 ms once audio has run), times in ms. */
+    void setDynamics (double amountPercent, double attackMs, double releaseMs) noexcept;
+
+    /** Processes the first min(channels, buffer channels) channels of n samples in place. */
+    void process (juce::AudioBuffer<double>& buffer, int n) noexcept;
+
+    /** The M.93 passband edges for "1x" to "8x", in Hz. Constant after construction. */
+    std::array<double, 4> m93PassbandEdges() const noexcept;
+
+    //==============================================================================
+    /** Gain-range state of one M.93 channel. */
+    struct GainRange
     {
-        model = newModel;
-        reset();
-    }
+        int rangeIndex = 0;
+        bool rangeDownPending = false;
+        int lowRun = 0;
+    };
 
-    void reset()
-    {
-        followerGain = 1.0;
-        envelope = 0.0;
-        ditherCounter = 0;
-    }
+    /** Linear and SP-1200 quantiser with L steps per polarity. With the follower, the sample is
+        lifted by up to followerGain (kept below full scale) before quantising and scaled back. */
+    static double quantizeLinear (double s, double levels, bool follower, double followerGain,
+                                  double ditherValue) noexcept;
 
-    void setDynamics (double amountPercent, double, double)
-    {
-        amount.setCurrentAndTargetValue (juce::jlimit (0.0, 1.0, amountPercent / 100.0));
-    }
+    /** M.93: L steps per polarity behind four gain ranges of 0, 10, 20 and 30 dB. */
+    static double quantizeGainRanged (double s, double levels, int rangeHoldCount, GainRange& state) noexcept;
 
-    void process (juce::AudioBuffer<double>&, int n) { ditherCounter += n; }
+    /** ZX Spectrum 128: the DAC level nearest the sample (the lower one on a tie). */
+    static double quantizeToLevels (double s, const std::array<double, 16>& levels, double mid, double gain) noexcept;
 
-    std::array<double, 4> m93PassbandEdges() const { return { table[6], table[7], table[8], table[9] }; }
+    /** TPDF dither in (-1, 1) steps, a pure function of the sample counter, tick and channel. */
+    static double ditherNoise (int64_t counter, int factor, int subIndex, int channel) noexcept;
 
-    // Read and written by the engine frame at a crossfade start.
+    //==============================================================================
+    int getFactor() const noexcept { return factor; }
+    int getChannels() const noexcept { return channels; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getOversampledRate() const noexcept { return oversampledRate; }
+    double getModelRate() const noexcept { return modelRate; }
+    bool isHoldActive() const noexcept { return holdActive; }
+    bool isDitherOn() const noexcept { return dither; }
+    bool isStepCorrectionOn() const noexcept { return stepCorrection; }
+    bool isEmphasisOn() const noexcept { return emphasisOn; }
+    bool isZxMono() const noexcept { return zxMono; }
+    int getInputSections() const noexcept { return inputFilters; }
+    int getOutputSections() const noexcept { return outputFilters; }
+    int getRangeHoldCount() const noexcept { return rangeHoldCount; }
+    const std::array<double, 16>& getZxLevels() const noexcept { return zxLevels; }
+    double getZxMid() const noexcept { return zxMid; }
+    double getZxGain() const noexcept { return zxGain; }
+    const ModelFilterDesign::Lists& getDesign() const noexcept { return design; }
+    GainRange getGainRange (int channel) const noexcept;
+
+    //==============================================================================
+    // Read and written by the engine frame when a crossfade starts.
     double envelope = 0.0;
     double followerGain = 1.0;
     double levels = 32768.0;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amount;
-    int model = 0;
+    int model = linear;
     int64_t ditherCounter = 0;
 
 private:
+    /** One section in transposed direct form II, a copy of a designed biquad. */
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    /** Ten filter sections and an emphasis section. */
+    static constexpr size_t chainLength = maxSections + 1;
+
+    /** The sections a chain runs, in order, shared by every channel: up to ten filter
+        sections and the emphasis section after (input) or before (output) them. */
+    struct Chain
+    {
+        std::array<Section, chainLength> sections {};
+        int count = 0;
+    };
+
+    struct ChannelState
+    {
+        double prevIn = 0.0, held = 0.0, stepCarry = 0.0;
+        GainRange range;
+        std::array<double, 2 * chainLength> inputState {}, outputState {};
+    };
+
+    /** Host samples handled per pass through the tick scratch. */
+    static constexpr int subBlock = 64;
+
+    void processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept;
+    double quantize (int channel, double s, double currentAmount) noexcept;
+    static void appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept;
+    static void appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept;
+    void runChain (const Chain& chain, bool input, double* const* ticksOf, int numChannels, int numTicks) noexcept;
+    template <size_t lanes>
+    static void runChains (const Chain& chain, double* const* states, double* const* ticksOf, int numTicks) noexcept;
+    double* stateOf (int channel, bool input) noexcept
+    {
+        auto& s = state[(size_t) channel];
+        return input ? s.inputState.data() : s.outputState.data();
+    }
+    void computeFollowerCoefficients() noexcept;
+
     ModelTable table;
     double sampleRate = 44100.0;
+    double oversampledRate = 44100.0;
+    int factor = 1;
     int channels = 2;
+    bool dither = false;
+    double modelRate = 44100.0;
+    bool holdActive = false;
+    double phase = 0.0, phaseStep = 1.0;
+    int rangeHoldCount = 1;
+    double attackMs = 10.0, releaseMs = 50.0;
+    double attackCoef = 0.0, releaseCoef = 0.0;
+    int subIndex = 0;
+
+    std::array<double, 16> zxLevels {};
+    double zxMid = 0.5;
+    double zxGain = 1.0;
+    bool zxMono = true;
+
+    bool inputChainOn = false, outputChainOn = false;
+    bool emphasisOn = false;
+    bool stepCorrection = false;
+
+    ModelFilterDesign::Lists design;
+    Chain inputChain, outputChain;
+    int inputFilters = 0, outputFilters = 0;
+    std::vector<ChannelState> state;
+    juce::AudioBuffer<double> ticks;   // one sub-block at the oversampled rate, per channel
+
+    JUCE_DECLARE_NON_COPYABLE (ModelEngine)
 };

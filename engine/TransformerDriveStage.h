@@ -1,16 +1,87 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
-/** Transformers before the model. Placeholder frame: passes the signal through until the stage lands. */
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** Transformers before the converter model: a saturator at twice the host rate whose drive
+    follows the low-frequency level of the signal, whose harmonics are high-passed before they are
+    mixed back, and whose output tilts into a high shelf as the level rises.
+
+    Oversampling is JUCE's half-band equiripple FIR at maximum quality with integer latency; that
+    latency is the only delay Transformers adds. Setters mark the coefficients dirty and the next
+    process() recomputes them. prepare() allocates (it rebuilds the oversampler); reset() and
+    process() do not. */
 class TransformerDriveStage
 {
 public:
-    void setShelfGainDb (double) {}
-    void setOversamplingFactor (int) {}
-    void prepare (double, int, int) {}
-    void reset() {}
-    void process (juce::AudioBuffer<double>&) {}
-    bool hasOversampler() const { return false; }
-    double getOversamplerLatency() const { return 0.0; }
+    TransformerDriveStage();
+    ~TransformerDriveStage();
+
+    void setShelfGainDb (double db) noexcept;
+    /** Takes effect on the oversampler at the next prepare(). */
+    void setOversamplingFactor (int factor) noexcept;
+
+    /** Stores the sizes (a rate <= 0 counts as 44100), rebuilds the oversampler, recomputes the
+        coefficients and clears the state. */
+    void prepare (double sampleRate, int maxBlock, int channels);
+    void reset() noexcept;
+
+    /** Processes min(prepared, buffer) channels in place, in pieces of the prepared block length. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    bool hasOversampler() const noexcept { return oversampler != nullptr; }
+    /** The oversampler's latency in host samples (0 without one). */
+    double getOversamplerLatency() const noexcept;
+
+    int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    double getShelfGainDb() const noexcept { return shelfGainDb; }
+    /** The drive of a channel at its last processed sample (1e-6 .. maxDrive). */
+    double getDrive (int channel) const noexcept;
+
+    static constexpr double preGain = 4.0;
+    static constexpr double residueMix = 1.4;
+    static constexpr double blendThresholdDb = -18.0;
+    static constexpr double levelLowpassHz = 20.0;
+    static constexpr double attackS = 0.2;
+    static constexpr double releaseS = 0.25;
+    static constexpr double driveScale = 80.0;
+    static constexpr double maxDrive = 4.0;
+    static constexpr double residueHighpassHz = 4000.0;
+    static constexpr double shelfHz = 3500.0;
+
+private:
+    struct Biquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    struct ChannelState
+    {
+        double lowpass = 0.0, level = 0.0, drive = 1.0e-6;
+        double hp1 = 0.0, hp2 = 0.0;
+        double shelf1 = 0.0, shelf2 = 0.0;
+    };
+
+    void updateCoefficients() noexcept;
+    void processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept;
+
+    double sampleRate = 44100.0;
+    int maxBlock = 1;
+    int channels = 1;
+    int oversamplingFactor = 8;
+    double shelfGainDb = 3.18;
+    std::atomic<bool> dirty { true };
+
+    double coefficientRate = 0.0;   // stage rate the coefficients were made for
+    double lowpassCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, blendLevel = 0.006;
+    Biquad highpass, shelf;
+
+    std::vector<ChannelState> state;
+    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
+
+    JUCE_DECLARE_NON_COPYABLE (TransformerDriveStage)
 };

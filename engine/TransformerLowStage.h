@@ -2,13 +2,79 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** Transformers after the model. Placeholder frame: passes the signal through until the stage lands. */
+#include <atomic>
+#include <vector>
+
+/** Transformers after the converter model: a bell around the low band that rises with the level
+    in that band, plus the residue of a biased (hence asymmetric) saturation of the band, strongest
+    at low level. Runs at the host rate and adds no latency.
+
+    Setters mark the coefficients dirty and the next process() recomputes them. prepare()
+    allocates; reset() and process() do not. */
 class TransformerLowStage
 {
 public:
-    void setBand (double, double) {}
-    void setBell (double, double, double, double) {}
-    void prepare (double, int, int) {}
-    void reset() {}
-    void process (juce::AudioBuffer<double>&) {}
+    TransformerLowStage() = default;
+
+    void setBandHz (double hz) noexcept;
+    void setBandQ (double q) noexcept;
+    void setBellMaxDb (double db) noexcept;
+    void setAttackS (double seconds) noexcept;
+    void setReleaseS (double seconds) noexcept;
+    void setThresholdDb (double db) noexcept;
+
+    /** Stores the sizes (a rate <= 0 counts as 44100), recomputes the coefficients and clears the state. */
+    void prepare (double sampleRate, int maxBlock, int channels);
+    void reset() noexcept;
+
+    /** Processes min(prepared, buffer) channels in place. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    double getBandHz() const noexcept { return bandHz; }
+    double getBandQ() const noexcept { return bandQ; }
+    double getBellMaxDb() const noexcept { return bellMaxDb; }
+    double getAttackS() const noexcept { return attackS; }
+    double getReleaseS() const noexcept { return releaseS; }
+    double getThresholdDb() const noexcept { return thresholdDb; }
+
+    /** The bell's gain of a channel at its last processed sample, in dB (0 .. bellMaxDb). */
+    double getBellGainDb (int channel) const noexcept;
+
+    static constexpr double residueDrive = 4.0;
+    static constexpr double residueBias = 0.15;
+
+private:
+    struct ChannelState
+    {
+        double band1 = 0.0, band2 = 0.0, level = 0.0;
+        double bell1 = 0.0, bell2 = 0.0;
+        double previousResidue = 0.0, dcBlocked = 0.0;
+        double bellGainDb = 0.0;
+    };
+
+    void updateCoefficients() noexcept;
+
+    double sampleRate = 44100.0;
+    int maxBlock = 1;
+    int channels = 1;
+
+    double bandHz = 130.0;
+    double bandQ = 0.8;
+    double bellMaxDb = 2.5;
+    double attackS = 0.005;
+    double releaseS = 0.15;
+    double thresholdDb = -14.0;
+    std::atomic<bool> dirty { true };
+
+    // Band-pass (constant 0 dB peak) and the bell's shared cos w0 and alpha.
+    double bpB0 = 0.0, bpB2 = 0.0, bpA1 = 0.0, bpA2 = 0.0;
+    double cosW0 = 1.0, alpha = 0.0;
+    double attackCoef = 0.0, releaseCoef = 0.0;
+    double threshold = 1.0;
+    double dcCoef = 0.0;
+    double biasTanh = 0.0;
+
+    std::vector<ChannelState> state;
+
+    JUCE_DECLARE_NON_COPYABLE (TransformerLowStage)
 };

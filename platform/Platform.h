@@ -31,6 +31,12 @@ namespace Platform
         does not exist. */
     bool isSameFile (const juce::File& a, const juce::File& b);
 
+    /** Unicode case mapping and white space that never depend on the process locale (a host's
+        is usually "C", which maps ASCII only, and a plug-in must not change it). */
+    juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept;
+    juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept;
+    bool isWhiteSpace (juce::juce_wchar c) noexcept;
+
     /** True when a and b are equal ignoring letter case (the full Unicode case mapping, not the
         process locale's). */
     bool equalsIgnoringCase (const juce::String& a, const juce::String& b);

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX
 
 #include <gio/gio.h>
 
@@ -98,42 +98,37 @@ namespace
         return found;
     }
 
-    /** Case mapping from a C.UTF-8 locale object of our own: the process locale of a host is
-        usually "C", which maps ASCII only, and a plug-in must not change it. */
-    class CaseMapping
+    /** A C.UTF-8 locale object of our own. Should no UTF-8 locale exist on the machine, only
+        ASCII is mapped. */
+    class CaseLocale
     {
     public:
-        CaseMapping()
+        CaseLocale()
         {
             for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
                 if ((locale = newlocale (LC_CTYPE_MASK, name, (locale_t) 0)) != (locale_t) 0)
                     return;
         }
 
-        ~CaseMapping()
+        ~CaseLocale()
         {
             if (locale != (locale_t) 0)
                 freelocale (locale);
         }
 
-        juce::juce_wchar toLower (juce::juce_wchar c) const noexcept
-        {
-            if (c < 0x80)
-                return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-            return locale != (locale_t) 0 ? (juce::juce_wchar) towlower_l ((wint_t) c, locale) : c;
-        }
+        locale_t get() const noexcept { return locale; }
 
-        CaseMapping (const CaseMapping&) = delete;
-        CaseMapping& operator= (const CaseMapping&) = delete;
+        CaseLocale (const CaseLocale&) = delete;
+        CaseLocale& operator= (const CaseLocale&) = delete;
 
     private:
         locale_t locale = (locale_t) 0;
     };
 
-    const CaseMapping& caseMapping()
+    locale_t caseLocale()
     {
-        static const CaseMapping instance;
-        return instance;
+        static const CaseLocale instance;
+        return instance.get();
     }
 
     bool lstatOf (const juce::File& f, struct stat& info)
@@ -269,18 +264,41 @@ namespace Platform
         return lstatOf (a, sa) && lstatOf (b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     }
 
+    juce::juce_wchar toLowerCase (juce::juce_wchar c) noexcept
+    {
+        if (c < 0x80)
+            return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        const auto l = caseLocale();
+        return l != (locale_t) 0 ? (juce::juce_wchar) towlower_l ((wint_t) c, l) : c;
+    }
+
+    juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept
+    {
+        if (c < 0x80)
+            return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+        const auto l = caseLocale();
+        return l != (locale_t) 0 ? (juce::juce_wchar) towupper_l ((wint_t) c, l) : c;
+    }
+
+    bool isWhiteSpace (juce::juce_wchar c) noexcept
+    {
+        if (c < 0x80)
+            return c == ' ' || (c >= 0x09 && c <= 0x0d);
+        const auto l = caseLocale();
+        return l != (locale_t) 0 && iswspace_l ((wint_t) c, l) != 0;
+    }
+
     bool equalsIgnoringCase (const juce::String& a, const juce::String& b)
     {
         auto p = a.getCharPointer();
         auto q = b.getCharPointer();
-        const auto& mapping = caseMapping();
 
         for (;;)
         {
             const auto c = p.getAndAdvance();
             const auto d = q.getAndAdvance();
 
-            if (c != d && mapping.toLower (c) != mapping.toLower (d))
+            if (c != d && toLowerCase (c) != toLowerCase (d))
                 return false;
 
             if (c == 0)

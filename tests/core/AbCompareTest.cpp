@@ -44,6 +44,10 @@ namespace
         restore.join();
     }
 
+    /** An instance that has not loaded the startup Default (under AAX the first editor does
+        that), so both slots start empty. */
+    constexpr auto noStartupDefault = juce::AudioProcessor::wrapperType_AAX;
+
     ValueMap someBaseline (float output)
     {
         return { { ParamIDs::output, output }, { ParamIDs::model, 1.0f } };
@@ -52,7 +56,7 @@ namespace
 
 TEST (AbCompare, FreshInstanceHasTwoEmptyInitSlotsWithALive)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     const auto& ab = host.processor().abCompare;
     EXPECT_EQ (ab.live, 0);
     EXPECT_FALSE (ab.initialised[0]);
@@ -65,7 +69,7 @@ TEST (AbCompare, FreshInstanceHasTwoEmptyInitSlotsWithALive)
 
 TEST (AbCompare, SelectResultsAndTheStatesTheyBringBack)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     auto& ab = p.abCompare;
     GestureCounter gestures;
@@ -116,7 +120,7 @@ TEST (AbCompare, SelectResultsAndTheStatesTheyBringBack)
 
 TEST (AbCompare, BypassIsNeverPartOfASlot)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     auto& ab = p.abCompare;
 
@@ -143,7 +147,7 @@ TEST (AbCompare, BypassIsNeverPartOfASlot)
 
 TEST (AbCompare, LabelsAndBaselinesTravelWithTheirSlots)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     auto& ab = p.abCompare;
 
@@ -175,7 +179,7 @@ TEST (AbCompare, LabelsAndBaselinesTravelWithTheirSlots)
 
 TEST (AbCompare, CopyToOtherLeavesTheLiveSlotAndMakesBothMatch)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     auto& ab = p.abCompare;
 
@@ -205,7 +209,7 @@ TEST (AbCompare, CopyToOtherLeavesTheLiveSlotAndMakesBothMatch)
 
 TEST (AbCompare, SeedBothFillsBothSlotsWithoutChangingTheLiveOne)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     auto& ab = p.abCompare;
     EXPECT_EQ (ab.select (1), 1);
@@ -264,7 +268,7 @@ TEST (AbCompare, RestoreOnAHostThreadSeedsTheSlotsOnTheMessageThread)
 
 TEST (AbCompare, RestoreOnTheMessageThreadSeedsAtOnce)
 {
-    TestHost host;
+    TestHost host (noStartupDefault);
     auto& p = host.processor();
     const auto state = host.saveState();
     host.restoreState (state);

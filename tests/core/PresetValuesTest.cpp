@@ -366,7 +366,7 @@ TEST (PresetValues, LoadedPresetBookkeepingAndTheMissingPathMemo)
     const timespec times[2] = { { 1700000000, 123456789 }, { 1700000000, 123456789 } };
     ASSERT_EQ (utimensat (AT_FDCWD, pad.getFullPathName().toRawUTF8(), times, 0), 0);
 
-    TestHost host;
+    TestHost host (juce::AudioProcessor::wrapperType_AAX);   // no startup Default: nothing loaded yet
     auto& p = host.processor();
     EXPECT_EQ (p.getLoadedName(), "");
     EXPECT_EQ (p.getLoadedFile(), juce::File());

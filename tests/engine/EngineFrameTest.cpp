@@ -449,7 +449,13 @@ TEST (EngineFrame, ConverterChangesCrossfadeOnceOver20ms)
             for (const auto& [id, v] : step.change)
                 host.setParameter (id, v);
 
-            run (29);   // 928 samples: not yet 20 ms
+            // Switching HOLD on primes the standby path over the next few blocks first; the
+            // fade starts in the block where the priming is done.
+            run (1);
+            while (engine.isPrimingHold())
+                run (1);
+
+            run (28);   // 928 samples of the fade: not yet 20 ms
             EXPECT_EQ (engine.isFading(), step.fades);
             EXPECT_EQ (engine.getActiveIndex(), active);
 

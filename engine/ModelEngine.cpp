@@ -1,0 +1,568 @@
+#include "engine/ModelEngine.h"
+
+#include "core/ValueTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    /** Gains of the M.93 ranges: 0, 10, 20 and 30 dB. */
+    constexpr std::array<double, 4> rangeGains { 1.0, 3.1622776601683795, 10.0, 31.622776601683793 };
+
+    /** NaN becomes silence and anything beyond +-16 is clamped before it reaches a filter. */
+    inline double cleanInput (double x) noexcept
+    {
+        if (std::isnan (x))
+            return 0.0;
+
+        return x < -16.0 ? -16.0 : (x > 16.0 ? 16.0 : x);
+    }
+}
+
+ModelEngine::ModelEngine (const ModelTable& t)
+    : table (t)
+{
+}
+
+ModelEngine::~ModelEngine() = default;
+
+std::array<double, 4> ModelEngine::m93PassbandEdges() const noexcept
+{
+    return { table[6], table[7], table[8], table[9] };
+}
+
+ModelEngine::GainRange ModelEngine::getGainRange (int channel) const noexcept
+{
+    if (channel < 0 || channel >= (int) state.size())
+        return {};
+
+    return state[(size_t) channel].range;
+}
+
+//==============================================================================
+void ModelEngine::prepare (double newSampleRate, int numChannels)
+{
+    if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
+        newSampleRate = 44100.0;
+
+    sampleRate = oversampledRate = newSampleRate;
+    factor = 1;
+    channels = juce::jmax (0, numChannels);
+    modelRate = sampleRate;
+    holdActive = false;
+    phaseStep = 1.0;
+
+    // DAC levels normalised so that the first is 0 and the last 1.
+    const double lowest = table[15];
+    const double span = table[30] - table[15];
+    for (int i = 0; i < 16; ++i)
+        zxLevels[(size_t) i] = span != 0.0 ? (table[15 + i] - lowest) / span : i / 15.0;
+
+    zxGain = table[31] > -100.0 ? std::pow (10.0, table[31] / 20.0) : 0.0;
+
+    zxMid = zxLevels[0];
+    for (auto level : zxLevels)
+        if (std::abs (level - 0.5) < std::abs (zxMid - 0.5))
+            zxMid = level;
+
+    state.assign ((size_t) channels, ChannelState {});
+    ticks.setSize (juce::jmax (1, channels), subBlock * 8);   // eight ticks a sample at most
+    ticks.clear();
+
+    attackCoef = releaseCoef = 0.0;
+    inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
+    inputChain = outputChain = Chain {};
+    inputFilters = outputFilters = 0;
+
+    design = ModelFilterDesign::designFilters (table, sampleRate);
+
+    reset();
+}
+
+void ModelEngine::appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept
+{
+    // Every designed section is a biquad: five normalised coefficients.
+    if (coefficients == nullptr || coefficients->getFilterOrder() != 2 || chain.count >= (int) chain.sections.size())
+        return;
+
+    const auto* c = coefficients->getRawCoefficients();
+    chain.sections[(size_t) chain.count++] = { c[0], c[1], c[2], c[3], c[4] };
+}
+
+void ModelEngine::appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept
+{
+    // A list longer than ten sections is cut to ten.
+    const int count = juce::jmin (maxSections, list.size());
+
+    for (int i = 0; i < count; ++i)
+        appendSection (list.getObjectPointerUnchecked (i), chain);
+}
+
+void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int multiplyIndex, bool ditherOn) noexcept
+{
+    model = juce::jlimit (0, 3, newModel);
+    rateIndex = juce::jlimit (0, ValueTables::numRates - 1, rateIndex);
+
+    const bool hostRateLinear = model == linear && rateIndex == 0;
+    const bool fullPath = ! design.antiAlias.isEmpty() && ! hostRateLinear;
+
+    if (fullPath)
+        factor = design.factor176;
+    else
+        factor = model == linear && ! design.antiAliasHost.isEmpty() ? design.factor88 : 1;
+
+    dither = false;
+    inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
+    oversampledRate = factor * sampleRate;
+
+    const ModelFilterDesign::List* inputList = &design.antiAlias;
+    const ModelFilterDesign::List* outputList = &design.antiAlias;
+
+    switch (model)
+    {
+        case sp1200:
+            levels = 2048.0;
+            modelRate = ModelFilterDesign::spRate;
+            inputList = &design.spInput;
+            inputChainOn = true;
+            outputChainOn = fullPath;
+            stepCorrection = fullPath;
+            break;
+
+        case zxSpectrum:
+            levels = 16.0;
+            modelRate = 8000.0;
+            inputChainOn = outputChainOn = fullPath;
+            stepCorrection = fullPath;
+            zxMono = juce::jlimit (0, 1, bitsOrZx) == 0;
+            break;
+
+        case m93:
+        {
+            const auto m = (size_t) juce::jlimit (0, ValueTables::numMultiply - 1, multiplyIndex);
+            levels = 512.0;
+            modelRate = ValueTables::multiplyRatesHz[m];
+            inputList = &design.m93In[m];
+            outputList = &design.m93Out[m];
+            inputChainOn = outputChainOn = true;
+            emphasisOn = true;
+            stepCorrection = fullPath;
+            break;
+        }
+
+        default:
+        {
+            const int bits = ValueTables::bitDepths[juce::jlimit (0, ValueTables::numBitDepths - 1, bitsOrZx)];
+            levels = std::ldexp (1.0, bits - 1);
+            dither = ditherOn;
+            const double rate = ValueTables::sampleRatesHz[rateIndex];
+            modelRate = rate > 0.0 ? rate : oversampledRate;
+
+            if (fullPath)
+            {
+                inputChainOn = outputChainOn = true;
+                stepCorrection = true;
+            }
+            else if (! design.antiAliasHost.isEmpty())
+            {
+                inputList = outputList = &design.antiAliasHost;
+                outputChainOn = true;
+                inputChainOn = factor > 1;
+            }
+            break;
+        }
+    }
+
+    // Pre-emphasis runs after the input filters and de-emphasis before the output filters.
+    inputChain.count = outputChain.count = 0;
+
+    if (inputChainOn)
+        appendSections (*inputList, inputChain);
+    inputFilters = inputChain.count;
+
+    if (emphasisOn)
+    {
+        appendSection (design.preEmphasis.get(), inputChain);
+        appendSection (design.deEmphasis.get(), outputChain);
+    }
+
+    if (outputChainOn)
+        appendSections (*outputList, outputChain);
+    outputFilters = outputChain.count - (emphasisOn ? 1 : 0);
+
+    holdActive = oversampledRate > modelRate;
+    if (! holdActive)
+        modelRate = oversampledRate;
+
+    phaseStep = modelRate / oversampledRate;
+    rangeHoldCount = juce::jmax (1, (int) std::lround (0.025 * modelRate));
+
+    amount.reset ((int) std::floor (0.01 * oversampledRate));
+    computeFollowerCoefficients();
+
+    reset();
+}
+
+void ModelEngine::reset() noexcept
+{
+    followerGain = 1.0;
+    envelope = 0.0;
+    phase = 0.0;
+    ditherCounter = 0;
+    subIndex = 0;
+
+    for (auto& s : state)
+        s = ChannelState {};
+}
+
+void ModelEngine::computeFollowerCoefficients() noexcept
+{
+    auto coefficient = [this] (double ms)
+    {
+        return std::exp (-1.0 / juce::jmax (ms * 0.001 * oversampledRate, 1.0));
+    };
+
+    attackCoef = coefficient (attackMs);
+    releaseCoef = coefficient (releaseMs);
+}
+
+void ModelEngine::setDynamics (double amountPercent, double newAttackMs, double newReleaseMs) noexcept
+{
+    const double a = juce::jlimit (0.0, 1.0, amountPercent / 100.0);
+
+    if (ditherCounter == 0)
+        amount.setCurrentAndTargetValue (a);
+    else
+        amount.setTargetValue (a);
+
+    if (newAttackMs != attackMs || newReleaseMs != releaseMs || attackCoef == 0.0)
+    {
+        attackMs = newAttackMs;
+        releaseMs = newReleaseMs;
+        computeFollowerCoefficients();
+    }
+}
+
+//==============================================================================
+double ModelEngine::quantizeLinear (double s, double L, bool follower, double gain, double ditherValue) noexcept
+{
+    double a = 1.0;
+
+    if (follower)
+    {
+        s = juce::jlimit (-1.0, (L - 1.0) / L, s);
+        // Lifted, the sample stays just below full scale.
+        a = juce::jmin (gain, (L - 1.0) * 0.99 / (L * juce::jmax (1.0e-12, std::abs (s))));
+    }
+
+    double q = std::round (a * s * L + ditherValue);
+    q = q < -L ? -L : juce::jmin (L - 1.0, q);
+    return q / L / a;
+}
+
+double ModelEngine::quantizeGainRanged (double s, double L, int holdCount, GainRange& r) noexcept
+{
+    if (r.rangeDownPending)
+    {
+        if (r.rangeIndex > 0)
+            --r.rangeIndex;
+
+        r.rangeDownPending = false;
+    }
+
+    const double g = rangeGains[(size_t) juce::jlimit (0, 3, r.rangeIndex)];
+    double b = g * s;
+    b = std::isnan (b) ? 0.0 : juce::jlimit (-1.0, 1.0, b);
+
+    double q = std::round (L * b) / L;
+    q = q < -1.0 ? -1.0 : juce::jmin ((L - 1.0) / L, q);
+
+    // A loud model sample drops the gain one range from the next sample on.
+    if (std::abs (q) > 0.875)
+        r.rangeDownPending = true;
+
+    // A quiet run of holdCount model samples lifts it one range.
+    if (std::abs (q) < 0.25)
+    {
+        if (++r.lowRun >= holdCount)
+        {
+            r.rangeIndex = juce::jmin (3, r.rangeIndex + 1);
+            r.lowRun = 0;
+        }
+    }
+    else
+    {
+        r.lowRun = 0;
+    }
+
+    return q / g;
+}
+
+double ModelEngine::quantizeToLevels (double s, const std::array<double, 16>& zx, double mid, double gain) noexcept
+{
+    if (! (gain > 0.0))
+        return 0.0;
+
+    double y = s * gain;
+    y = std::isnan (y) ? 0.0 : juce::jlimit (-1.0, 1.0, y);
+    const double e = (y + 1.0) / 2.0;
+
+    // Strictly nearer only: a tie keeps the lower index.
+    size_t best = 0;
+    double bestDistance = std::abs (e - zx[0]);
+    for (size_t i = 1; i < zx.size(); ++i)
+    {
+        const double d = std::abs (e - zx[i]);
+        if (d < bestDistance)
+        {
+            best = i;
+            bestDistance = d;
+        }
+    }
+
+    return (zx[best] - mid) * 2.0 / gain;
+}
+
+double ModelEngine::ditherNoise (int64_t counter, int f, int tick, int channel) noexcept
+{
+    const auto perSample = (uint64_t) juce::jmax (2, f);
+    const auto lane = (uint64_t) (((channel % 64) + 64) % 64);
+    const uint64_t key = (((perSample * (uint64_t) counter + (uint64_t) tick) * 64u) + lane) ^ 0x5eed2026u;
+
+    // SplitMix64 output for the state `key`.
+    uint64_t z = key + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+
+    constexpr double scale = 1.0 / 4294967296.0;
+    return (double) (z >> 32) * scale - (double) (z & 0xffffffffull) * scale;
+}
+
+double ModelEngine::quantize (int channel, double s, double currentAmount) noexcept
+{
+    switch (model)
+    {
+        case m93:
+            return quantizeGainRanged (s, levels, rangeHoldCount, state[(size_t) channel].range);
+
+        case zxSpectrum:
+            return quantizeToLevels (s, zxLevels, zxMid, zxGain);
+
+        case linear:
+            return quantizeLinear (s, levels, currentAmount > 0.0, followerGain,
+                                   dither ? ditherNoise (ditherCounter, factor, subIndex, channel) : 0.0);
+
+        default:
+            return quantizeLinear (s, levels, false, 1.0, 0.0);
+    }
+}
+
+//==============================================================================
+template <size_t lanes>
+void ModelEngine::runChains (const Chain& chain, double* const* states, double* const* x, int numTicks) noexcept
+{
+    const int sections = chain.count;
+    if (sections == 0)
+        return;
+
+    // The states live in locals for the whole run.
+    double z0[lanes][chainLength], z1[lanes][chainLength];
+    for (size_t l = 0; l < lanes; ++l)
+        for (int m = 0; m < sections; ++m)
+        {
+            z0[l][m] = states[l][2 * m];
+            z1[l][m] = states[l][2 * m + 1];
+        }
+
+    // Transposed direct form II, the same arithmetic as juce::dsp::IIR::Filter's biquads, run
+    // as a wavefront: at step k section m works on tick k - m, so the sections of one step and
+    // the lanes are independent and the processor overlaps them instead of waiting on each
+    // section's recursion.
+    for (int k = 0; k < numTicks + sections - 1; ++k)
+    {
+        const int first = juce::jmax (0, k - numTicks + 1);
+        const int last = juce::jmin (sections - 1, k);
+
+        for (int m = first; m <= last; ++m)
+        {
+            const auto& s = chain.sections[(size_t) m];
+            const int t = k - m;
+
+            for (size_t l = 0; l < lanes; ++l)
+            {
+                const double input = x[l][t];
+                const double output = input * s.b0 + z0[l][m];
+                z0[l][m] = input * s.b1 - output * s.a1 + z1[l][m];
+                z1[l][m] = input * s.b2 - output * s.a2;
+                x[l][t] = output;
+            }
+        }
+    }
+
+    for (size_t l = 0; l < lanes; ++l)
+        for (int m = 0; m < sections; ++m)
+        {
+            states[l][2 * m] = z0[l][m];
+            states[l][2 * m + 1] = z1[l][m];
+        }
+}
+
+void ModelEngine::runChain (const Chain& chain, bool input, double* const* t, int numChannels, int numTicks) noexcept
+{
+    // Channels in pairs, the odd one alone.
+    int c = 0;
+    for (; c + 1 < numChannels; c += 2)
+    {
+        double* states[] = { stateOf (c, input), stateOf (c + 1, input) };
+        double* ticksOf[] = { t[c], t[c + 1] };
+        runChains<2> (chain, states, ticksOf, numTicks);
+    }
+
+    if (c < numChannels)
+    {
+        double* states[] = { stateOf (c, input) };
+        double* ticksOf[] = { t[c] };
+        runChains<1> (chain, states, ticksOf, numTicks);
+    }
+}
+
+void ModelEngine::process (juce::AudioBuffer<double>& buffer, int n) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    n = juce::jmin (n, buffer.getNumSamples());
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size(), ticks.getNumChannels());
+
+    for (int start = 0; start < n; start += subBlock)
+        processSubBlock (buffer, numChannels, start, juce::jmin (subBlock, n - start));
+}
+
+void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept
+{
+    const int numTicks = length * factor;
+    double* const* t = ticks.getArrayOfWritePointers();
+
+    // Up to the oversampled rate (zero stuffing with gain), then the input filters.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* x = buffer.getReadPointer (c, start);
+        double* d = t[c];
+
+        if (factor == 1)
+        {
+            for (int j = 0; j < length; ++j)
+                d[j] = cleanInput (x[j]);
+        }
+        else
+        {
+            std::fill (d, d + numTicks, 0.0);
+            for (int j = 0; j < length; ++j)
+                d[j * factor] = cleanInput (x[j]) * factor;
+        }
+
+    }
+
+    runChain (inputChain, true, t, numChannels, numTicks);
+
+    // Clock, follower, quantiser and step correction, tick by tick.
+    const bool linearModel = model == linear;
+    const bool monoSum = model == zxSpectrum && zxMono && numChannels > 1;
+    const double followerTarget = (levels - 1.0) * 0.99 / levels;
+
+    for (int k = 0; k < numTicks; ++k)
+    {
+        const double currentAmount = amount.getNextValue();
+
+        bool take = true;
+        double at = 1.0;
+
+        if (holdActive)
+        {
+            const double old = phase;
+            phase += phaseStep;
+
+            if (phase >= 1.0)
+            {
+                phase -= 1.0;
+                at = (1.0 - old) / phaseStep;
+            }
+            else
+            {
+                take = false;
+            }
+        }
+
+        if (monoSum)
+        {
+            double sum = 0.0;
+            for (int c = 0; c < numChannels; ++c)
+                sum += t[c][k];
+
+            const double mean = sum / numChannels;
+            for (int c = 0; c < numChannels; ++c)
+                t[c][k] = mean;
+        }
+
+        if (linearModel && currentAmount > 0.0)
+        {
+            double p = 0.0;
+            for (int c = 0; c < numChannels; ++c)
+                p = juce::jmax (p, std::abs (t[c][k]));
+
+            envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
+            const double base = followerTarget / juce::jmax (0.001, envelope);
+            followerGain = currentAmount == 1.0 ? base : std::pow (base, currentAmount);
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& s = state[(size_t) c];
+            const double v = t[c][k];
+            const double heldBefore = s.held;
+
+            if (take)
+                s.held = quantize (c, holdActive ? s.prevIn + (v - s.prevIn) * at : v, currentAmount);
+
+            s.prevIn = v;
+
+            if (stepCorrection)
+            {
+                // Spread the step over this tick and the next, in proportion to when it fell.
+                double carry = s.held;
+
+                if (take)
+                {
+                    const double w = (s.held - heldBefore) / 2.0;
+                    s.stepCarry += (1.0 - at) * (1.0 - at) * w;
+                    carry = s.held - at * at * w;
+                }
+
+                t[c][k] = s.stepCarry;
+                s.stepCarry = carry;
+            }
+            else
+            {
+                t[c][k] = s.held;
+            }
+        }
+
+        if (++subIndex >= factor)
+        {
+            subIndex = 0;
+            ++ditherCounter;
+        }
+    }
+
+    // Output filters, then back to the host rate by keeping the last tick of each sample.
+    runChain (outputChain, false, t, numChannels, numTicks);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        double* d = t[c];
+        double* x = buffer.getWritePointer (c, start);
+        for (int j = 0; j < length; ++j)
+            x[j] = d[j * factor + factor - 1];
+    }
+}

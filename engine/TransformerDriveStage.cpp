@@ -1,0 +1,181 @@
+#include "engine/TransformerDriveStage.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    int stagesForFactor (int factor) noexcept
+    {
+        return factor == 2 ? 1 : (factor == 4 ? 2 : 3);
+    }
+}
+
+TransformerDriveStage::TransformerDriveStage() = default;
+TransformerDriveStage::~TransformerDriveStage() = default;
+
+void TransformerDriveStage::setShelfGainDb (double db) noexcept
+{
+    shelfGainDb = db;
+    dirty.store (true);
+}
+
+void TransformerDriveStage::setOversamplingFactor (int factor) noexcept
+{
+    oversamplingFactor = juce::jmax (1, factor);
+    dirty.store (true);
+}
+
+double TransformerDriveStage::getOversamplerLatency() const noexcept
+{
+    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0;
+}
+
+double TransformerDriveStage::getDrive (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) state.size()) ? state[(size_t) channel].drive : 0.0;
+}
+
+void TransformerDriveStage::prepare (double newSampleRate, int newMaxBlock, int newChannels)
+{
+    sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
+    maxBlock = juce::jmax (1, newMaxBlock);
+    channels = juce::jmax (1, newChannels);
+
+    state.assign ((size_t) channels, ChannelState {});
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
+        (size_t) channels, (size_t) stagesForFactor (oversamplingFactor),
+        juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true);
+    oversampler->initProcessing ((size_t) maxBlock);
+
+    updateCoefficients();
+    dirty.store (false);
+    reset();
+}
+
+void TransformerDriveStage::reset() noexcept
+{
+    for (auto& s : state)
+        s = ChannelState {};
+
+    if (oversampler != nullptr)
+        oversampler->reset();
+}
+
+void TransformerDriveStage::updateCoefficients() noexcept
+{
+    const double rate = sampleRate * oversamplingFactor;
+    coefficientRate = rate;
+
+    lowpassCoef = std::exp (-twoPi * levelLowpassHz / rate);
+    attackCoef = std::exp (-1.0 / (juce::jmax (attackS, 1.0e-5) * rate));
+    releaseCoef = std::exp (-1.0 / (juce::jmax (releaseS, 1.0e-5) * rate));
+
+    // Audio-EQ cookbook high-pass, Q = 1/sqrt 2.
+    {
+        const double w0 = twoPi * juce::jlimit (10.0, 0.49 * rate, residueHighpassHz) / rate;
+        const double cosW = std::cos (w0);
+        const double q = 1.0 / juce::MathConstants<double>::sqrt2;
+        const double alpha = std::sin (w0) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        highpass.b0 = (1.0 + cosW) / 2.0 / a0;
+        highpass.b1 = -(1.0 + cosW) / a0;
+        highpass.b2 = highpass.b0;
+        highpass.a1 = -2.0 * cosW / a0;
+        highpass.a2 = (1.0 - alpha) / a0;
+    }
+
+    // Cookbook high shelf with shelf slope 0.9.
+    {
+        const double w0 = twoPi * juce::jlimit (10.0, 0.49 * rate, shelfHz) / rate;
+        const double cosW = std::cos (w0);
+        const double a = std::pow (10.0, shelfGainDb / 40.0);
+        const double slope = 0.9;
+        const double alpha = std::sin (w0) / 2.0 * std::sqrt ((a + 1.0 / a) * (1.0 / slope - 1.0) + 2.0);
+        const double twoSqrtAAlpha = 2.0 * std::sqrt (a) * alpha;
+
+        const double b0 = a * ((a + 1.0) + (a - 1.0) * cosW + twoSqrtAAlpha);
+        const double b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW);
+        const double b2 = a * ((a + 1.0) + (a - 1.0) * cosW - twoSqrtAAlpha);
+        const double a0 = (a + 1.0) - (a - 1.0) * cosW + twoSqrtAAlpha;
+        const double a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cosW);
+        const double a2 = (a + 1.0) - (a - 1.0) * cosW - twoSqrtAAlpha;
+
+        shelf = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    }
+
+    const double t = blendThresholdDb + 18.0;
+    const double power = t <= -100.0 ? 0.0 : std::pow (10.0, t / 20.0);
+    blendLevel = juce::jmax (0.006 * power, 1.0e-6);
+}
+
+void TransformerDriveStage::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (dirty.exchange (false) || sampleRate * oversamplingFactor != coefficientRate)
+        updateCoefficients();
+
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
+    const int total = buffer.getNumSamples();
+
+    if (oversampler == nullptr || numChannels <= 0)
+        return;
+
+    // The oversampler holds room for the prepared block; anything longer goes through in pieces.
+    for (int offset = 0; offset < total; offset += maxBlock)
+    {
+        juce::dsp::AudioBlock<double> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                             (size_t) offset, (size_t) juce::jmin (maxBlock, total - offset));
+        processBlock (block, numChannels);
+    }
+}
+
+void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept
+{
+    auto up = oversampler->processSamplesUp (block);
+
+    const double g = juce::jmax (preGain, 1.0e-6);
+    const double b = lowpassCoef;
+    const auto upSamples = (int) up.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& s = state[(size_t) c];
+        double* data = up.getChannelPointer ((size_t) c);
+
+        for (int i = 0; i < upSamples; ++i)
+        {
+            const double in = g * data[i];
+
+            s.lowpass = (1.0 - b) * in + b * s.lowpass;
+            const double e = std::abs (3.056 * s.lowpass);
+            const double a = e > s.level ? attackCoef : releaseCoef;
+            s.level = (1.0 - a) * e + a * s.level;
+
+            const double k = juce::jmax (1.0e-6, juce::jmin (maxDrive, driveScale * s.level));
+            s.drive = k;
+
+            // What the saturation adds to the signal, with its low harmonics taken out.
+            const double r = std::tanh (k * in) / k - in;
+            const double h = highpass.b0 * r + s.hp1;
+            s.hp1 = highpass.b1 * r - highpass.a1 * h + s.hp2;
+            s.hp2 = highpass.b2 * r - highpass.a2 * h;
+
+            const double y = (in + residueMix * h) / g;
+
+            // The shelf runs on every sample, so its state is current when the blend moves.
+            const double sh = shelf.b0 * y + s.shelf1;
+            s.shelf1 = shelf.b1 * y - shelf.a1 * sh + s.shelf2;
+            s.shelf2 = shelf.b2 * y - shelf.a2 * sh;
+
+            const double w = juce::jlimit (0.0, 1.0, s.level / blendLevel);
+            const double m = w * w * (3.0 - 2.0 * w);
+            data[i] = y * (1.0 - m) + sh * m;
+        }
+    }
+
+    oversampler->processSamplesDown (block);
+}

@@ -1,0 +1,116 @@
+#include "engine/TransformerLowStage.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+}
+
+void TransformerLowStage::setBandHz (double hz) noexcept       { bandHz = hz;      dirty.store (true); }
+void TransformerLowStage::setBandQ (double q) noexcept         { bandQ = q;        dirty.store (true); }
+void TransformerLowStage::setBellMaxDb (double db) noexcept    { bellMaxDb = db;   dirty.store (true); }
+void TransformerLowStage::setAttackS (double seconds) noexcept { attackS = seconds; dirty.store (true); }
+void TransformerLowStage::setReleaseS (double seconds) noexcept { releaseS = seconds; dirty.store (true); }
+void TransformerLowStage::setThresholdDb (double db) noexcept  { thresholdDb = db; dirty.store (true); }
+
+double TransformerLowStage::getBellGainDb (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) state.size()) ? state[(size_t) channel].bellGainDb : 0.0;
+}
+
+void TransformerLowStage::prepare (double newSampleRate, int newMaxBlock, int newChannels)
+{
+    sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
+    maxBlock = juce::jmax (1, newMaxBlock);
+    channels = juce::jmax (1, newChannels);
+
+    state.assign ((size_t) channels, ChannelState {});
+
+    updateCoefficients();
+    dirty.store (false);
+    reset();
+}
+
+void TransformerLowStage::reset() noexcept
+{
+    for (auto& s : state)
+        s = ChannelState {};
+}
+
+void TransformerLowStage::updateCoefficients() noexcept
+{
+    const double rate = sampleRate;
+    const double w0 = twoPi * juce::jlimit (20.0, 0.49 * rate, bandHz) / rate;
+
+    cosW0 = std::cos (w0);
+    alpha = std::sin (w0) / (2.0 * bandQ);
+
+    const double norm = 1.0 + alpha;
+    bpB0 = alpha / norm;
+    bpB2 = -alpha / norm;
+    bpA1 = -2.0 * cosW0 / norm;
+    bpA2 = (1.0 - alpha) / norm;
+
+    attackCoef = std::exp (-1.0 / (juce::jmax (attackS, 1.0e-5) * rate));
+    releaseCoef = std::exp (-1.0 / (juce::jmax (releaseS, 1.0e-5) * rate));
+
+    threshold = thresholdDb <= -100.0 ? 1.0e-6 : juce::jmax (std::pow (10.0, thresholdDb / 20.0), 1.0e-6);
+    dcCoef = std::exp (-twoPi * 8.0 / rate);
+    biasTanh = std::tanh (residueBias);
+}
+
+void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (dirty.exchange (false))
+        updateCoefficients();
+
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
+    const int n = buffer.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& s = state[(size_t) c];
+        double* data = buffer.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = data[i];
+
+            // The band, transposed direct form II.
+            const double v = bpB0 * x + s.band1;
+            s.band1 = -bpA1 * v + s.band2;
+            s.band2 = bpB2 * x - bpA2 * v;
+
+            const double magnitude = std::abs (v);
+            const double a = magnitude > s.level ? attackCoef : releaseCoef;
+            s.level = (1.0 - a) * magnitude + a * s.level;
+
+            const double q = juce::jlimit (0.0, 1.0, s.level / threshold);
+            const double m = q * q * (3.0 - 2.0 * q);
+
+            // Peaking bell whose gain follows the band level; its coefficients change per sample.
+            const double gainDb = m * bellMaxDb;
+            const double bigA = std::exp (gainDb * (2.302585092994045684 / 40.0));   // 10^(dB/40)
+            const double a0 = 1.0 + alpha / bigA;
+            const double b0 = (1.0 + alpha * bigA) / a0;
+            const double b1 = -2.0 * cosW0 / a0;
+            const double b2 = (1.0 - alpha * bigA) / a0;
+            const double a2 = (1.0 - alpha / bigA) / a0;
+
+            const double y = b0 * x + s.bell1;
+            s.bell1 = b1 * x - b1 * y + s.bell2;   // a1 equals b1 in a peaking filter
+            s.bell2 = b2 * x - a2 * y;
+            s.bellGainDb = gainDb;
+
+            // What a biased tanh adds to the band, without the DC that the bias brings.
+            const double r = (std::tanh (residueDrive * v + residueBias) - biasTanh) / residueDrive - v;
+            s.dcBlocked = dcCoef * s.dcBlocked + r - s.previousResidue;
+            s.previousResidue = r;
+
+            data[i] = y + s.dcBlocked * (1.0 - m * m * m / 2.0);
+        }
+    }
+}

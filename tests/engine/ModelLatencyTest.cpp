@@ -1,0 +1,229 @@
+#include "core/ParamIDs.h"
+#include "core/ValueTables.h"
+#include "engine/HoldStage.h"
+#include "engine/LatencyTable.h"
+#include "engine/ModelFilterDesign.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+    struct Variant
+    {
+        int model, rateIndex, multiplyIndex;
+    };
+
+    Variant variant (int i)
+    {
+        if (i <= 10)
+            return { 0, i, 0 };
+        if (i == 11)
+            return { 1, 0, 0 };
+        if (i <= 15)
+            return { 2, 0, i - 12 };
+        return { 3, 0, 0 };
+    }
+
+    double modelRateOf (const Variant& v, double hostRate)
+    {
+        switch (v.model)
+        {
+            case 0:  return v.rateIndex == 0 ? hostRate : ValueTables::sampleRatesHz[v.rateIndex];
+            case 1:  return ModelFilterDesign::spRate;
+            case 2:  return ValueTables::multiplyRatesHz[v.multiplyIndex];
+            default: return 8000.0;
+        }
+    }
+
+    void select (TestHost& host, const Variant& v)
+    {
+        host.setParameter (ParamIDs::model, (float) v.model);
+        host.setParameter (ParamIDs::rate, (float) v.rateIndex);
+        host.setParameter (ParamIDs::multiply, (float) v.multiplyIndex);
+    }
+
+    void renderSilence (TestHost& host, double seconds)
+    {
+        juce::AudioBuffer<double> b (2, (int) (seconds * host.getSampleRate()));
+        b.clear();
+        host.render (b, host.getBlockSize());
+    }
+
+    /** Noise from 50 to 200 Hz, around the 100 Hz at which the table measures each chain. */
+    juce::AudioBuffer<double> bandLimitedNoise (double rate, int length)
+    {
+        using C = juce::dsp::IIR::Coefficients<double>;
+        juce::dsp::IIR::Filter<double> low1 (C::makeLowPass (rate, 200.0)), low2 (C::makeLowPass (rate, 200.0)),
+                                       high (C::makeHighPass (rate, 50.0));
+        juce::Random random (11);
+        juce::AudioBuffer<double> b (2, length);
+        for (int k = 0; k < length; ++k)
+        {
+            const double x = high.processSample (low2.processSample (low1.processSample (random.nextDouble() - 0.5)));
+            b.setSample (0, k, x);
+            b.setSample (1, k, x);
+        }
+
+        // Loud enough to move through the coarse ZX Spectrum 128 levels, peaking at 0.9.
+        b.applyGain (0.9 / b.getMagnitude (0, 0, length));
+        return b;
+    }
+
+    /** Lag of the cross-correlation peak between x and y, refined by a parabola through its neighbours. */
+    double correlationDelay (const double* x, const double* y, int from, int to, int maxLag)
+    {
+        std::vector<double> r ((size_t) maxLag + 1, 0.0);
+        for (int lag = 0; lag <= maxLag; ++lag)
+            for (int k = from; k < to; ++k)
+                r[(size_t) lag] += x[k - lag] * y[k];
+
+        int best = 0;
+        for (int lag = 1; lag <= maxLag; ++lag)
+            if (r[(size_t) lag] > r[(size_t) best])
+                best = lag;
+
+        if (best == 0 || best == maxLag)
+            return best;
+
+        const double a = r[(size_t) best - 1], b = r[(size_t) best], c = r[(size_t) best + 1];
+        return best + 0.5 * (a - c) / (a - 2.0 * b + c);
+    }
+}
+
+//==============================================================================
+TEST (LatencyTable, MeasuresEveryVariantWithinHalfAPeriodOf100Hz)
+{
+    LatencyTable table;
+    EXPECT_EQ (table.size(), 0);
+    EXPECT_EQ (table.variantLatency (2, 0, 1), 0);   // empty: every lookup is 0
+
+    table.build (ModelTable::standard(), 44100.0);
+    ASSERT_EQ (table.size(), LatencyTable::numVariants);
+
+    for (int i = 0; i < LatencyTable::numVariants; ++i)
+    {
+        EXPECT_GE (table.entry (i), 0) << i;
+        EXPECT_LE (table.entry (i), 221) << i;
+    }
+
+    // The slower the model clock and the lower its filters, the longer the delay.
+    EXPECT_LT (table.entry (0), table.entry (10));
+    EXPECT_LT (table.entry (12), table.entry (13));
+    EXPECT_LT (table.entry (13), table.entry (14));
+    EXPECT_LT (table.entry (14), table.entry (15));
+
+    // Index rules, and nothing beyond the table.
+    EXPECT_EQ (LatencyTable::variantIndex (1, 7, 3), 11);
+    EXPECT_EQ (LatencyTable::variantIndex (2, 0, 9), 15);
+    EXPECT_EQ (LatencyTable::variantIndex (2, 0, -4), 12);
+    EXPECT_EQ (LatencyTable::variantIndex (3, 4, 2), 16);
+    EXPECT_EQ (LatencyTable::variantIndex (0, 42, 0), 10);
+    EXPECT_EQ (table.entry (17), 0);
+    EXPECT_EQ (table.entry (-1), 0);
+    EXPECT_EQ (table.variantLatency (0, 3, 0), table.entry (3));
+
+    LatencyTable again;
+    again.build (ModelTable::standard(), 44100.0);
+    for (int i = 0; i < LatencyTable::numVariants; ++i)
+        EXPECT_EQ (again.entry (i), table.entry (i)) << i;
+}
+
+TEST (LatencyTable, ReportedLatencyFollowsTheMirrorsConfiguration)
+{
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& engine = host.engine();
+    const auto& table = engine.getLatencyTable();
+    const int transformers = engine.getTransformerLatency();
+
+    host.setParameter (ParamIDs::model, 0.0f);
+    host.setParameter (ParamIDs::rate, 0.0f);
+    const int hostRateLatency = engine.getLatencySamples();
+    EXPECT_EQ (hostRateLatency, table.entry (0) + transformers);
+
+    // Bits change no latency; the rate selects another entry.
+    host.setParameter (ParamIDs::bits, 9.0f);
+    EXPECT_EQ (engine.getLatencySamples(), hostRateLatency);
+    host.setParameter (ParamIDs::rate, 7.0f);
+    EXPECT_EQ (engine.getLatencySamples(), table.entry (7) + transformers);
+    EXPECT_NE (table.entry (7), table.entry (0));
+
+    // HOLD Free, Transformers on, M.93 at "2x".
+    host.setParameter (ParamIDs::transformers, 1.0f);
+    host.setParameter (ParamIDs::hold, 1.0f);
+    host.setParameter (ParamIDs::model, 2.0f);
+    host.setParameter (ParamIDs::multiply, 1.0f);
+    EXPECT_EQ (engine.getLatencySamples(), HoldStage::fftSizeFor (48000.0) / 4 + table.entry (13) + transformers);
+}
+
+TEST (LatencyTable, ReportedLatencyIsTheDelayMeasuredFromOutside)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        TestHost host;
+        ASSERT_TRUE (host.prepare (rate, 512));
+        host.setParameter (ParamIDs::transformers, 0.0f);
+        host.setParameter (ParamIDs::mix, 0.0f);
+        host.setParameter (ParamIDs::bits, 0.0f);   // 24 bit: Linear's own noise stays out of the way
+
+        const int length = (int) (0.5 * rate);
+        const int from = (int) (0.15 * rate);
+
+        for (int i = 0; i < LatencyTable::numVariants; ++i)
+        {
+            const auto v = variant (i);
+            select (host, v);
+            renderSilence (host, 0.1);   // the 20 ms crossfade ends
+
+            const auto input = bandLimitedNoise (rate, length);
+            auto output = input;
+            host.render (output, 512);
+
+            const double measured = correlationDelay (input.getReadPointer (0), output.getReadPointer (0), from, length, 600);
+            const int reported = host.engine().getLatencySamples();
+            const double tolerance = modelRateOf (v, rate) >= 16000.0 ? 1.0 : 2.0;
+
+            EXPECT_NEAR (measured, reported, tolerance)
+                << "variant " << i << " at " << rate << " Hz: reported " << reported << ", measured " << measured;
+        }
+    }
+}
+
+TEST (LatencyTable, DryAndProcessedSignalsLineUpAtMix50)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        TestHost host;
+        ASSERT_TRUE (host.prepare (rate, 512));
+        host.setParameter (ParamIDs::transformers, 0.0f);
+        host.setParameter (ParamIDs::model, 0.0f);
+        host.setParameter (ParamIDs::bits, 0.0f);   // 24 bit
+        host.setParameter (ParamIDs::rate, 0.0f);   // "Host"
+        host.setParameter (ParamIDs::mix, 50.0f);
+        renderSilence (host, 0.1);
+
+        for (double hz : { 100.0, 1000.0, 5000.0 })
+        {
+            const int length = (int) (0.3 * rate);
+            juce::AudioBuffer<double> b (2, length);
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < length; ++k)
+                    b.setSample (c, k, 0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * k / rate));
+            host.render (b, 512);
+
+            // Amplitude over the last 0.1 s, from its mean square.
+            double sum = 0.0;
+            const int from = length - (int) (0.1 * rate);
+            for (int k = from; k < length; ++k)
+                sum += b.getSample (0, k) * b.getSample (0, k);
+            const double db = 20.0 * std::log10 (std::sqrt (2.0 * sum / (length - from)) / 0.5);
+
+            EXPECT_GT (db, -0.3) << hz << " Hz at " << rate << " Hz";
+            EXPECT_LT (db, 0.3) << hz << " Hz at " << rate << " Hz";
+        }
+    }
+}
