@@ -147,7 +147,8 @@ TEST (HostStateFormat, ContainerAndRootAsWritten)
         EXPECT_EQ (xml->getAttributeName (i), expectedOrder[i]);
 
     EXPECT_EQ (xml->getStringAttribute ("ov_vorn_version"), "17");
-    EXPECT_EQ (xml->getStringAttribute ("vorn_loadedname"), "");
+    // A fresh instance has loaded the startup Default, by name only.
+    EXPECT_EQ (xml->getStringAttribute ("vorn_loadedname"), host.processor().getLoadedName());
     EXPECT_EQ (xml->getStringAttribute ("vorn_loadedpath"), "");
     EXPECT_EQ (xml->getStringAttribute ("vorn_loadedmtime"), "0");
     EXPECT_EQ (xml->getStringAttribute ("vornfmt"), "1");
