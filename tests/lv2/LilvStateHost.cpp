@@ -419,6 +419,8 @@ int main (int argc, char** argv)
         { "ov_vorn_mix_s", 40.0f },
         { "ov_vorn_bits_s", 5.0f },
         { "ov_vorn_rate_s", 3.0f },
+        { "ov_vorn_model_s", 2.0f },
+        { "ov_vorn_multiply_s", 1.0f },
         { "ov_vorn_transformers_b", 0.0f },
     };
 
