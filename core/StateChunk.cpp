@@ -73,12 +73,15 @@ namespace
         if (xml.hasAttribute (ParamIDs::windowWidth))
             xml.setAttribute (ParamIDs::windowWidth, NumberText::intAttribute (xml, ParamIDs::windowWidth, 0));
 
-        // A parameter still at its default may have no value in the tree: it keeps none.
+        // The value the tree holds for each parameter, from the last child with its ID (which
+        // the reader made the only one). A parameter still at its default may have no value in
+        // the tree: it keeps none.
         std::map<juce::String, std::optional<double>> values;
         for (auto* child : xml.getChildIterator())
-            if (isParamElement (*child))
+            if (const auto id = child->getStringAttribute (idAttribute);
+                isParamElement (*child) || params.getParameter (id) != nullptr)
             {
-                auto& v = values[child->getStringAttribute (idAttribute)];
+                auto& v = values[id];
                 v = std::nullopt;
                 if (child->hasAttribute (valueAttribute))
                     v = NumberText::doubleAttribute (*child, valueAttribute);

@@ -318,6 +318,19 @@ TEST (HostStateLimits, SizeOfTheBlock)
         EXPECT_EQ (raw (other.processor(), ParamIDs::output), -5.0f);
     }
 
+    {
+        // The value a child of another tag gave a parameter survives the reduction too.
+        TestHost host;
+        const std::string head = declaration + "<VORN pad=\"";
+        const std::string tail = "\"><Other id=\"ov_vorn_mix_s\" value=\"12\"/></VORN>";
+        ASSERT_TRUE (restore (host, wrap (head + std::string (65536 - 9 - head.size() - tail.size(), 'x') + tail)));
+        EXPECT_EQ (raw (host.processor(), ParamIDs::mix), 12.0f);
+
+        TestHost other;
+        ASSERT_TRUE (restore (other, host.saveState()));
+        EXPECT_EQ (raw (other.processor(), ParamIDs::mix), 12.0f);
+    }
+
     for (const auto& block : { ofSize (65537), juce::MemoryBlock() })
     {
         TestHost host;
