@@ -33,7 +33,15 @@ namespace PresetStore
 
     juce::File defaultPresetFile()
     {
-        return childFile (bankRoot(), "Default" + ParamIDs::presetExtension);
+        const auto exact = childFile (bankRoot(), "Default" + ParamIDs::presetExtension);
+        if (exact.getFullPathName().isEmpty() || exact.exists() || exact.isSymbolicLink())
+            return exact;
+
+        // Letter case never makes two names in the bank: a Default that a SAVE or a rename gave
+        // other letter case is still the Default, or the next instance would write a second one
+        // beside it and start from that instead of the user's own.
+        const auto spellings = Platform::entriesIgnoringCase (exact);
+        return spellings.isEmpty() ? exact : spellings.getFirst();
     }
 
     bool isDefaultPreset (const juce::File& file)

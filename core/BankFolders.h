@@ -16,7 +16,8 @@ namespace PresetStore
         (a failure shows at the first write into the bank). */
     juce::File createBankRoot();
 
-    /** "Default.VORNPreset" directly in the bank root. */
+    /** "Default.VORNPreset" directly in the bank root; when only another letter case of that
+        name is there, that spelling (letter case never makes two names in the bank). */
     juce::File defaultPresetFile();
 
     /** True when file is the startup Default (its path equals the Default's ignoring case). */

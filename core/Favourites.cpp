@@ -63,6 +63,41 @@ namespace
     {
         return f.getFullPathName().isNotEmpty() && f.existsAsFile();
     }
+
+    /** The preset file a key names, found the way keys compare: an element whose letter case
+        differs from the name on disk (another program renamed it) still leads there. Empty when
+        the key names no file. */
+    juce::File existingFileForKey (const juce::String& key)
+    {
+        const auto literal = PresetStore::fileForFavouriteKey (key);
+        if (literal.getFullPathName().isEmpty() || namesAFile (literal))
+            return literal;
+
+        auto f = PresetStore::bankRoot();
+        for (const auto& element : juce::StringArray::fromTokens (key, "/", {}))
+        {
+            if (element.isEmpty())
+                continue;
+
+            const auto next = PresetStore::childFile (f, element);
+            if (next.getFullPathName().isEmpty())
+                return {};
+
+            if (next.exists())
+            {
+                f = next;
+                continue;
+            }
+
+            const auto spellings = Platform::entriesIgnoringCase (next);
+            if (spellings.isEmpty())
+                return {};
+
+            f = spellings.getFirst();
+        }
+
+        return namesAFile (f) ? f : juce::File();
+    }
 }
 
 namespace PresetStore
@@ -252,7 +287,7 @@ namespace PresetStore
 
         juce::StringArray kept;
         for (const auto& e : list)
-            if (namesAFile (fileForFavouriteKey (e)))
+            if (namesAFile (existingFileForKey (e)))
                 kept.add (e);
 
         const int stale = n - kept.size();
@@ -267,7 +302,7 @@ namespace PresetStore
         juce::StringArray paths;
         for (const auto& e : loadFavourites())
         {
-            const auto f = fileForFavouriteKey (e);
+            const auto f = existingFileForKey (e);
             if (namesAFile (f))
                 paths.add (f.getFullPathName());
         }

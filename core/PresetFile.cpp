@@ -51,6 +51,28 @@ namespace
     {
         return f.getFullPathName().isNotEmpty() && f.exists();
     }
+
+    /** A free name beside target: its name without extension, "_temp", a random 32-bit number in
+        lower-case hexadecimal, its extension. Built literally: juce::TemporaryFile names its
+        file through getChildFile, which takes a name beginning with "~" for a home folder (or,
+        with no such user, for a path in the working directory), so the file would not lie
+        beside the target at all. Empty when no free name turns up. */
+    juce::File temporaryFileBeside (const juce::File& target)
+    {
+        const auto folder = target.getParentDirectory();
+        const auto stem = target.getFileNameWithoutExtension() + "_temp";
+        const auto extension = target.getFileExtension();
+        juce::Random random;
+
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            const auto f = PresetStore::childFile (folder, stem + juce::String::toHexString (random.nextInt()) + extension);
+            if (f.getFullPathName().isNotEmpty() && ! f.exists() && ! f.isSymbolicLink())
+                return f;
+        }
+
+        return {};
+    }
 }
 
 namespace PresetStore
@@ -228,8 +250,12 @@ namespace PresetStore
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
 
+        const auto tempFile = temporaryFileBeside (file);
+        if (tempFile.getFullPathName().isEmpty())
+            return false;
+
         // Deletes its file in every case where it is not moved into the target's place.
-        juce::TemporaryFile temp (file);
+        const juce::TemporaryFile temp (file, tempFile);
 
         {
             juce::FileOutputStream out (temp.getFile(), writeBufferBytes);

@@ -206,7 +206,7 @@ namespace PresetStore
         return {};
     }
 
-    bool isTemporaryFileName (const juce::String& name)
+    bool isTempFileName (const juce::String& name)
     {
         const int at = name.lastIndexOf (temporaryMarker);
         if (at <= 0)
@@ -223,7 +223,7 @@ namespace PresetStore
         if (error.isNotEmpty())
             return error;
 
-        if (isTemporaryFileName (trimmed (name)))
+        if (isTempFileName (trimmed (name)))
             return "names ending in _temp and 1 to 8 digits or letters a-f are kept for temporary "
                    "save files, which the browser never lists.";
 

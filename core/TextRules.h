@@ -31,7 +31,7 @@ namespace PresetStore
     /** True for a name (without extension) that the bank walker takes for a temporary save file:
         the last "_temp" in it comes after at least one character and is followed by 1 to 8
         characters, each a digit or a lower-case a to f. */
-    bool isTemporaryFileName (const juce::String& nameWithoutExtension);
+    bool isTempFileName (const juce::String& nameWithoutExtension);
 
     /** checkPresetName, and also refuses a name that would make the preset file look like a
         temporary save file (it would be written and then never listed). For every place that

@@ -188,6 +188,23 @@ TEST_F (Favourites, ExistingStarsComeSortedByPath)
     EXPECT_EQ (loadFavourites().size(), 5) << "stale entries are skipped, not removed";
 }
 
+TEST_F (Favourites, AStarSurvivesALetterCaseChangeMadeOutsideThePlugIn)
+{
+    // Keys compare ignoring letter case, as the bank's names do: a preset (or its folder) that
+    // another program gave other letter case is still there, so its star is neither pruned
+    // nor left out of the Favorites view.
+    writeText (inBank ("Drums/Kit.VORNPreset"), "x");
+    for (const char* name : { "A", "B", "C", "D" })
+        writeText (inBank (juce::String (name) + ".VORNPreset"), "x");
+    storeList ("drums/KIT.VORNPreset\nA.VORNPreset\nB.VORNPreset\nC.VORNPreset\nD.VORNPreset\nGone.VORNPreset");
+
+    EXPECT_EQ (pruneFavourites (true), 1);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "drums/KIT.VORNPreset", "A.VORNPreset", "B.VORNPreset",
+                                                      "C.VORNPreset", "D.VORNPreset" }));
+    EXPECT_TRUE (existingFavouriteFiles().contains (inBank ("Drums/Kit.VORNPreset").getFullPathName()));
+    EXPECT_EQ (existingFavouriteFiles().size(), 5);
+}
+
 TEST_F (Favourites, ADamagedSettingsFileKeepsEveryStar)
 {
     const auto kit = writeText (inBank ("Drums/Kit.VORNPreset"), "x");

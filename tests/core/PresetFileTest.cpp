@@ -482,6 +482,31 @@ TEST_F (PresetFileWrite, AFailedOrShortWriteLeavesTheTargetByteForByte)
     EXPECT_EQ (r.note, bigger.note);
 }
 
+TEST_F (PresetFileWrite, TheTemporaryFileSitsBesideTheTargetWhateverTheName)
+{
+    // A name beginning with "~" reads as a home folder to JUCE's path handling; a temporary file
+    // named through it would land in the host's working directory instead of beside the target.
+    // A working directory that no longer exists makes any such detour fail.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    const auto gone = TestSupport::isolatedHome().getChildFile ("gone");
+    ASSERT_TRUE (gone.createDirectory().wasOk());
+    ASSERT_TRUE (gone.setAsCurrentWorkingDirectory());
+    ASSERT_TRUE (gone.deleteRecursively());
+
+    const auto file = inBank ("~Pad.VORNPreset");
+    const bool written = writePresetFile (file, freshRecord ("~Pad"), nullptr);
+    const bool rewritten = written && rewriteNoteAndTags (file, "edited", { "warm" });
+    ASSERT_TRUE (previous.setAsCurrentWorkingDirectory());
+
+    EXPECT_TRUE (written);
+    EXPECT_TRUE (rewritten);
+    PresetRecord r;
+    ASSERT_TRUE (readPresetFile (file, r));
+    EXPECT_EQ (r.name, "~Pad");
+    EXPECT_EQ (r.note, "edited");
+    EXPECT_EQ (temporaryFilesIn (root()), 0);
+}
+
 TEST_F (PresetFileWrite, OverwritingTheDefaultKeepsItsWindowWidth)
 {
     ASSERT_TRUE (writeDefaultWindowWidth (1234));

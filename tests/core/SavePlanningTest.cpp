@@ -79,6 +79,12 @@ TEST_F (SavePlanning, SaveAndSaveAsDecideWhereTheWriteGoes)
           "That IS the loaded preset. Use SAVE." },
         { "a name with a colon", pad, padTime, false, "a:b", {}, {}, "Names cannot contain  / \\ : * ? \" < > |" },
         { "an empty name", pad, padTime, true, "", {}, {}, "The name is empty." },
+        { "a name the bank walker takes for a temporary file", pad, padTime, true, "Pad_temp1a2b", {}, {},
+          "Names ending in _temp and 1 to 8 digits or letters a-f are kept for temporary save files, "
+          "which the browser never lists." },
+        { "SAVE under such a name", pad, padTime, false, "Pad_tempff", {}, {},
+          "Names ending in _temp and 1 to 8 digits or letters a-f are kept for temporary save files, "
+          "which the browser never lists." },
     };
 
     for (const auto& c : cases)

@@ -96,6 +96,32 @@ TEST_F (StartupDefault, AnExistingDefaultIsNeverRewrittenAndIsLoaded)
     EXPECT_EQ (bytesOf (defaultPresetFile()), before);
 }
 
+TEST_F (StartupDefault, ADefaultInOtherLetterCaseIsStillTheDefault)
+{
+    // A SAVE or rename may give the Default other letter case; letter case never makes two names
+    // in the bank, so it stays the startup preset and no second Default appears beside it.
+    PresetRecord mine;
+    mine.params = { { ParamIDs::bits, 5.0f }, { ParamIDs::mix, 25.0f } };
+    const auto renamed = inBank ("default.VORNPreset");
+    ASSERT_TRUE (writePresetFile (renamed, mine, nullptr));
+    ASSERT_TRUE (writeDefaultWindowWidth (1100));
+
+    EXPECT_EQ (defaultPresetFile(), renamed);
+    EXPECT_EQ (readDefaultWindowWidth(), 1100);
+
+    TestHost host;
+    auto& p = host.processor();
+    EXPECT_EQ (noticeOf (p), "");
+    EXPECT_EQ (raw (p, ParamIDs::bits), 5.0f);
+    EXPECT_EQ (raw (p, ParamIDs::mix), 25.0f);
+    EXPECT_EQ (p.getLoadedName(), "Default");
+    EXPECT_EQ (root().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+    // The exact spelling wins when both exist.
+    writeText (inBank ("Default.VORNPreset"), "x");
+    EXPECT_EQ (defaultPresetFile(), inBank ("Default.VORNPreset"));
+}
+
 TEST_F (StartupDefault, NoticesWhenTheDefaultCannotBeWritten)
 {
     struct Case

@@ -117,7 +117,7 @@ TEST (TextRules, TemporaryFileNamesAsTheBankWalkerSeesThem)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.name);
-        EXPECT_EQ (isTemporaryFileName (r.name), r.temporary);
+        EXPECT_EQ (isTempFileName (r.name), r.temporary);
     }
 }
 
