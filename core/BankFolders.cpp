@@ -1,5 +1,6 @@
 #include "core/BankFolders.h"
 
+#include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/PresetFile.h"
 #include "platform/Platform.h"
@@ -163,7 +164,7 @@ namespace PresetStore
                 || child->getStringAttribute ("id") != ParamIDs::windowWidth)
                 continue;
 
-            const double v = child->getDoubleAttribute ("value");
+            const double v = NumberText::doubleAttribute (*child, "value");
             if (! std::isfinite (v))
                 return 0;
 

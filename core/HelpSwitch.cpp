@@ -1,12 +1,13 @@
 #include "core/HelpSwitch.h"
 
+#include "core/NumberText.h"
 #include "core/SettingsFile.h"
 
 #include <mutex>
 
 void readTooltipSetting()
 {
-    const int stored = PresetStore::readGlobalSetting (tooltipSettingKey, "0").getIntValue();
+    const int stored = NumberText::readInt (PresetStore::readGlobalSetting (tooltipSettingKey, "0"));
     tooltipOn.store (stored == 1 ? 1 : 0);
 }
 

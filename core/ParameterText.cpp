@@ -1,6 +1,9 @@
 #include "core/ParameterText.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
+#include <limits>
 
 namespace ParameterText
 {
@@ -35,7 +38,13 @@ namespace ParameterText
 
     float leadingNumber (const juce::String& text)
     {
-        return text.trim().getFloatValue();
+        // Beyond the float range a number reads as infinite, which the callers refuse.
+        const double v = NumberText::readDouble (text.trim());
+        if (v > (double) std::numeric_limits<float>::max())
+            return std::numeric_limits<float>::infinity();
+        if (v < -(double) std::numeric_limits<float>::max())
+            return -std::numeric_limits<float>::infinity();
+        return (float) v;
     }
 
     FromText finiteOnly (FromText parse, const std::atomic<float>& fallback)

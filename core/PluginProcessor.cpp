@@ -6,6 +6,7 @@
 #include "core/BankFolders.h"
 #include "core/HelpSwitch.h"
 #include "core/PresetFile.h"
+#include "core/StateChunk.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 
@@ -676,23 +677,60 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+
+    // copyState flushes the parameters into the tree and copies it under the tree's own lock.
+    const auto file = loadedFile.getFullPathName().isNotEmpty() ? loadedFile : getMissingLoadedPath();
+    const StateChunk::LoadedPreset loaded { loadedName, PresetStore::favouriteKeyFor (file), loadedMtimeMs };
+    StateChunk::write (parameters.copyState(), loaded, baseline, parameters, destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
+
+    auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.transformers.load());
+    if (! parsed.has_value())
+        return;
+
+    const auto& xml = *parsed->xml;
+
+    // The snaps make the engine jump to the restored values instead of gliding.
+    engine.requestSnap();
+    parameters.replaceState (juce::ValueTree::fromXml (xml));
+    engine.requestSnap();
+
+    // The loaded preset. Its time is the one stored with the project, not the file's present
+    // one, so a file changed since then counts as changed on disk.
+    loadedName = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+    clearLoadedPreset();
+
+    const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
+    if (key.isNotEmpty())
+    {
+        const auto file = PresetStore::fileForLoadedPresetKey (key);
+        if (file.getFullPathName().isNotEmpty())
         {
-            engine.requestSnap();
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
-            engine.requestSnap();
-            baseline = currentValues();
-            seedSlotsAfterRestore (loadedName.isEmpty() ? initLabel : loadedName, {});
-            stateGeneration.fetch_add (1);
+            if (file.isDirectory() || ! file.exists())
+            {
+                setMissingLoadedPath (file, loadedName);
+            }
+            else
+            {
+                loadedFile = file;
+                loadedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
+            }
         }
+    }
+
+    auto restored = currentValues();
+    for (const auto& [id, value] : parsed->baseline)
+        if (const auto it = restored.find (id); it != restored.end())
+            it->second = value;
+    baseline = restored;
+
+    seedSlotsAfterRestore (loadedName.isEmpty() ? initLabel : loadedName,
+                           parsed->baselineRead ? restored : ValueMap {});
+    stateGeneration.fetch_add (1);
 }
 
 //==============================================================================

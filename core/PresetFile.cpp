@@ -1,6 +1,7 @@
 #include "core/PresetFile.h"
 
 #include "core/BankFolders.h"
+#include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
 #include "core/TextRules.h"
@@ -87,7 +88,7 @@ namespace PresetStore
             return false;
 
         PresetRecord r;
-        r.fmt = xml->getIntAttribute ("fmt", 1);
+        r.fmt = NumberText::intAttribute (*xml, "fmt", 1);
         r.name = file.getFileNameWithoutExtension();
 
         bool versionSeen = false;
@@ -101,8 +102,9 @@ namespace PresetStore
                 if (id.isEmpty() || ! child->hasAttribute ("value"))
                     continue;
 
-                const double v = child->getDoubleAttribute ("value");
-                if (std::isfinite (v))
+                // Finite as a float too: a number beyond the float range would become infinite.
+                const double v = NumberText::doubleAttribute (*child, "value");
+                if (std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max())
                     r.params[id] = (float) v;
             }
             else if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag))
@@ -113,7 +115,7 @@ namespace PresetStore
                 if (id == ParamIDs::versionCode)
                 {
                     versionSeen = true;
-                    code = juce::jmax (0, child->getIntAttribute ("value"));
+                    code = juce::jmax (0, NumberText::intAttribute (*child, "value"));
                 }
                 else if (id == presetNoteKey)
                 {

@@ -191,6 +191,31 @@ namespace
             return true;
         }
 
+        /** True when, after blanks, comments and processing instructions, text comes next
+            rather than markup or the end. */
+        bool textFollows() const noexcept
+        {
+            Scanner ahead (p, end);
+            for (;;)
+            {
+                ahead.skipSpace();
+                if (ahead.at ("<!--"))
+                {
+                    ahead.p += 4;
+                    ahead.skipPast ("-->");
+                }
+                else if (ahead.at ("<?"))
+                {
+                    ahead.p += 2;
+                    ahead.skipPast ("?>");
+                }
+                else
+                {
+                    return ahead.p < end && *ahead.p != '<';
+                }
+            }
+        }
+
         void skipSpace() noexcept
         {
             while (p < end && isSpace (*p))
@@ -226,7 +251,10 @@ namespace
             {
                 p += 2;
                 skipPast ("?>");
-                return true;
+
+                // Inside an element, JUCE's parser loops forever (and grows) on a processing
+                // instruction that is followed by text.
+                return depth == 0 || ! textFollows();
             }
 
             ++p;

@@ -106,13 +106,13 @@ namespace
         CaseLocale()
         {
             for (const char* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
-                if ((locale = newlocale (LC_CTYPE_MASK, name, (locale_t) 0)) != (locale_t) 0)
+                if ((locale = newlocale (LC_CTYPE_MASK, name, nullptr)) != nullptr)
                     return;
         }
 
         ~CaseLocale()
         {
-            if (locale != (locale_t) 0)
+            if (locale != nullptr)
                 freelocale (locale);
         }
 
@@ -122,7 +122,7 @@ namespace
         CaseLocale& operator= (const CaseLocale&) = delete;
 
     private:
-        locale_t locale = (locale_t) 0;
+        locale_t locale = nullptr;
     };
 
     locale_t caseLocale()
@@ -269,7 +269,7 @@ namespace Platform
         if (c < 0x80)
             return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
         const auto l = caseLocale();
-        return l != (locale_t) 0 ? (juce::juce_wchar) towlower_l ((wint_t) c, l) : c;
+        return l != nullptr ? (juce::juce_wchar) towlower_l ((wint_t) c, l) : c;
     }
 
     juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept
@@ -277,7 +277,7 @@ namespace Platform
         if (c < 0x80)
             return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
         const auto l = caseLocale();
-        return l != (locale_t) 0 ? (juce::juce_wchar) towupper_l ((wint_t) c, l) : c;
+        return l != nullptr ? (juce::juce_wchar) towupper_l ((wint_t) c, l) : c;
     }
 
     bool isWhiteSpace (juce::juce_wchar c) noexcept
@@ -285,7 +285,7 @@ namespace Platform
         if (c < 0x80)
             return c == ' ' || (c >= 0x09 && c <= 0x0d);
         const auto l = caseLocale();
-        return l != (locale_t) 0 && iswspace_l ((wint_t) c, l) != 0;
+        return l != nullptr && iswspace_l ((wint_t) c, l) != 0;
     }
 
     bool equalsIgnoringCase (const juce::String& a, const juce::String& b)
