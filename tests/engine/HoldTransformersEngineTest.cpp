@@ -2,6 +2,7 @@
 #include "engine/HoldStage.h"
 #include "engine/TransformerDriveStage.h"
 #include "support/AllocationCounter.h"
+#include "support/DelayMeasurement.h"
 #include "support/TestHost.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -25,53 +26,6 @@ namespace
             for (int i = 0; i < length; ++i)
                 b.setSample (c, i, dist (generator));
         return b;
-    }
-
-    /** Noise from 50 to 200 Hz peaking at 0.9: the band around the 100 Hz at which the latency
-        table measures each chain, loud enough to move through the coarse ZX levels. */
-    std::vector<double> bandLimitedNoise (int length, unsigned seed)
-    {
-        using C = juce::dsp::IIR::Coefficients<double>;
-        juce::dsp::IIR::Filter<double> low1 (C::makeLowPass (rate48k, 200.0)), low2 (C::makeLowPass (rate48k, 200.0)),
-                                       high (C::makeHighPass (rate48k, 50.0));
-        juce::Random random ((juce::int64) seed);
-        std::vector<double> x ((size_t) length);
-        double peak = 0.0;
-        for (auto& s : x)
-        {
-            s = high.processSample (low2.processSample (low1.processSample (random.nextDouble() - 0.5)));
-            peak = juce::jmax (peak, std::abs (s));
-        }
-
-        for (auto& s : x)
-            s *= 0.9 / peak;
-        return x;
-    }
-
-    /** Lag in [0, maxLag] at which the output best matches the input, refined to a fraction of a
-        sample by a parabola through the peak. */
-    double delayByCorrelation (const std::vector<double>& in, const std::vector<double>& out, int from, int length, int maxLag)
-    {
-        std::vector<double> r ((size_t) maxLag + 1);
-        for (int lag = 0; lag <= maxLag; ++lag)
-        {
-            double sum = 0.0;
-            for (int i = from; i < from + length; ++i)
-                sum += out[(size_t) i] * in[(size_t) (i - lag)];
-            r[(size_t) lag] = sum;
-        }
-
-        int best = 0;
-        for (int lag = 1; lag <= maxLag; ++lag)
-            if (r[(size_t) lag] > r[(size_t) best])
-                best = lag;
-
-        if (best == 0 || best == maxLag)
-            return best;
-
-        const double a = r[(size_t) best - 1], b = r[(size_t) best], c = r[(size_t) best + 1];
-        const double denominator = a - 2.0 * b + c;
-        return best + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
     }
 
     /** Renders a mono signal through the host (both channels carry it) and returns channel 0. */
@@ -176,12 +130,12 @@ TEST (HoldTransformersEngine, MeasuredDelayEqualsReportedLatencyForEveryVariant)
         host.setParameter (ParamIDs::multiply, v.multiply);
 
         const int period = 48000;
-        const auto in = bandLimitedNoise (period, seed++);
+        const auto in = DelayMeasurement::bandLimitedNoise (rate48k, period, seed++);
         const auto out = renderMono (host, in, 480);
         ASSERT_FALSE (host.engine().isFading());
 
         const int reported = host.engine().getLatencySamples();
-        const double measured = delayByCorrelation (in, out, 8000, 32000, 2000);
+        const double measured = DelayMeasurement::correlationDelay (in.data(), out.data(), 8000, 8000 + 32000, 2000);
         const double tolerance = v.modelRate >= 16000.0 ? 1.0 : 2.0;
 
         EXPECT_NEAR (measured, reported, tolerance)

@@ -3,6 +3,7 @@
 #include "engine/HoldStage.h"
 #include "engine/LatencyTable.h"
 #include "engine/ModelFilterDesign.h"
+#include "support/DelayMeasurement.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -55,44 +56,14 @@ namespace
         host.render (b, host.getBlockSize());
     }
 
-    /** Noise from 50 to 200 Hz, around the 100 Hz at which the table measures each chain. */
+    /** The band-limited noise on both channels of a buffer. */
     juce::AudioBuffer<double> bandLimitedNoise (double rate, int length)
     {
-        using C = juce::dsp::IIR::Coefficients<double>;
-        juce::dsp::IIR::Filter<double> low1 (C::makeLowPass (rate, 200.0)), low2 (C::makeLowPass (rate, 200.0)),
-                                       high (C::makeHighPass (rate, 50.0));
-        juce::Random random (11);
+        const auto x = DelayMeasurement::bandLimitedNoise (rate, length, 11);
         juce::AudioBuffer<double> b (2, length);
-        for (int k = 0; k < length; ++k)
-        {
-            const double x = high.processSample (low2.processSample (low1.processSample (random.nextDouble() - 0.5)));
-            b.setSample (0, k, x);
-            b.setSample (1, k, x);
-        }
-
-        // Loud enough to move through the coarse ZX Spectrum 128 levels, peaking at 0.9.
-        b.applyGain (0.9 / b.getMagnitude (0, 0, length));
+        for (int c = 0; c < 2; ++c)
+            std::copy (x.begin(), x.end(), b.getWritePointer (c));
         return b;
-    }
-
-    /** Lag of the cross-correlation peak between x and y, refined by a parabola through its neighbours. */
-    double correlationDelay (const double* x, const double* y, int from, int to, int maxLag)
-    {
-        std::vector<double> r ((size_t) maxLag + 1, 0.0);
-        for (int lag = 0; lag <= maxLag; ++lag)
-            for (int k = from; k < to; ++k)
-                r[(size_t) lag] += x[k - lag] * y[k];
-
-        int best = 0;
-        for (int lag = 1; lag <= maxLag; ++lag)
-            if (r[(size_t) lag] > r[(size_t) best])
-                best = lag;
-
-        if (best == 0 || best == maxLag)
-            return best;
-
-        const double a = r[(size_t) best - 1], b = r[(size_t) best], c = r[(size_t) best + 1];
-        return best + 0.5 * (a - c) / (a - 2.0 * b + c);
     }
 }
 
@@ -217,7 +188,7 @@ TEST (LatencyTable, ReportedLatencyIsTheDelayMeasuredFromOutside)
             auto output = input;
             host.render (output, 512);
 
-            const double measured = correlationDelay (input.getReadPointer (0), output.getReadPointer (0), from, length, 600);
+            const double measured = DelayMeasurement::correlationDelay (input.getReadPointer (0), output.getReadPointer (0), from, length, 600);
             const int reported = host.engine().getLatencySamples();
             const double tolerance = modelRateOf (v, rate) >= 16000.0 ? 1.0 : 2.0;
 
