@@ -10,6 +10,7 @@
 #include "core/ParamIDs.h"
 #include "core/PresetFile.h"
 #include "support/IsolatedHome.h"
+#include "support/StateContainer.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,7 @@ namespace
     const juce::File corpusRoot = juce::File (VORN_SOURCE_DIR).getChildFile ("fuzz/corpus");
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-    juce::MemoryBlock wrap (const std::string& xmlText)
-    {
-        juce::MemoryBlock block;
-        const auto n = (juce::uint32) xmlText.size();
-        const unsigned char header[8] = { 'V', 'C', '2', '!', (unsigned char) (n & 0xff), (unsigned char) ((n >> 8) & 0xff),
-                                          (unsigned char) ((n >> 16) & 0xff), (unsigned char) (n >> 24) };
-        block.append (header, 8);
-        block.append (xmlText.data(), xmlText.size());
-        const char zero = 0;
-        block.append (&zero, 1);
-        return block;
-    }
+    using StateContainer::wrap;
 
     std::string param (const juce::String& id, const std::string& value)
     {

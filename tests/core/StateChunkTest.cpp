@@ -2,6 +2,7 @@
 #include "core/PresetFile.h"
 #include "core/StateChunk.h"
 #include "platform/Platform.h"
+#include "support/StateContainer.h"
 #include "support/PluginProcessorTestAccess.h"
 #include "support/TestHost.h"
 #include "StoreFixture.h"
@@ -18,20 +19,7 @@ namespace
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-    /** The container built by hand, byte by byte, so that the reader is tested against the
-        layout rather than against JUCE's own helper. */
-    juce::MemoryBlock wrap (const std::string& xmlText)
-    {
-        juce::MemoryBlock block;
-        const auto n = (juce::uint32) xmlText.size();
-        const unsigned char header[8] = { 'V', 'C', '2', '!', (unsigned char) (n & 0xff), (unsigned char) ((n >> 8) & 0xff),
-                                          (unsigned char) ((n >> 16) & 0xff), (unsigned char) (n >> 24) };
-        block.append (header, 8);
-        block.append (xmlText.data(), xmlText.size());
-        const char zero = 0;
-        block.append (&zero, 1);
-        return block;
-    }
+    using StateContainer::wrap;
 
     /** A state document: the root with the given attributes and children. */
     juce::MemoryBlock state (const std::string& rootAttributes, const std::string& children,
