@@ -122,7 +122,8 @@ namespace
             made.deleteRecursively();
 
             juce::ChildProcess process;
-            if (! process.start (juce::StringArray { toolProgram().getFullPathName(), "--out", made.getFullPathName() },
+            if (! process.start (juce::StringArray { toolProgram().getFullPathName(), "--out", made.getFullPathName(),
+                                                    "--fonts", committedFolder().getFullPathName() },
                                  juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
                 return;
 

@@ -3,7 +3,8 @@
 //   vorn_artwork --out <folder> [--fonts <folder>] [--preview <folder>]
 //
 // --out writes vorn_background.png and the four plates (the files in resources/ are its output).
-// --fonts is where Inter-Bold.otf (and, for previews, Inter-Regular.otf) are; Debian's
+// --fonts is where Inter Bold (and, for previews, Inter Regular) are, as Inter-Bold.ttf or
+// Inter-Bold.otf: the build passes resources/, which holds the faces the plug-in embeds; Debian's
 // fonts-inter by default. --preview also writes pictures of the panel with stand-ins for its
 // widgets, at full and at half size, for checking the artwork by eye.
 
@@ -18,6 +19,13 @@
 namespace
 {
     constexpr juce::int64 maxFontBytes = 16 * 1024 * 1024;
+
+    /** The face named stem in folder, the TrueType file first. */
+    juce::File findFace (const juce::File& folder, const juce::String& stem)
+    {
+        const auto ttf = folder.getChildFile (stem + ".ttf");
+        return ttf.existsAsFile() ? ttf : folder.getChildFile (stem + ".otf");
+    }
 
     juce::Typeface::Ptr loadTypeface (const juce::File& file, juce::MemoryBlock& data)
     {
@@ -81,9 +89,9 @@ int main (int argc, char* argv[])
 
     const juce::File fonts (juce::File::getCurrentWorkingDirectory().getChildFile (fontsPath));
     juce::MemoryBlock boldData, regularData;
-    const auto bold = loadTypeface (fonts.getChildFile ("Inter-Bold.otf"), boldData);
+    const auto bold = loadTypeface (findFace (fonts, "Inter-Bold"), boldData);
     if (bold == nullptr)
-        return fail ("cannot read Inter-Bold.otf in " + fonts.getFullPathName());
+        return fail ("cannot read Inter Bold in " + fonts.getFullPathName());
 
     const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (outPath));
     if (! out.createDirectory())
@@ -104,9 +112,9 @@ int main (int argc, char* argv[])
 
     if (previewPath.isNotEmpty())
     {
-        const auto regular = loadTypeface (fonts.getChildFile ("Inter-Regular.otf"), regularData);
+        const auto regular = loadTypeface (findFace (fonts, "Inter-Regular"), regularData);
         if (regular == nullptr)
-            return fail ("cannot read Inter-Regular.otf in " + fonts.getFullPathName());
+            return fail ("cannot read Inter Regular in " + fonts.getFullPathName());
 
         const juce::File preview (juce::File::getCurrentWorkingDirectory().getChildFile (previewPath));
         if (! preview.createDirectory())
