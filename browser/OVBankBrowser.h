@@ -108,7 +108,9 @@ namespace vorn
         /** How an operation opens the save panel. */
         struct PanelSetup
         {
-            PanelMode mode = PanelMode::saveAs;
+            PanelSetup (PanelMode m = PanelMode::saveAs) : mode (m) {}
+
+            PanelMode mode;
             /** The name field's text (ignored for save as and new folder, which start empty). */
             juce::String name;
             /** Fills description and tags from this preset when it reads (save, rename, metadata). */
