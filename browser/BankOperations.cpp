@@ -69,6 +69,13 @@ namespace
         return false;
     }
 
+    /** A dragged path as a file: only an absolute path names one. A "~" or relative path would
+        be read against the home or working folder, never the bank: it names nothing here. */
+    juce::File absoluteFile (const juce::String& path)
+    {
+        return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+    }
+
     juce::String changedSinceLoadText()
     {
         return "Changed on disk since you loaded it (another instance, or " + Platform::fileManagerName()
@@ -893,13 +900,14 @@ namespace vorn
     //==============================================================================
     BankOutcome BankOperations::movePreset (const juce::String& path, const juce::Array<juce::File>& folders, int folderIndex)
     {
-        const juce::File file (path);
-        const auto baseName = file.getFileNameWithoutExtension();
+        const auto file = absoluteFile (path);
+        const auto baseName = juce::File ("/" + path.fromLastOccurrenceOf ("/", false, false)).getFileNameWithoutExtension();
 
         if (! existsAsFile (file))
         {
             auto o = report (quoted (baseName) + " is gone (deleted or moved outside " + ParamIDs::productName + "). Nothing was moved.");
-            o.gone.add (file);
+            if (file != juce::File())
+                o.gone.add (file);
             o.rebuildLists = true;
             return o;
         }
@@ -970,14 +978,15 @@ namespace vorn
 
     BankOutcome BankOperations::moveFolder (const juce::String& path, const juce::Array<juce::File>& folders, int folderIndex)
     {
-        const juce::File folder (path);
-        const auto name = folder.getFileName();
+        const auto folder = absoluteFile (path);
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
 
         if (! existsAsFolder (folder))
         {
             auto o = report ("The folder " + quoted (name) + " is gone (renamed, moved or deleted outside "
                              + ParamIDs::productName + "). Nothing was moved.");
-            o.excludedFolders.add (folder);
+            if (folder != juce::File())
+                o.excludedFolders.add (folder);
             o.rebuildLists = true;
             return o;
         }

@@ -255,11 +255,11 @@ namespace PresetStore
 
     WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
     {
-        if (commit.createNew && file.getFullPathName().isNotEmpty() && Platform::existsIgnoringCase (file))
-            return WriteResult::targetTaken;
-
         if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
             return WriteResult::failed;
+
+        if (commit.createNew && Platform::existsIgnoringCase (file))
+            return WriteResult::targetTaken;
 
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
