@@ -41,20 +41,16 @@ void LoudnessMatcher::prepare (double newSampleRate, int numChannels) noexcept
     deriveConstants();
     minWindows = std::max (minWindows, minWindowsBase);
 
-    for (auto& f : dryFilters)
-        f.prepare (sampleRate);
-    for (auto& f : wetFilters)
-        f.prepare (sampleRate);
+    dryFilter.prepare (sampleRate);
+    wetFilter.prepare (sampleRate);
 
     reset();
 }
 
 void LoudnessMatcher::reset() noexcept
 {
-    for (auto& f : dryFilters)
-        f.reset();
-    for (auto& f : wetFilters)
-        f.reset();
+    dryFilter.reset();
+    wetFilter.reset();
 
     drySum = wetSum = 0.0;
     windowCount = 0;
@@ -115,10 +111,8 @@ void LoudnessMatcher::endWindow() noexcept
     // The window is skipped, and the filters, which may still ring with it, start afresh.
     if (! (std::isfinite (pd) && std::isfinite (pw)))
     {
-        for (auto& f : dryFilters)
-            f.reset();
-        for (auto& f : wetFilters)
-            f.reset();
+        dryFilter.reset();
+        wetFilter.reset();
         return;
     }
 
