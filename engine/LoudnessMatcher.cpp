@@ -1,13 +1,13 @@
 #include "engine/LoudnessMatcher.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
     int nearestInt (double x) noexcept { return (int) std::lround (x); }
-
-    double dbToGain (double db) noexcept { return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0); }
 
     // Beyond this the quiet count only needs to stay "many".
     constexpr int quietCountCeiling = 1 << 30;
@@ -188,7 +188,7 @@ void LoudnessMatcher::updateGainRamp() noexcept
 
 void LoudnessMatcher::handOverWhileMatching (double deltaDb) noexcept
 {
-    const double f = std::pow (10.0, deltaDb / 20.0);
+    const double f = dbToGain (deltaDb);
     correction += deltaDb;
     reference -= deltaDb;
     gainNow *= f;

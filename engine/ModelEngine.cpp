@@ -1,6 +1,7 @@
 #include "engine/ModelEngine.h"
 
 #include "core/ValueTables.h"
+#include "engine/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
     for (int i = 0; i < 16; ++i)
         zxLevels[(size_t) i] = span != 0.0 ? (table[15 + i] - lowest) / span : i / 15.0;
 
-    zxGain = table[31] > -100.0 ? std::pow (10.0, table[31] / 20.0) : 0.0;
+    zxGain = dbToGain (table[31]);
 
     zxMid = zxLevels[0];
     for (auto level : zxLevels)

@@ -1,5 +1,7 @@
 #include "engine/TransformerDriveStage.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -118,9 +120,7 @@ void TransformerDriveStage::updateCoefficients() noexcept
     for (auto& f : shelf)
         f.setSections ({ shelfCoefficients });
 
-    const double t = blendThresholdDb + 18.0;
-    const double power = t <= -100.0 ? 0.0 : std::pow (10.0, t / 20.0);
-    blendLevel = juce::jmax (0.006 * power, 1.0e-6);
+    blendLevel = juce::jmax (0.006 * dbToGain (blendThresholdDb + 18.0), 1.0e-6);
 }
 
 void TransformerDriveStage::process (juce::AudioBuffer<double>& buffer) noexcept

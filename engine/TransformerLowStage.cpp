@@ -1,5 +1,7 @@
 #include "engine/TransformerLowStage.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -63,7 +65,7 @@ void TransformerLowStage::updateCoefficients() noexcept
     attackCoef = std::exp (-1.0 / (juce::jmax (attackS, 1.0e-5) * rate));
     releaseCoef = std::exp (-1.0 / (juce::jmax (releaseS, 1.0e-5) * rate));
 
-    threshold = thresholdDb <= -100.0 ? 1.0e-6 : juce::jmax (std::pow (10.0, thresholdDb / 20.0), 1.0e-6);
+    threshold = juce::jmax (dbToGain (thresholdDb), 1.0e-6);
     dcCoef = std::exp (-twoPi * 8.0 / rate);
     biasTanh = std::tanh (residueBias);
 }
