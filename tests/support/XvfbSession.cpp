@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cerrno>
+#include <tuple>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -62,52 +63,69 @@ namespace TestSupport
         void mouseUp (const juce::MouseEvent& e) override { note (up, e); }
     };
 
+    namespace
+    {
+        /** Starts Xvfb on display number n; returns its pid and the number it reports through
+            -displayfd once it accepts connections, or an empty number when it could not start
+            (the display is taken). */
+        std::pair<pid_t, juce::String> startServer (int n, const std::string& screen)
+        {
+            int fds[2];
+            if (::pipe (fds) != 0)
+                return { -1, {} };
+            ::fcntl (fds[0], F_SETFD, FD_CLOEXEC);
+
+            const std::string displayArg = ":" + std::to_string (n);
+            const std::string fdText = std::to_string (fds[1]);
+            const char* argv[] = { "Xvfb", displayArg.c_str(), "-displayfd", fdText.c_str(), "-screen", "0",
+                                   screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr };
+
+            const pid_t parent = ::getpid();
+            const pid_t pid = ::fork();
+
+            if (pid == 0)
+            {
+                // The server must not outlive a test process that crashes or is killed, nor hold
+                // its output pipes open.
+                ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+                if (::getppid() != parent)
+                    ::_exit (1);
+
+                const int devNull = ::open ("/dev/null", O_RDWR);
+                ::dup2 (devNull, 0);
+                ::dup2 (devNull, 1);
+                ::dup2 (devNull, 2);
+                ::execvp ("Xvfb", const_cast<char**> (argv));
+                ::_exit (127);
+            }
+
+            ::close (fds[1]);
+            const auto number = pid > 0 ? readDisplayNumber (fds[0], 20000) : juce::String();
+            ::close (fds[0]);
+
+            if (pid > 0 && number.isEmpty())
+            {
+                ::kill (pid, SIGTERM);
+                ::waitpid (pid, nullptr, 0);
+                return { -1, {} };
+            }
+
+            return { pid, number };
+        }
+    }
+
     XvfbSession::XvfbSession (int screenWidth, int screenHeight)
     {
-        int fds[2];
-        if (::pipe (fds) != 0)
-        {
-            error = "pipe failed";
-            return;
-        }
-        ::fcntl (fds[0], F_SETFD, FD_CLOEXEC);
-
-        const std::string fdText = std::to_string (fds[1]);
+        // Display 0 is where every X client without DISPLAY goes (JUCE falls back to ":0.0"), so
+        // a private server must never take it, nor a number another run is likely to pick: start
+        // at a random number and move on past taken ones. -displayfd tells when it is ready.
         const std::string screen = std::to_string (screenWidth) + "x" + std::to_string (screenHeight) + "x24";
-        const char* argv[] = { "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
-                               "-nolisten", "tcp", "-noreset", nullptr };
+        juce::Random random;
+        const int first = 100 + random.nextInt (30000);
+        juce::String number;
 
-        const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-
-        if (pid == 0)
-        {
-            // The server must not outlive a test process that crashes or is killed, nor hold
-            // its output pipes open.
-            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit (1);
-
-            const int devNull = ::open ("/dev/null", O_RDWR);
-            ::dup2 (devNull, 0);
-            ::dup2 (devNull, 1);
-            ::dup2 (devNull, 2);
-            ::execvp ("Xvfb", const_cast<char**> (argv));
-            ::_exit (127);
-        }
-
-        ::close (fds[1]);
-
-        if (pid < 0)
-        {
-            ::close (fds[0]);
-            error = "cannot start Xvfb";
-            return;
-        }
-
-        serverPid = pid;
-        const auto number = readDisplayNumber (fds[0], 20000);
-        ::close (fds[0]);
+        for (int attempt = 0; attempt < 20 && number.isEmpty(); ++attempt)
+            std::tie (serverPid, number) = startServer (first + attempt * 7, screen);
 
         if (number.isEmpty())
         {

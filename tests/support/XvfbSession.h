@@ -20,7 +20,10 @@ namespace TestSupport
             x.click (editor.localPointToGlobal (juce::Point<int> (10, 10)));
             ASSERT_TRUE (TestSupport::pumpUntil ([&] { return somethingHappened; }));
 
-        The server is Xvfb started with -displayfd (it picks a free display number, so parallel
+        JUCE opens its X connection once per process, the first time anything touches
+        juce::Desktop: a test that runs after a display-less test in the same process sees no
+        screen. ctest runs every test in its own process; by hand, run GUI tests one at a time
+        (--gtest_filter). The server is Xvfb started with -displayfd (it picks a free display number, so parallel
         tests never collide), one per process: JUCE connects to it once and keeps the connection,
         so it lives until the process exits (and dies with the process if that crashes). DISPLAY
         is set for this process
