@@ -167,12 +167,12 @@ namespace vorn
             }
 
             const auto file = rows[row];
-            std::vector<BrowserMenuRow> items;
+            std::vector<InlineMenu::Item> items;
             juce::StringArray rowTags;
             buildTagMenu (file, items, rowTags);
 
             juce::Component::SafePointer<OVBankBrowser> safe (this);
-            editor->showBrowserMenu (tagsButton, { 0, tagsButton.getHeight() }, std::move (items),
+            editor->showInlineMenu (tagsButton, { 0, tagsButton.getHeight() }, std::move (items),
                                      [safe, file, rowTags] (int id)
                                      {
                                          if (safe != nullptr)
@@ -1778,18 +1778,18 @@ namespace vorn
         return bankTagsFromIndex();
     }
 
-    void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<BrowserMenuRow>& items, juce::StringArray& rowTags)
+    void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags)
     {
         items.clear();
         rowTags.clear();
 
         PresetRecord record;
         const bool read = PresetStore::readPresetFile (file, record);
-        items.push_back (BrowserMenuRow::makeHeader (baseName (file) + " - tags"));
+        items.push_back (InlineMenu::makeHeader (baseName (file) + " - tags"));
 
         if (! read)
         {
-            items.push_back (BrowserMenuRow::item (0, "(could not read that preset)", false));
+            items.push_back (InlineMenu::makeItem (0, "(could not read that preset)", false));
             return;
         }
 
@@ -1804,7 +1804,7 @@ namespace vorn
             const auto folded = PresetStore::foldForSearch (tag);
             const auto found = counts.find (folded);
             const auto count = found == counts.end() ? 0 : found->second;
-            items.push_back (BrowserMenuRow::item (100 + rowTags.size(), tag + "  (" + juce::String (count) + ")", true, ticked));
+            items.push_back (InlineMenu::makeItem (100 + rowTags.size(), tag + "  (" + juce::String (count) + ")", true, ticked));
             rowTags.add (tag);
             addedFolded.add (folded);
         };
@@ -1817,11 +1817,11 @@ namespace vorn
             if (rowTags.size() < PresetStore::maxTags && ! addedFolded.contains (t.folded))
                 addTagRow (t.display, false);
 
-        items.push_back (BrowserMenuRow::makeSeparator());
-        items.push_back (BrowserMenuRow::item (1, "New tag..."));
+        items.push_back (InlineMenu::makeSeparator());
+        items.push_back (InlineMenu::makeItem (1, "New tag..."));
 
         if (rowTags.size() < (int) bankTags.size())
-            items.push_back (BrowserMenuRow::item (1, "More tags... (" + juce::String ((int) bankTags.size()) + " in the bank)"));
+            items.push_back (InlineMenu::makeItem (1, "More tags... (" + juce::String ((int) bankTags.size()) + " in the bank)"));
     }
 
     void OVBankBrowser::applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id)

@@ -175,7 +175,7 @@ namespace vorn
         //==============================================================================
         // Tags and stars.
 
-        void buildTagMenu (const juce::File& file, std::vector<BrowserMenuRow>& items, juce::StringArray& rowTags);
+        void buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags);
         void applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id);
         void toggleTag (const juce::File& file, const juce::String& tag);
         void toggleStar (int row);

@@ -16,13 +16,13 @@
 struct EditorStandIn : public juce::Component,
                        public vorn::BrowserHost
 {
-    std::vector<vorn::BrowserMenuRow> lastMenu;
+    std::vector<vorn::InlineMenu::Item> lastMenu;
     std::function<void (int)> lastMenuResult;
     juce::Point<int> lastMenuAnchor;
     juce::Component* lastMenuComponent = nullptr;
     int menusShown = 0;
 
-    void showBrowserMenu (juce::Component& anchorComponent, juce::Point<int> anchor, std::vector<vorn::BrowserMenuRow> rows,
+    void showInlineMenu (juce::Component& anchorComponent, juce::Point<int> anchor, std::vector<vorn::InlineMenu::Item> rows,
                           std::function<void (int)> onResult) override
     {
         ++menusShown;
