@@ -491,6 +491,7 @@ namespace vorn
 
     juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
     {
+        // A folder where the preset was is not "that file".
         if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
             return "Could not read that file.";
 
