@@ -1728,8 +1728,39 @@ namespace vorn
             loadRow (row, true);
     }
 
+    juce::var OVBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& selected)
+    {
+        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], rows.size()))
+            return {};
+
+        return rows[selected[0]].getFullPathName();
+    }
+
     //==============================================================================
     // Tags and stars.
+
+    void OVBankBrowser::showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onResult)
+    {
+        auto* editor = findEditor();
+        if (editor == nullptr || e.eventComponent == nullptr)
+            return;
+
+        editor->showInlineMenu (*e.eventComponent, e.getPosition(), std::move (items), std::move (onResult));
+    }
+
+    void OVBankBrowser::showTagMenu (const juce::File& file, const juce::MouseEvent& e)
+    {
+        std::vector<InlineMenu::Item> items;
+        juce::StringArray rowTags;
+        buildTagMenu (file, items, rowTags);
+
+        juce::Component::SafePointer<OVBankBrowser> safe (this);
+        showMenuAt (e, std::move (items), [safe, file, rowTags] (int id)
+        {
+            if (safe != nullptr)
+                safe->applyTagMenuResult (file, rowTags, id);
+        });
+    }
 
     void OVBankBrowser::reloadFavourites()
     {

@@ -175,6 +175,11 @@ namespace vorn
         //==============================================================================
         // Tags and stars.
 
+        /** Builds the tag menu of file and shows it where e happened. */
+        void showTagMenu (const juce::File& file, const juce::MouseEvent& e);
+        /** Shows rows through the editor's inline menu at e's position; without an editor the
+            rows and onResult are dropped. */
+        void showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult);
         void buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags);
         void applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id);
         void toggleTag (const juce::File& file, const juce::String& tag);
@@ -199,6 +204,7 @@ namespace vorn
         void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
         void selectedRowsChanged (int lastRowSelected) override;
+        juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
 
         //==============================================================================
         void visibilityChanged() override;

@@ -328,3 +328,31 @@ TEST_F (BrowserViews, TogglingATagRewritesOnlyNoteAndTags)
     b.toggleTag (kit, "warm");
     EXPECT_EQ (b.shownStatusText(), "Could not read that preset.");
 }
+
+TEST_F (BrowserViews, ChoosingFromTheTagMenuTogglesThatTag)
+{
+    const auto kit = writePreset ("Kit", {}, { "Drums" });
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    b.showTagMenu (kit, clickAt (b.files, { 30.0f, 40.0f }));
+    ASSERT_EQ (editor->menusShown, 1);
+    EXPECT_EQ (editor->lastMenuComponent, &b.files);
+    EXPECT_EQ (editor->lastMenuAnchor, juce::Point<int> (30, 40));
+
+    editor->lastMenuResult (100);      // the ticked "Drums" row
+    PresetRecord r;
+    ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
+    EXPECT_TRUE (r.tags.isEmpty());
+
+    editor->lastMenuResult (0);        // header, separator or a dismissed menu: nothing
+    editor->lastMenuResult (107);      // past the tag rows: nothing
+    ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
+    EXPECT_TRUE (r.tags.isEmpty());
+
+    // The drag description of the preset list: one selected row's path, else nothing.
+    juce::SparseSet<int> one, two;
+    one.addRange ({ 1, 2 });
+    two.addRange ({ 0, 2 });
+    EXPECT_EQ (b.getDragSourceDescription (one).toString(), kit.getFullPathName());
+    EXPECT_TRUE (b.getDragSourceDescription (two).isVoid());
+}
