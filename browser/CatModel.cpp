@@ -72,8 +72,26 @@ namespace vorn
 
         g.setFont (font);
         g.setColour (colour);
-        g.drawText (rowText (row), x, 0, juce::jmax (0, w - juce::roundToInt (0.2f * fh) - x), h,
-                    juce::Justification::centredLeft, true);
+        auto text = rowText (row);
+        const auto right = w - juce::roundToInt (0.2f * fh);
+
+        if (row == 1)
+        {
+            // The embedded faces have no U+2315; draw the magnifier it stands for.
+            const auto size = font.getHeight();
+            const auto cy = fh / 2.0f;
+            const auto lensX = (float) x + 0.34f * size;
+            const auto radius = 0.24f * size;
+            juce::Path lens;
+            lens.addEllipse (lensX - radius, cy - 0.1f * size - radius, 2.0f * radius, 2.0f * radius);
+            lens.startNewSubPath (lensX + 0.7071f * radius, cy - 0.1f * size + 0.7071f * radius);
+            lens.lineTo (lensX + 0.62f * size - 0.3f * radius, cy + 0.34f * size);
+            g.strokePath (lens, juce::PathStrokeType (juce::jmax (1.0f, 0.09f * size)));
+            x += juce::roundToInt (0.62f * size);
+            text = text.substring (1);
+        }
+
+        g.drawText (text, x, 0, juce::jmax (0, right - x), h, juce::Justification::centredLeft, true);
     }
 
     void CatModel::listBoxItemClicked (int row, const juce::MouseEvent&)
