@@ -2,6 +2,7 @@
 
 #include "browser/OVBankBrowser.h"
 #include "ui/Palette.h"
+#include "ui/Typefaces.h"
 
 namespace vorn
 {
@@ -66,9 +67,9 @@ namespace vorn
             colour = selected ? p.text : p.textDim;
         }
 
-        auto font = juce::Font (0.6f * fh);
-        if (selected)
-            font = font.boldened();
+        // The default face, bold when selected (the shared font look-and-feel resolves the
+        // default name's bold style to Regular, so ask for Inter Bold directly).
+        const auto font = uiFont (0.6f * fh, selected);
 
         g.setFont (font);
         g.setColour (colour);

@@ -181,7 +181,7 @@ namespace vorn
         };
 
         countLabel.setJustificationType (juce::Justification::centredRight);
-        countLabel.setFont (juce::Font (10.0f));
+        countLabel.setFont (uiFont (10.0f, false));
         countLabel.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (countLabel);
 
@@ -1653,7 +1653,7 @@ namespace vorn
         const auto square = starSquare (h);
         const auto starred = isRowStarred (row);
         g.setColour (starred ? p.accent : p.textDim);
-        g.setFont (juce::Font (0.95f * (float) square.getHeight()));
+        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
         g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
 
         const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
@@ -1666,7 +1666,7 @@ namespace vorn
             const auto label = (folders.isEmpty() || samePath (parent, folders[0]))
                                    ? juce::String ("root")
                                    : parent.getRelativePathFrom (folders[0]).replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
-            const juce::Font labelFont (0.5f * fh);
+            const auto labelFont = uiFont (0.5f * fh, false);
             const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
             g.setFont (labelFont);
             g.setColour (p.textDim);
@@ -1674,7 +1674,7 @@ namespace vorn
             a -= box;
         }
 
-        g.setFont (juce::Font (0.6f * fh));
+        g.setFont (uiFont (0.6f * fh, false));
         g.setColour (p.text);
         g.drawText (baseName (file), x, 0, a, h, juce::Justification::centredLeft, true);
     }
