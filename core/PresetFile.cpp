@@ -146,8 +146,12 @@ namespace PresetStore
         return true;
     }
 
-    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor)
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                          juce::String* reason)
     {
+        if (reason != nullptr)
+            reason->clear();
+
         juce::XmlElement root (ParamIDs::treeType);
         root.setAttribute ("fmt", 1);
 
@@ -178,10 +182,15 @@ namespace PresetStore
                 addExtra (ParamIDs::windowWidth, juce::String (width));
 
         const auto parent = file.getParentDirectory();
-        if (! existsAsFileOrFolder (parent) && ensureFolder (parent).isNotEmpty())
-            return false;
+        if (! existsAsFileOrFolder (parent))
+            if (const auto why = ensureFolder (parent); why.isNotEmpty())
+            {
+                if (reason != nullptr)
+                    *reason = why;
+                return false;
+            }
 
-        return writeXmlFile (file, root);
+        return writeXmlFile (file, root, reason);
     }
 
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
@@ -189,8 +198,9 @@ namespace PresetStore
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return false;
 
+        // The same rule as the reader's: a file it would not read is not rewritten either.
         auto xml = readXmlFile (file);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return false;
 
         setExtra (*xml, presetNoteKey, applyModeToNote (note, false, 0));
@@ -217,20 +227,14 @@ namespace PresetStore
     //==============================================================================
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        if (file.getFullPathName().isEmpty())
             return nullptr;
 
-        const auto size = file.getSize();
-        if (size <= 0 || size > maxPresetFileBytes)
-            return nullptr;
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return nullptr;
-
+        // Type, size and bytes from one open file: another program that replaces the preset
+        // meanwhile is read before or after, never half.
         juce::MemoryBlock data;
-        const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) size + 1);
-        if ((juce::int64) bytesRead != size)
+        if (Platform::readRegularFile (file, maxPresetFileBytes, data) != Platform::ReadResult::read
+            || data.getSize() == 0)
             return nullptr;
 
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
@@ -238,48 +242,43 @@ namespace PresetStore
 
         auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
         if (xml != nullptr)
+        {
             removeTextElements (*xml);
+            dropRepeatedAttributes (*xml);
+        }
         return xml;
     }
 
-    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml)
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason)
     {
-        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
+        const auto fail = [reason] (const juce::String& why)
+        {
+            if (reason != nullptr)
+                *reason = why;
             return false;
+        };
+
+        if (reason != nullptr)
+            reason->clear();
+
+        if (file.getFullPathName().isEmpty() || holdsTextElements (xml))
+            return fail ({});
+
+        if (const auto refusal = checkWritable (file); refusal.isNotEmpty())
+            return fail ({});
 
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
 
         const auto tempFile = temporaryFileBeside (file);
         if (tempFile.getFullPathName().isEmpty())
-            return false;
+            return fail ({});
 
-        // Deletes its file in every case where it is not moved into the target's place.
-        const juce::TemporaryFile temp (file, tempFile);
+        // Written, flushed and measured before an atomic rename puts it in the target's place;
+        // an overwritten preset keeps its permission bits.
+        if (const auto why = Platform::writeAndReplace (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
+            return fail (why);
 
-        {
-            juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
-            if (! out.openedOk())
-                return false;
-
-            if (! out.write (data.getData(), data.getSize()))
-                return false;
-
-            out.flush();   // also flushes the system's buffers to the disk
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        // A short write is not always reported as an error: the size on disk decides.
-        if (temp.getFile().getSize() != (juce::int64) data.getSize())
-            return false;
-
-        // Only an atomic rename may replace the target: JUCE's own replacement falls back to
-        // copying over it, which could leave it half-written.
-        if (! Platform::replaceAtomically (temp.getFile(), file))
-            return false;
-
-        Platform::clearReadOnly (file);
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/AtomicPeak.h"
+
 #include "core/ParamIDs.h"
 #include "core/ValueTables.h"
 
@@ -428,7 +430,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
     }
 
     // 6. Input peak.
-    inputPeak.exchange (juce::jmax (inputPeak.load(), chunkPeak (buffer, numChannels, n)));
+    vorn::raisePeak (inputPeak, chunkPeak (buffer, numChannels, n));
 
     // 7. Hold.
     auto work = viewOf (workBuffer, juce::jmin (numChannels, workBuffer.getNumChannels()), 0, n);
@@ -545,7 +547,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<double>& buffer, int position)
         primingLag += n;
 
     // 13. Output peak.
-    outputPeak.exchange (juce::jmax (outputPeak.load(), chunkPeak (buffer, numChannels, n)));
+    vorn::raisePeak (outputPeak, chunkPeak (buffer, numChannels, n));
 
     // 14. Fade end.
     if (fading && fadePosition >= 1.0)

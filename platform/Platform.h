@@ -77,6 +77,33 @@ namespace Platform
     bool clearReadOnly (const juce::File& f);
 
     //==============================================================================
+    enum class ReadResult
+    {
+        read,
+        missing,        // nothing at the path
+        notARegularFile,// a folder, a device, a pipe or a socket (after following links)
+        tooLarge,       // above the caller's limit
+        failed          // could not be opened or read whole
+    };
+
+    /** Reads a whole regular file of at most maxBytes into data, taking its type, its size and
+        its bytes from one open file (a file replaced meanwhile by another program is read
+        either before or after, never half of each). Never blocks on a pipe and never reads
+        from a device. On anything but read, data is empty. */
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+    /** What f leads to with every link followed (also to a file not yet there); f itself when
+        it is no link, or when the links loop. */
+    juce::File resolveLinks (const juce::File& f);
+
+    /** Writes data into temp (a new file beside target, created here), flushes it to the disk,
+        checks its size, gives it target's permission bits (or the usual ones for a new file)
+        with the owner's write access, then renames it over target in one step. Empty on
+        success; otherwise the system's reason ("No space left on device"), with temp removed
+        and target as it was. */
+    juce::String writeAndReplace (const juce::File& temp, const juce::File& target, const void* data, size_t size);
+
+    //==============================================================================
     enum class TrashResult
     {
         moved,

@@ -327,12 +327,15 @@ TEST_F (PresetFile, RewritesChangeOnlyTheirEntries)
     EXPECT_EQ (xml->getChildByAttribute ("id", "vorn_presetname")->getStringAttribute ("value"), "Lead");
     EXPECT_EQ (xml->getChildByAttribute ("id", "vorn_presetnote")->getStringAttribute ("value"), "Saved in MID mode. Kept as typed");
 
-    // A root in another case: the description rewrite takes it, the name rewrite and the reader do not.
+    // A root in another case: the rewrites follow the reader, which does not take it; the
+    // file stays as it is.
     const auto lower = writeXmlText (inBank ("Lower.VORNPreset"), "<vorn fmt=\"1\"/>");
+    const auto before = bytesOf (lower);
     PresetRecord r;
     EXPECT_FALSE (readPresetFile (lower, r));
     EXPECT_FALSE (rewriteNameNoteTags (lower, "x", "y", {}));
-    EXPECT_TRUE (rewriteNoteAndTags (lower, "y", {}));
+    EXPECT_FALSE (rewriteNoteAndTags (lower, "y", {}));
+    EXPECT_EQ (bytesOf (lower), before);
 
     EXPECT_FALSE (rewriteNoteAndTags (inBank ("Missing.VORNPreset"), "y", {}));
 }
