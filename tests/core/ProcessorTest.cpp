@@ -380,3 +380,34 @@ TEST (Processor, MatchHandOverFromTheAudioThreadBecomesOneGesture)
     EXPECT_EQ (host.engine().matchRequest.load(), 0);
     EXPECT_NEAR (host.getParameter (ParamIDs::output), -6.5f, 1.0e-4f);
 }
+
+TEST (Processor, PreparesOnAHostThreadWhileTheTimerRuns)
+{
+    // Some wrappers prepare on the host's thread while the processor's timer runs on the
+    // message thread; both report the latency. Under ThreadSanitizer this shows whether they
+    // ever write it at the same time.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    host.setParameter (ParamIDs::hold, 1.0f);
+
+    std::atomic<bool> done { false };
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 20; ++i)
+            p.prepareToPlay (i % 2 == 0 ? 44100.0 : 96000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        done = true;
+    });
+
+    int ticks = 0;
+    while (! done || ticks == 0)
+    {
+        p.timerCallback (1);
+        ++ticks;
+    }
+    hostThread.join();
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), host.engine().getLatencySamples());
+}
