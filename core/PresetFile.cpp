@@ -17,7 +17,6 @@ namespace
     const juce::String presetNoteKey { "vorn_presetnote" };
     const juce::String presetTagsKey { "vorn_presettags" };
 
-    constexpr int writeBufferBytes = 16384;
 
     const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
     {
@@ -77,6 +76,13 @@ namespace
 
 namespace PresetStore
 {
+    // The writers behind the public ones; reason (when given) receives the system's reason for
+    // a failure, or stays empty when the store refused by itself.
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason);
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason);
+
     //==============================================================================
     bool readPresetFile (const juce::File& file, PresetRecord& record)
     {
@@ -149,6 +155,18 @@ namespace PresetStore
     bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
                           juce::String* reason)
     {
+        return writePreset (file, record, processor, {}, reason) == WriteResult::written;
+    }
+
+    WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
+                                     const juce::AudioProcessor* processor, const WriteCommit& commit)
+    {
+        return writePreset (file, record, processor, commit, nullptr);
+    }
+
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason)
+    {
         if (reason != nullptr)
             reason->clear();
 
@@ -187,10 +205,10 @@ namespace PresetStore
             {
                 if (reason != nullptr)
                     *reason = why;
-                return false;
+                return WriteResult::failed;
             }
 
-        return writeXmlFile (file, root, reason);
+        return writeXml (file, root, commit, reason);
     }
 
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
@@ -251,21 +269,32 @@ namespace PresetStore
 
     bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason)
     {
+        return writeXml (file, xml, {}, reason) == WriteResult::written;
+    }
+
+    WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
+    {
+        return writeXml (file, xml, commit, nullptr);
+    }
+
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason)
+    {
         const auto fail = [reason] (const juce::String& why)
         {
             if (reason != nullptr)
                 *reason = why;
-            return false;
+            return WriteResult::failed;
         };
 
         if (reason != nullptr)
             reason->clear();
 
-        if (file.getFullPathName().isEmpty() || holdsTextElements (xml))
+        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
             return fail ({});
 
-        if (const auto refusal = checkWritable (file); refusal.isNotEmpty())
-            return fail ({});
+        if (commit.createNew && Platform::existsIgnoringCase (file))
+            return WriteResult::targetTaken;
 
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
@@ -274,12 +303,34 @@ namespace PresetStore
         if (tempFile.getFullPathName().isEmpty())
             return fail ({});
 
-        // Written, flushed and measured before an atomic rename puts it in the target's place;
-        // an overwritten preset keeps its permission bits.
-        if (const auto why = Platform::writeAndReplace (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
+        // Written, flushed and measured; an overwritten preset's permission bits go with it.
+        if (const auto why = Platform::writeCompleteFile (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
             return fail (why);
 
-        return true;
+        // Deletes the temporary file in every case where it is not moved into the target's place.
+        const juce::TemporaryFile temp (file, tempFile);
+
+        if (commit.mayCommit != nullptr && ! commit.mayCommit())
+            return WriteResult::refused;
+
+        if (commit.createNew)
+        {
+            switch (Platform::renameNoReplace (temp.getFile(), file))
+            {
+                case Platform::RenameResult::renamed:      return WriteResult::written;
+                case Platform::RenameResult::targetExists: return WriteResult::targetTaken;
+                case Platform::RenameResult::failed:       return fail ({});
+            }
+            return fail ({});
+        }
+
+        // Only an atomic rename may replace the target: JUCE's own replacement falls back to
+        // copying over it, which could leave it half-written.
+        juce::String why;
+        if (! Platform::replaceAtomically (temp.getFile(), file, &why))
+            return fail (why);
+
+        return WriteResult::written;
     }
 
     juce::String checkWritable (const juce::File& file)

@@ -63,9 +63,34 @@ namespace Platform
         with another program). */
     RenameResult renameNoReplace (const juce::File& from, const juce::File& to);
 
+    /** Gives from the spelling of to when to's name already leads to from itself: another
+        letter case of the same entry on a file system that ignores case, or a second link to
+        the same file. Never replaces anything else, also not when another program puts a file
+        at to meanwhile: from is first renamed to a free name of its own, then into to's place
+        without replacing, and where to's name is still taken the two are swapped atomically and
+        kept swapped only when what came out of to's place is from's own file (another link to
+        it); otherwise everything is put back. targetExists when to leads to something else. */
+    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to);
+
+    enum class CreateResult
+    {
+        created,
+        exists,     // something is at that path: it was not touched
+        failed
+    };
+
+    /** Creates one folder whose parent exists. Never takes over what is already there, also not
+        a folder that another program created a moment before. */
+    CreateResult createFolderNoReplace (const juce::File& folder);
+
+    /** What identifies the object at f at this moment (device, inode, size and last-write time
+        of the entry itself, links not followed), as text; empty when nothing is there. Two equal
+        texts mean nothing replaced or rewrote it in between. */
+    juce::String identityOf (const juce::File& f);
+
     /** Puts a completely written file in the target's place in one step (the target, when
         there is one, is replaced atomically). Never falls back to copying. */
-    bool replaceAtomically (const juce::File& source, const juce::File& target);
+    bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason = nullptr);
 
     //==============================================================================
     /** A file counts as read-only when its owner may not write it. This is the attribute the
@@ -96,12 +121,11 @@ namespace Platform
         it is no link, or when the links loop. */
     juce::File resolveLinks (const juce::File& f);
 
-    /** Writes data into temp (a new file beside target, created here), flushes it to the disk,
-        checks its size, gives it target's permission bits (or the usual ones for a new file)
-        with the owner's write access, then renames it over target in one step. Empty on
-        success; otherwise the system's reason ("No space left on device"), with temp removed
-        and target as it was. */
-    juce::String writeAndReplace (const juce::File& temp, const juce::File& target, const void* data, size_t size);
+    /** Writes data into temp (a new file, created here), flushes it to the disk and checks its
+        size; it takes modeOf's permission bits when modeOf is a file (the usual ones otherwise),
+        always with the owner's write access. Empty on success; otherwise the system's reason
+        ("No space left on device"), with temp removed. */
+    juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size);
 
     //==============================================================================
     enum class TrashResult

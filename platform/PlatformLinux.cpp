@@ -380,11 +380,121 @@ namespace Platform
                                       : renameFileByLink (source, target);
     }
 
-    bool replaceAtomically (const juce::File& source, const juce::File& target)
+    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to)
+    {
+        const auto fromPath = from.getFullPathName();
+        const auto toPath = to.getFullPathName();
+        struct stat own;
+        if (fromPath.isEmpty() || toPath.isEmpty() || ! lstatOf (from, own))
+            return RenameResult::failed;
+
+        if (! isSameFile (from, to))
+            return somethingAt (to) ? RenameResult::targetExists : renameNoReplace (from, to);
+
+        // A name of our own beside from: visible and readable, so that should the way back be
+        // blocked, the file is still there to be found under a name that says what happened.
+        juce::File parked;
+        juce::Random random;
+        for (int attempt = 0; attempt < 16 && parked == juce::File(); ++attempt)
+        {
+            const auto candidate = literalChild (from.getParentDirectory(),
+                                                 from.getFileNameWithoutExtension() + " (renaming "
+                                                     + juce::String::toHexString (random.nextInt()) + ")"
+                                                     + from.getFileExtension());
+            if (renameNoReplace (from, candidate) == RenameResult::renamed)
+                parked = candidate;
+        }
+
+        if (parked == juce::File())
+            return RenameResult::failed;
+
+        const auto putBack = [&]
+        {
+            renameNoReplace (parked, from);
+        };
+
+        const auto parkedName = parked.getFullPathName();
+        const char* parkedPath = parkedName.toRawUTF8();
+        const char* target = toPath.toRawUTF8();
+
+        // A file system that ignores case has freed the name with the first step.
+        const auto direct = renameNoReplace (parked, to);
+        if (direct == RenameResult::renamed)
+            return RenameResult::renamed;
+
+        if (direct == RenameResult::failed)
+        {
+            putBack();
+            return RenameResult::failed;
+        }
+
+        // The name is still taken: another link to the file, or whatever another program put
+        // there meanwhile. Swap, then look at what came out.
+        if (::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE) != 0)
+        {
+            putBack();
+            return RenameResult::failed;
+        }
+
+        struct stat out;
+        if (lstatOf (parked, out) && out.st_dev == own.st_dev && out.st_ino == own.st_ino)
+        {
+            // Another link to our own file: dropping it loses nothing.
+            ::unlink (parkedPath);
+            return RenameResult::renamed;
+        }
+
+        ::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE);
+        putBack();
+        return RenameResult::targetExists;
+    }
+
+    CreateResult createFolderNoReplace (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return CreateResult::failed;
+
+        if (::mkdir (path.toRawUTF8(), 0777) == 0)
+            return CreateResult::created;
+
+        return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+    }
+
+    juce::String identityOf (const juce::File& f)
+    {
+        struct stat info;
+        if (! lstatOf (f, info))
+            return {};
+
+        return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino) + ":"
+               + juce::String ((juce::int64) info.st_size) + ":" + juce::String ((juce::int64) info.st_mtim.tv_sec)
+               + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec);
+    }
+
+    bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason)
     {
         const auto s = source.getFullPathName();
         const auto t = target.getFullPathName();
-        return s.isNotEmpty() && t.isNotEmpty() && ::rename (s.toRawUTF8(), t.toRawUTF8()) == 0;
+        if (s.isEmpty() || t.isEmpty())
+            return false;
+
+        if (::rename (s.toRawUTF8(), t.toRawUTF8()) != 0)
+        {
+            if (reason != nullptr)
+                *reason = fromUtf8 (std::strerror (errno));
+            return false;
+        }
+
+        // The new name is on the disk too; a failure here loses nothing that was there.
+        const auto folder = target.getParentDirectory().getFullPathName();
+        if (const int dir = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+        {
+            ::fsync (dir);
+            ::close (dir);
+        }
+
+        return true;
     }
 
     bool isReadOnly (const juce::File& f)
@@ -489,11 +599,10 @@ namespace Platform
         return f;
     }
 
-    juce::String writeAndReplace (const juce::File& temp, const juce::File& target, const void* data, size_t size)
+    juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size)
     {
         const auto tempPath = temp.getFullPathName();
-        const auto targetPath = target.getFullPathName();
-        if (tempPath.isEmpty() || targetPath.isEmpty())
+        if (tempPath.isEmpty())
             return "No file name";
 
         const auto reason = [] (int error) { return fromUtf8 (std::strerror (error)); };
@@ -533,10 +642,11 @@ namespace Platform
         if ((size_t) info.st_size != size)
             return failed (ENOSPC);
 
-        // An overwritten file keeps its permission bits; the owner may always write it, so
-        // that the next save is not refused as locked.
+        // A file that replaces another keeps its permission bits; the owner may always write
+        // it, so that the next save is not refused as locked.
         struct stat old;
-        const mode_t mode = (::stat (targetPath.toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode))
+        const auto modePath = modeOf.getFullPathName();
+        const mode_t mode = (modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode))
                                 ? (mode_t) ((old.st_mode & 07777) | S_IWUSR)
                                 : (mode_t) ((info.st_mode & 07777) | S_IWUSR);
         if ((info.st_mode & 07777) != mode && ::fchmod (fd, mode) != 0)
@@ -547,21 +657,6 @@ namespace Platform
             const int error = errno;
             ::unlink (tempPath.toRawUTF8());
             return reason (error);
-        }
-
-        if (::rename (tempPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
-        {
-            const int error = errno;
-            ::unlink (tempPath.toRawUTF8());
-            return reason (error);
-        }
-
-        // The new name is on the disk too; a failure here loses nothing that was there.
-        const auto folder = target.getParentDirectory().getFullPathName();
-        if (const int dir = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
-        {
-            ::fsync (dir);
-            ::close (dir);
         }
 
         return {};
