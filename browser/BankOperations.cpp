@@ -76,6 +76,16 @@ namespace
         return path.startsWithChar ('/') ? juce::File (path) : juce::File();
     }
 
+    /** After a rename that failed: whether something else now has the target's name (another
+        program took it between the check and the commit). */
+    bool takenMeanwhile (const juce::File& target, const juce::File& source)
+    {
+        for (const auto& e : Platform::entriesIgnoringCase (target))
+            if (! Platform::isSameFile (e, source))
+                return true;
+        return false;
+    }
+
     juce::String changedSinceLoadText()
     {
         return "Changed on disk since you loaded it (another instance, or " + Platform::fileManagerName()
@@ -458,7 +468,8 @@ namespace vorn
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (file, target))
-            return report (renameFailed);
+            return report (takenMeanwhile (target, file) ? quoted (next.name) + " already exists there. Nothing was renamed."
+                                                         : renameFailed);
 
         BankOutcome o;
         o.done = true;
@@ -842,7 +853,7 @@ namespace vorn
 
             BankDisk::atCommit (target);
             if (! PresetStore::renameFile (source, target))
-                return report (failed);
+                return report (takenMeanwhile (target, source) ? quoted (name) + " already exists." : failed);
 
             BankOutcome o;
             o.done = true;
@@ -952,7 +963,9 @@ namespace vorn
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (file, target))
-            return report (failed);
+            return report (takenMeanwhile (target, file)
+                               ? label + " already has a " + quoted (baseName) + ". Rename one of them first; nothing was moved."
+                               : failed);
 
         if (wasLoaded)
             processor.setLoadedPreset (target, target.getFileNameWithoutExtension(),
@@ -1030,7 +1043,9 @@ namespace vorn
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (folder, target))
-            return report (failed);
+            return report (takenMeanwhile (target, folder)
+                               ? label + " already has a folder called " + quoted (name) + ". Rename one of them first; nothing was moved."
+                               : failed);
 
         if (holdsLoaded)
         {

@@ -57,6 +57,14 @@ namespace vorn
         /** "Favorites" or "Search". */
         static juce::String viewTitle (View view);
 
+        /** Which side RENAME acts on: the selected folder only when the folder list was used
+            last and the preset list has no valid selected row. */
+        static bool renameActsOnFolder (bool folderListLast, bool presetRowSelected) { return folderListLast && ! presetRowSelected; }
+
+        /** Which side DELETE acts on: the selected folder whenever the folder list was used
+            last, even with a preset row still selected. */
+        static bool deleteActsOnFolder (bool folderListLast) { return folderListLast; }
+
         //==============================================================================
         // SAVE and SAVE AS.
 

@@ -617,6 +617,8 @@ TEST_F (BankMoves, FolderMessages)
 
     const auto inside = preset ("Drums/Kit/" + pad);
     processor.load (inside);
+    star (inside);
+    star (preset ("DrumsOld/" + pad));
     folder ("Keys/Sub");
 
     EXPECT_EQ (ops.moveFolder (drums, folders, 9).status, "That folder is no longer in the bank. Nothing was moved.");
@@ -629,6 +631,8 @@ TEST_F (BankMoves, FolderMessages)
     EXPECT_EQ (o.selectFolder, inBank ("Keys/Sub"));
     EXPECT_EQ (processor.loaded.file, inBank ("Keys/Sub/Drums/Kit/" + pad));
     EXPECT_EQ (processor.loaded.name, "Pad");
+    EXPECT_EQ (PresetStore::loadFavourites(), juce::StringArray ({ "Keys/Sub/Drums/Kit/Pad.VORNPreset", "DrumsOld/Pad.VORNPreset" }))
+        << "the nested star follows; a folder whose name only begins the same keeps its own";
 
     EXPECT_EQ (ops.moveFolder (inBank ("Keys/Sub/Drums").getFullPathName(), folders, 3).status,
                juce::String (juce::CharPointer_UTF8 ("\"Drums\" is already in \"Keys \xc2\xb7 Sub\".")));
@@ -700,4 +704,15 @@ TEST_F (LoadedPresetTime, FollowsOwnChangesButNeverHidesAnotherProgramsChange)
                 EXPECT_TRUE (save.done) << save.status;
         }
     }
+}
+
+TEST (BankOperationsTarget, RenameAndDeleteDecideTheSideDifferently)
+{
+    using Ops = vorn::BankOperations;
+    // The folder list used last, a preset row still selected: RENAME takes the preset, DELETE the folder.
+    EXPECT_FALSE (Ops::renameActsOnFolder (true, true));
+    EXPECT_TRUE (Ops::deleteActsOnFolder (true));
+    EXPECT_TRUE (Ops::renameActsOnFolder (true, false));
+    EXPECT_FALSE (Ops::renameActsOnFolder (false, false));
+    EXPECT_FALSE (Ops::deleteActsOnFolder (false));
 }

@@ -68,7 +68,7 @@ TEST_F (BankScenarios, RenameAndMove)
           [&] { preset (pad); other = writeText (cwd().getChildFile ("theirs"), "their preset");
                 atCommitOf (inBank (lead), { "cp", other.getFullPathName(), inBank (lead).getFullPathName() }); },
           [&] { return renamePad ("Lead"); },
-          "Could not rename that file to \"Lead\". Something took that name just now, or the folder refused the write. Nothing was renamed.",
+          "\"Lead\" already exists there. Nothing was renamed.",
           { key (lead) }, {}, {},
           [&] { EXPECT_EQ (contents (inBank (lead)), "their preset"); EXPECT_TRUE (inBank (pad).existsAsFile()); } },
 
@@ -91,7 +91,7 @@ TEST_F (BankScenarios, RenameAndMove)
           [&] { preset (pad); folder ("Drums"); other = writeText (cwd().getChildFile ("theirs"), "their preset");
                 atCommitOf (inBank ("Drums/" + pad), { "cp", other.getFullPathName(), inBank ("Drums/" + pad).getFullPathName() }); },
           [&] { return ops.movePreset (inBank (pad).getFullPathName(), foldersOf ({ "Drums" }), 1); },
-          "Could not move \"Pad\" to \"Drums\". Something took that name just now, or the folder refused the write. Nothing was moved.",
+          "\"Drums\" already has a \"Pad\". Rename one of them first; nothing was moved.",
           { key ("Drums/" + pad) }, {}, {},
           [&] { EXPECT_EQ (contents (inBank ("Drums/" + pad)), "their preset"); } },
 
@@ -110,14 +110,14 @@ TEST_F (BankScenarios, RenameAndMove)
           [&] { preset ("Kits/" + pad); folder ("Drums");
                 atCommitOf (inBank ("Drums/Kits"), { "mkdir", inBank ("Drums/Kits").getFullPathName() }); },
           [&] { return ops.moveFolder (inBank ("Kits").getFullPathName(), foldersOf ({ "Drums", "Kits" }), 1); },
-          "Could not move folder \"Kits\" to \"Drums\". Something took that name just now, or the folder refused the write. Nothing was moved.",
+          "\"Drums\" already has a folder called \"Kits\". Rename one of them first; nothing was moved.",
           { key ("Drums/Kits") }, {}, {} },
 
         { "a folder rename whose new name another program takes meanwhile",
           [&] { preset ("Drums/" + pad);
                 atCommitOf (inBank ("Beats"), { "mkdir", inBank ("Beats").getFullPathName() }); },
           [&] { return ops.applyFolderPanel (inBank ("Drums"), {}, "Beats", {}); },
-          "Could not rename that folder to \"Beats\". Something took that name just now, or the bank refused the write.",
+          "\"Beats\" already exists.",
           { key ("Beats") }, {}, {} },
 
         { "a new folder that another program creates meanwhile",
@@ -266,7 +266,9 @@ TEST_F (BankScenarios, ReadOnlyFolders)
                 }); },
           [&] { return ops.commitSave (false, {}, "new", {}, {}); },
           "Saved, but could not rename the file to \"Pad\" (something took that name, or permissions). The name will follow on the next save.",
-          {}, {}, { key ("Drums/" + midPad) } },
+          {}, {},
+          // Without root the folder is locked by its mode, which the snapshot sees.
+          ::geteuid() == 0 ? juce::StringArray (key ("Drums/" + midPad)) : juce::StringArray (key ("Drums"), key ("Drums/" + midPad)) },
 
         { "rename in a read-only folder",
           [&] { preset ("Drums/" + pad); readOnly (inBank ("Drums")); },
@@ -290,6 +292,18 @@ TEST_F (BankScenarios, ReadOnlyFolders)
           [&] { preset ("Drums/" + pad); folder ("Keys"); readOnly (inBank ("Drums")); },
           [&] { return ops.movePreset (inBank ("Drums/" + pad).getFullPathName(), foldersOf ({ "Drums", "Keys" }), 2); },
           "Could not move \"Pad\" to \"Keys\". Something took that name just now, or the folder refused the write. Nothing was moved.",
+          {}, {}, {} },
+
+        { "folder rename inside a read-only folder",
+          [&] { preset ("Drums/Kits/" + pad); readOnly (inBank ("Drums")); },
+          [&] { return ops.applyFolderPanel (inBank ("Drums/Kits"), {}, "Beats", {}); },
+          "Could not rename that folder to \"Beats\". Something took that name just now, or the bank refused the write.",
+          {}, {}, {} },
+
+        { "folder move out of a read-only folder",
+          [&] { preset ("Drums/Kits/" + pad); readOnly (inBank ("Drums")); },
+          [&] { return ops.moveFolder (inBank ("Drums/Kits").getFullPathName(), foldersOf ({ "Drums", "Drums/Kits" }), 0); },
+          "Could not move folder \"Kits\" to the top of the bank. Something took that name just now, or the folder refused the write. Nothing was moved.",
           {}, {}, {} },
 
         { "the startup default in a read-only bank root",
@@ -623,4 +637,19 @@ TEST_F (BankScenarios, FoldersInsideThemselvesAndPathsOutsideTheBank)
           [&] { return ops.commitSave (true, "../x", {}, {}, root()); },
           "Names cannot contain  / \\ : * ? \" < > |", {}, {}, {} },
     });
+}
+
+TEST_F (BankScenarios, ReadOnlyFoldersAsAnUnprivilegedUser)
+{
+    // Root may write anywhere unless the immutable attribute says no; an ordinary user is held
+    // by the modes alone. Both must refuse the same way.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not running as root: ReadOnlyFolders and UnwritableTrash already use the modes";
+
+    const auto run = TestSupport::runSelfAsNobody ("BankScenarios.ReadOnlyFolders:BankScenarios.UnwritableTrash");
+    if (! run.ran)
+        GTEST_SKIP() << "cannot run the read-only groups as the user nobody here: " << run.output;
+
+    EXPECT_TRUE (run.passed) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 2 tests.")) << "both groups ran, none skipped:\n" << run.output;
 }
