@@ -185,7 +185,7 @@ namespace
         if (folder == juce::File())
             return;
         folder.createDirectory();
-        folder.getChildFile (key + ".sum").replaceWithText (key + " " + sum + "\n");
+        folder.getChildFile (key + ".sum").replaceWithText (key + " " + sum + "\n", false, false, "\n");
     }
 
     void expectChecksum (const juce::String& key, std::uint64_t actual)
