@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/ValueTables.h"
+#include "engine/Decibels.h"
 
 #include <cmath>
 
@@ -28,11 +29,6 @@ AudioEngine::AudioEngine()
       engines { ModelEngine (table), ModelEngine (table) }
 {
     configureTransformers();
-}
-
-double AudioEngine::dbToGain (double db) noexcept
-{
-    return SmoothingSlots::levelToGain (SmoothingSlots::outputSlot, db);
 }
 
 //==============================================================================

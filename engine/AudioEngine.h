@@ -151,7 +151,6 @@ private:
     void resetPaths();
     int latchedVariantLatency() const noexcept;
     static float chunkPeak (const juce::AudioBuffer<double>& b, int channels, int n) noexcept;
-    static double dbToGain (double db) noexcept;
 
     EngineSpec spec;
     int preparedMaxBlock = 0;

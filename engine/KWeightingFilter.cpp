@@ -44,13 +44,6 @@ KWeightingFilter::Section KWeightingFilter::highPassFor (double sampleRate) noex
 
 void KWeightingFilter::prepare (double sampleRate) noexcept
 {
-    shelf = shelfFor (sampleRate);
-    highPass = highPassFor (sampleRate);
+    sections.setSections ({ shelfFor (sampleRate), highPassFor (sampleRate) });
     reset();
-}
-
-void KWeightingFilter::reset() noexcept
-{
-    shelfS1 = shelfS2 = 0.0;
-    highPassS1 = highPassS2 = 0.0;
 }

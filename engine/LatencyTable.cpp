@@ -3,6 +3,25 @@
 #include "engine/ModelEngine.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+    /** One rate's measurement, run once by whichever caller comes first. */
+    struct SharedMeasurement
+    {
+        ModelTable table;
+        double sampleRate = 0.0;
+        std::once_flag once;
+        LatencyTable::Entries entries {};
+    };
+
+    std::mutex sharedLock;   // guards the list, never held while measuring
+    std::vector<std::shared_ptr<SharedMeasurement>> shared;
+    std::atomic<int> measurementsRun { 0 };
+}
 
 void LatencyTable::clear() noexcept
 {
@@ -67,15 +86,12 @@ int LatencyTable::measure (ModelEngine& engine, double sampleRate)
     return (int) std::round (juce::jmax (d, 0.0));
 }
 
-void LatencyTable::build (const ModelTable& table, double sampleRate)
+LatencyTable::Entries LatencyTable::measureAll (const ModelTable& table, double sampleRate)
 {
     ModelEngine engine (table);
     engine.prepare (sampleRate, 1);
 
-    // Measured aside and stored only at the end: a prepare on the host's thread may rebuild the
-    // table while the processor's timer looks entries up on the message thread, and a table
-    // cleared for the measurement would have it report a latency without the model's share.
-    std::array<int, numVariants> measured {};
+    Entries measured {};
 
     for (int i = 0; i < numVariants; ++i)
     {
@@ -90,6 +106,58 @@ void LatencyTable::build (const ModelTable& table, double sampleRate)
 
         measured[(size_t) i] = measure (engine, sampleRate);
     }
+
+    return measured;
+}
+
+LatencyTable::Entries LatencyTable::sharedEntries (const ModelTable& table, double sampleRate)
+{
+    std::shared_ptr<SharedMeasurement> m;
+
+    {
+        const std::lock_guard<std::mutex> lock (sharedLock);
+
+        for (const auto& candidate : shared)
+            if (candidate->sampleRate == sampleRate && candidate->table.d == table.d)
+                m = candidate;
+
+        if (m == nullptr)
+        {
+            m = std::make_shared<SharedMeasurement>();
+            m->table = table;
+            m->sampleRate = sampleRate;
+            shared.push_back (m);
+        }
+    }
+
+    // Callers for other rates measure at the same time; callers for this rate wait here until
+    // the first one's measurement is complete (and measure again should it have thrown).
+    std::call_once (m->once, [&]
+    {
+        m->entries = measureAll (table, sampleRate);
+        measurementsRun.fetch_add (1);
+    });
+
+    return m->entries;
+}
+
+int LatencyTable::sharedMeasurementCount() noexcept
+{
+    return measurementsRun.load();
+}
+
+void LatencyTable::forgetSharedMeasurements()
+{
+    const std::lock_guard<std::mutex> lock (sharedLock);
+    shared.clear();
+}
+
+void LatencyTable::build (const ModelTable& table, double sampleRate)
+{
+    // Stored only once complete: a prepare on the host's thread may rebuild the table while the
+    // processor's timer looks entries up on the message thread, and a table cleared meanwhile
+    // would have it report a latency without the model's share.
+    const auto measured = sharedEntries (table, sampleRate);
 
     for (int i = 0; i < numVariants; ++i)
         latencies[(size_t) i].store (measured[(size_t) i]);

@@ -1,13 +1,13 @@
 #include "engine/LoudnessMatcher.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
     int nearestInt (double x) noexcept { return (int) std::lround (x); }
-
-    double dbToGain (double db) noexcept { return db <= -100.0 ? 0.0 : std::pow (10.0, db / 20.0); }
 
     // Beyond this the quiet count only needs to stay "many".
     constexpr int quietCountCeiling = 1 << 30;
@@ -41,20 +41,16 @@ void LoudnessMatcher::prepare (double newSampleRate, int numChannels) noexcept
     deriveConstants();
     minWindows = std::max (minWindows, minWindowsBase);
 
-    for (auto& f : dryFilters)
-        f.prepare (sampleRate);
-    for (auto& f : wetFilters)
-        f.prepare (sampleRate);
+    dryFilter.prepare (sampleRate);
+    wetFilter.prepare (sampleRate);
 
     reset();
 }
 
 void LoudnessMatcher::reset() noexcept
 {
-    for (auto& f : dryFilters)
-        f.reset();
-    for (auto& f : wetFilters)
-        f.reset();
+    dryFilter.reset();
+    wetFilter.reset();
 
     drySum = wetSum = 0.0;
     windowCount = 0;
@@ -115,10 +111,8 @@ void LoudnessMatcher::endWindow() noexcept
     // The window is skipped, and the filters, which may still ring with it, start afresh.
     if (! (std::isfinite (pd) && std::isfinite (pw)))
     {
-        for (auto& f : dryFilters)
-            f.reset();
-        for (auto& f : wetFilters)
-            f.reset();
+        dryFilter.reset();
+        wetFilter.reset();
         return;
     }
 
@@ -194,7 +188,7 @@ void LoudnessMatcher::updateGainRamp() noexcept
 
 void LoudnessMatcher::handOverWhileMatching (double deltaDb) noexcept
 {
-    const double f = std::pow (10.0, deltaDb / 20.0);
+    const double f = dbToGain (deltaDb);
     correction += deltaDb;
     reference -= deltaDb;
     gainNow *= f;

@@ -45,8 +45,8 @@ public:
         if (! active || channel >= channels)
             return;
 
-        const double d = dryFilters[(std::size_t) channel].processSample (dry);
-        const double w = wetFilters[(std::size_t) channel].processSample (wet);
+        const double d = dryFilter.processSample (channel, dry);
+        const double w = wetFilter.processSample (channel, wet);
         drySum += d * d;
         wetSum += w * w;
     }
@@ -145,7 +145,7 @@ private:
     int quietWindows = 50;
     double threshold = 1.0e-6;
 
-    std::array<KWeightingFilter, 2> dryFilters, wetFilters;
+    KWeightingFilter dryFilter, wetFilter;   // both channels each
     double drySum = 0.0, wetSum = 0.0;
     int windowCount = 0;
 

@@ -1,6 +1,7 @@
 #include "engine/ModelEngine.h"
 
 #include "core/ValueTables.h"
+#include "engine/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
     for (int i = 0; i < 16; ++i)
         zxLevels[(size_t) i] = span != 0.0 ? (table[15 + i] - lowest) / span : i / 15.0;
 
-    zxGain = table[31] > -100.0 ? std::pow (10.0, table[31] / 20.0) : 0.0;
+    zxGain = dbToGain (table[31]);
 
     zxMid = zxLevels[0];
     for (auto level : zxLevels)
@@ -72,7 +73,8 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
 
     attackCoef = releaseCoef = 0.0;
     inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
-    inputChain = outputChain = Chain {};
+    inputChains.assign ((size_t) (channels + 1) / 2, Chain {});
+    outputChains.assign ((size_t) (channels + 1) / 2, Chain {});
     inputFilters = outputFilters = 0;
 
     design = ModelFilterDesign::designFilters (table, sampleRate);
@@ -83,11 +85,11 @@ void ModelEngine::prepare (double newSampleRate, int numChannels)
 void ModelEngine::appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept
 {
     // Every designed section is a biquad: five normalised coefficients.
-    if (coefficients == nullptr || coefficients->getFilterOrder() != 2 || chain.count >= (int) chain.sections.size())
+    if (coefficients == nullptr || coefficients->getFilterOrder() != 2)
         return;
 
     const auto* c = coefficients->getRawCoefficients();
-    chain.sections[(size_t) chain.count++] = { c[0], c[1], c[2], c[3], c[4] };
+    chain.addSection ({ c[0], c[1], c[2], c[3], c[4] });
 }
 
 void ModelEngine::appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept
@@ -175,11 +177,11 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
     }
 
     // Pre-emphasis runs after the input filters and de-emphasis before the output filters.
-    inputChain.count = outputChain.count = 0;
+    Chain inputChain, outputChain;
 
     if (inputChainOn)
         appendSections (*inputList, inputChain);
-    inputFilters = inputChain.count;
+    inputFilters = inputChain.getNumSections();
 
     if (emphasisOn)
     {
@@ -189,7 +191,12 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
 
     if (outputChainOn)
         appendSections (*outputList, outputChain);
-    outputFilters = outputChain.count - (emphasisOn ? 1 : 0);
+    outputFilters = outputChain.getNumSections() - (emphasisOn ? 1 : 0);
+
+    for (auto& c : inputChains)
+        c = inputChain;
+    for (auto& c : outputChains)
+        c = outputChain;
 
     holdActive = oversampledRate > modelRate;
     if (! holdActive)
@@ -214,6 +221,11 @@ void ModelEngine::reset() noexcept
 
     for (auto& s : state)
         s = ChannelState {};
+
+    for (auto& c : inputChains)
+        c.reset();
+    for (auto& c : outputChains)
+        c.reset();
 }
 
 void ModelEngine::computeFollowerCoefficients() noexcept
@@ -360,72 +372,10 @@ double ModelEngine::quantize (int channel, double s, double currentAmount) noexc
 }
 
 //==============================================================================
-template <size_t lanes>
-void ModelEngine::runChains (const Chain& chain, double* const* states, double* const* x, int numTicks) noexcept
+void ModelEngine::runChain (std::vector<Chain>& chains, double* const* t, int numChannels, int numTicks) noexcept
 {
-    const int sections = chain.count;
-    if (sections == 0)
-        return;
-
-    // The states live in locals for the whole run.
-    double z0[lanes][chainLength], z1[lanes][chainLength];
-    for (size_t l = 0; l < lanes; ++l)
-        for (int m = 0; m < sections; ++m)
-        {
-            z0[l][m] = states[l][2 * m];
-            z1[l][m] = states[l][2 * m + 1];
-        }
-
-    // Transposed direct form II, the same arithmetic as juce::dsp::IIR::Filter's biquads, run
-    // as a wavefront: at step k section m works on tick k - m, so the sections of one step and
-    // the lanes are independent and the processor overlaps them instead of waiting on each
-    // section's recursion.
-    for (int k = 0; k < numTicks + sections - 1; ++k)
-    {
-        const int first = juce::jmax (0, k - numTicks + 1);
-        const int last = juce::jmin (sections - 1, k);
-
-        for (int m = first; m <= last; ++m)
-        {
-            const auto& s = chain.sections[(size_t) m];
-            const int t = k - m;
-
-            for (size_t l = 0; l < lanes; ++l)
-            {
-                const double input = x[l][t];
-                const double output = input * s.b0 + z0[l][m];
-                z0[l][m] = input * s.b1 - output * s.a1 + z1[l][m];
-                z1[l][m] = input * s.b2 - output * s.a2;
-                x[l][t] = output;
-            }
-        }
-    }
-
-    for (size_t l = 0; l < lanes; ++l)
-        for (int m = 0; m < sections; ++m)
-        {
-            states[l][2 * m] = z0[l][m];
-            states[l][2 * m + 1] = z1[l][m];
-        }
-}
-
-void ModelEngine::runChain (const Chain& chain, bool input, double* const* t, int numChannels, int numTicks) noexcept
-{
-    // Channels in pairs, the odd one alone.
-    int c = 0;
-    for (; c + 1 < numChannels; c += 2)
-    {
-        double* states[] = { stateOf (c, input), stateOf (c + 1, input) };
-        double* ticksOf[] = { t[c], t[c + 1] };
-        runChains<2> (chain, states, ticksOf, numTicks);
-    }
-
-    if (c < numChannels)
-    {
-        double* states[] = { stateOf (c, input) };
-        double* ticksOf[] = { t[c] };
-        runChains<1> (chain, states, ticksOf, numTicks);
-    }
+    for (int c = 0; c < numChannels; c += 2)
+        chains[(size_t) c / 2].process (t + c, juce::jmin (2, numChannels - c), numTicks);
 }
 
 void ModelEngine::process (juce::AudioBuffer<double>& buffer, int n) noexcept
@@ -464,7 +414,7 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
 
     }
 
-    runChain (inputChain, true, t, numChannels, numTicks);
+    runChain (inputChains, t, numChannels, numTicks);
 
     // Clock, follower, quantiser and step correction, tick by tick.
     const bool linearModel = model == linear;
@@ -556,7 +506,7 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
     }
 
     // Output filters, then back to the host rate by keeping the last tick of each sample.
-    runChain (outputChain, false, t, numChannels, numTicks);
+    runChain (outputChains, t, numChannels, numTicks);
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Biquad.h"
 #include "engine/ModelFilterDesign.h"
 #include "engine/ModelTable.h"
 
@@ -18,9 +19,8 @@
     configure() selects a model and resets; process() runs in place. configure() and process()
     run on the audio thread and never allocate: configure copies the numbers of sections designed
     in prepare (all biquads) into fixed chains, so no reference-counted coefficient object is
-    touched there. The chains run over sub-blocks of oversampled ticks in transposed direct form
-    II, the same arithmetic as juce::dsp::IIR::Filter, two channels at a time and all sections in
-    one wavefront, so that the processor overlaps their recursions. */
+    touched there. The chains are biquad cascades run over sub-blocks of oversampled ticks, two
+    channels at a time. */
 class ModelEngine
 {
 public:
@@ -111,28 +111,17 @@ public:
     int64_t ditherCounter = 0;
 
 private:
-    /** One section in transposed direct form II, a copy of a designed biquad. */
-    struct Section
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
     /** Ten filter sections and an emphasis section. */
-    static constexpr size_t chainLength = maxSections + 1;
+    static constexpr int chainLength = maxSections + 1;
 
-    /** The sections a chain runs, in order, shared by every channel: up to ten filter
-        sections and the emphasis section after (input) or before (output) them. */
-    struct Chain
-    {
-        std::array<Section, chainLength> sections {};
-        int count = 0;
-    };
+    /** The sections a chain runs, in order, for one pair of channels: up to ten filter sections
+        and the emphasis section after (input) or before (output) them. */
+    using Chain = BiquadCascade<chainLength>;
 
     struct ChannelState
     {
         double prevIn = 0.0, held = 0.0, stepCarry = 0.0;
         GainRange range;
-        std::array<double, 2 * chainLength> inputState {}, outputState {};
     };
 
     /** Host samples handled per pass through the tick scratch. */
@@ -142,14 +131,7 @@ private:
     double quantize (int channel, double s, double currentAmount) noexcept;
     static void appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept;
     static void appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept;
-    void runChain (const Chain& chain, bool input, double* const* ticksOf, int numChannels, int numTicks) noexcept;
-    template <size_t lanes>
-    static void runChains (const Chain& chain, double* const* states, double* const* ticksOf, int numTicks) noexcept;
-    double* stateOf (int channel, bool input) noexcept
-    {
-        auto& s = state[(size_t) channel];
-        return input ? s.inputState.data() : s.outputState.data();
-    }
+    static void runChain (std::vector<Chain>& chains, double* const* ticksOf, int numChannels, int numTicks) noexcept;
     void computeFollowerCoefficients() noexcept;
 
     ModelTable table;
@@ -176,7 +158,7 @@ private:
     bool stepCorrection = false;
 
     ModelFilterDesign::Lists design;
-    Chain inputChain, outputChain;
+    std::vector<Chain> inputChains, outputChains;   // one per pair of channels, all alike
     int inputFilters = 0, outputFilters = 0;
     std::vector<ChannelState> state;
     juce::AudioBuffer<double> ticks;   // one sub-block at the oversampled rate, per channel

@@ -1,5 +1,7 @@
 #include "engine/ModelFilterDesign.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 #include <complex>
 
@@ -9,11 +11,6 @@ namespace
     using juce::dsp::SpecialFunctions;
 
     constexpr double pi = juce::MathConstants<double>::pi;
-
-    double dbToAmplitude (double db) noexcept
-    {
-        return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
-    }
 
     /** Ripple factors of a lowpass: epsilon of the passband ripple and of the stopband attenuation. */
     struct Epsilons
@@ -181,7 +178,7 @@ ModelFilterDesign::Lists ModelFilterDesign::designFilters (const ModelTable& tab
     }
 
     // (1 + u0 s) / (1 + t0 s): unity at DC, f at high frequencies, power gain g at the corner.
-    const double f = dbToAmplitude (table[14]);
+    const double f = dbToGain (table[14]);
     const double g = std::pow (10.0, table[13] / 10.0);
     const double m = std::tan (pi * juce::jmin (0.4 * sampleRate, table[12]) / rate);
     const double o = std::sqrt ((g - 1.0) / (1.0 - g / (f * f)));

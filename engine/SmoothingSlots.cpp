@@ -1,5 +1,7 @@
 #include "engine/SmoothingSlots.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -24,10 +26,7 @@ double SmoothingSlots::levelToGain (int slot, double x) noexcept
     if (slot == mixSlot)
         return juce::jlimit (0.0, 1.0, 1.0 - x / 100.0);
 
-    if (x > -1.0e-6 && x < 1.0e-6)
-        return 1.0;
-
-    return x > -100.0 ? std::pow (10.0, x * 0.05) : 0.0;
+    return dbToGain (x);
 }
 
 double SmoothingSlots::normalise (const SmoothedParamSlot& s, float rawValue) const noexcept

@@ -1,5 +1,7 @@
 #include "engine/TransformerDriveStage.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -44,6 +46,8 @@ void TransformerDriveStage::prepare (double newSampleRate, int newMaxBlock, int 
     channels = juce::jmax (1, newChannels);
 
     state.assign ((size_t) channels, ChannelState {});
+    highpass.assign ((size_t) (channels + 1) / 2, {});
+    shelf.assign ((size_t) (channels + 1) / 2, {});
 
     oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
         (size_t) channels, (size_t) stagesForFactor (oversamplingFactor),
@@ -59,6 +63,10 @@ void TransformerDriveStage::reset() noexcept
 {
     for (auto& s : state)
         s = ChannelState {};
+    for (auto& f : highpass)
+        f.reset();
+    for (auto& f : shelf)
+        f.reset();
 
     if (oversampler != nullptr)
         oversampler->reset();
@@ -80,11 +88,12 @@ void TransformerDriveStage::updateCoefficients() noexcept
         const double q = 1.0 / juce::MathConstants<double>::sqrt2;
         const double alpha = std::sin (w0) / (2.0 * q);
         const double a0 = 1.0 + alpha;
-        highpass.b0 = (1.0 + cosW) / 2.0 / a0;
-        highpass.b1 = -(1.0 + cosW) / a0;
-        highpass.b2 = highpass.b0;
-        highpass.a1 = -2.0 * cosW / a0;
-        highpass.a2 = (1.0 - alpha) / a0;
+        auto& k = highpassCoefficients;
+        k.b0 = (1.0 + cosW) / 2.0 / a0;
+        k.b1 = -(1.0 + cosW) / a0;
+        k.b2 = k.b0;
+        k.a1 = -2.0 * cosW / a0;
+        k.a2 = (1.0 - alpha) / a0;
     }
 
     // Cookbook high shelf with shelf slope 0.9.
@@ -103,12 +112,15 @@ void TransformerDriveStage::updateCoefficients() noexcept
         const double a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cosW);
         const double a2 = (a + 1.0) - (a - 1.0) * cosW - twoSqrtAAlpha;
 
-        shelf = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+        shelfCoefficients = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
     }
 
-    const double t = blendThresholdDb + 18.0;
-    const double power = t <= -100.0 ? 0.0 : std::pow (10.0, t / 20.0);
-    blendLevel = juce::jmax (0.006 * power, 1.0e-6);
+    for (auto& f : highpass)
+        f.setSections ({ highpassCoefficients });
+    for (auto& f : shelf)
+        f.setSections ({ shelfCoefficients });
+
+    blendLevel = juce::jmax (0.006 * dbToGain (blendThresholdDb + 18.0), 1.0e-6);
 }
 
 void TransformerDriveStage::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -144,6 +156,9 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
     for (int c = 0; c < numChannels; ++c)
     {
         auto& s = state[(size_t) c];
+        auto& hp = highpass[(size_t) c / 2];
+        auto& sh = shelf[(size_t) c / 2];
+        const int lane = c & 1;
         double* data = up.getChannelPointer ((size_t) c);
 
         for (int i = 0; i < upSamples; ++i)
@@ -160,20 +175,16 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
 
             // What the saturation adds to the signal, with its low harmonics taken out.
             const double r = std::tanh (k * in) / k - in;
-            const double h = highpass.b0 * r + s.hp1;
-            s.hp1 = highpass.b1 * r - highpass.a1 * h + s.hp2;
-            s.hp2 = highpass.b2 * r - highpass.a2 * h;
+            const double h = hp.processSample (lane, r);
 
             const double y = (in + residueMix * h) / g;
 
             // The shelf runs on every sample, so its state is current when the blend moves.
-            const double sh = shelf.b0 * y + s.shelf1;
-            s.shelf1 = shelf.b1 * y - shelf.a1 * sh + s.shelf2;
-            s.shelf2 = shelf.b2 * y - shelf.a2 * sh;
+            const double shelved = sh.processSample (lane, y);
 
             const double w = juce::jlimit (0.0, 1.0, s.level / blendLevel);
             const double m = w * w * (3.0 - 2.0 * w);
-            data[i] = y * (1.0 - m) + sh * m;
+            data[i] = y * (1.0 - m) + shelved * m;
         }
     }
 

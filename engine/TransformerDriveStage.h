@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Biquad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -54,16 +56,9 @@ public:
     static constexpr double shelfHz = 3500.0;
 
 private:
-    struct Biquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
-
     struct ChannelState
     {
         double lowpass = 0.0, level = 0.0, drive = 1.0e-6;
-        double hp1 = 0.0, hp2 = 0.0;
-        double shelf1 = 0.0, shelf2 = 0.0;
     };
 
     void updateCoefficients() noexcept;
@@ -78,9 +73,10 @@ private:
 
     double coefficientRate = 0.0;   // stage rate the coefficients were made for
     double lowpassCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, blendLevel = 0.006;
-    Biquad highpass, shelf;
+    BiquadCoefficients highpassCoefficients, shelfCoefficients;
 
     std::vector<ChannelState> state;
+    std::vector<BiquadCascade<1>> highpass, shelf;   // one per pair of channels
     std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
 
     JUCE_DECLARE_NON_COPYABLE (TransformerDriveStage)

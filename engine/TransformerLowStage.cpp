@@ -1,5 +1,7 @@
 #include "engine/TransformerLowStage.h"
 
+#include "engine/Decibels.h"
+
 #include <cmath>
 
 namespace
@@ -26,6 +28,8 @@ void TransformerLowStage::prepare (double newSampleRate, int newMaxBlock, int ne
     channels = juce::jmax (1, newChannels);
 
     state.assign ((size_t) channels, ChannelState {});
+    band.assign ((size_t) (channels + 1) / 2, {});
+    bell.assign ((size_t) (channels + 1) / 2, {});
 
     updateCoefficients();
     dirty.store (false);
@@ -36,6 +40,10 @@ void TransformerLowStage::reset() noexcept
 {
     for (auto& s : state)
         s = ChannelState {};
+    for (auto& f : band)
+        f.reset();
+    for (auto& f : bell)
+        f.reset();
 }
 
 void TransformerLowStage::updateCoefficients() noexcept
@@ -47,15 +55,17 @@ void TransformerLowStage::updateCoefficients() noexcept
     alpha = std::sin (w0) / (2.0 * bandQ);
 
     const double norm = 1.0 + alpha;
-    bpB0 = alpha / norm;
-    bpB2 = -alpha / norm;
-    bpA1 = -2.0 * cosW0 / norm;
-    bpA2 = (1.0 - alpha) / norm;
+    bandCoefficients = { alpha / norm, 0.0, -alpha / norm, -2.0 * cosW0 / norm, (1.0 - alpha) / norm };
+
+    for (auto& f : band)
+        f.setSections ({ bandCoefficients });
+    for (auto& f : bell)
+        f.setSections ({ BiquadCoefficients {} });
 
     attackCoef = std::exp (-1.0 / (juce::jmax (attackS, 1.0e-5) * rate));
     releaseCoef = std::exp (-1.0 / (juce::jmax (releaseS, 1.0e-5) * rate));
 
-    threshold = thresholdDb <= -100.0 ? 1.0e-6 : juce::jmax (std::pow (10.0, thresholdDb / 20.0), 1.0e-6);
+    threshold = juce::jmax (dbToGain (thresholdDb), 1.0e-6);
     dcCoef = std::exp (-twoPi * 8.0 / rate);
     biasTanh = std::tanh (residueBias);
 }
@@ -73,16 +83,16 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         auto& s = state[(size_t) c];
+        auto& bandPass = band[(size_t) c / 2];
+        auto& peaking = bell[(size_t) c / 2];
+        const int lane = c & 1;
         double* data = buffer.getWritePointer (c);
 
         for (int i = 0; i < n; ++i)
         {
             const double x = data[i];
 
-            // The band, transposed direct form II.
-            const double v = bpB0 * x + s.band1;
-            s.band1 = -bpA1 * v + s.band2;
-            s.band2 = bpB2 * x - bpA2 * v;
+            const double v = bandPass.processSample (lane, x);
 
             const double magnitude = std::abs (v);
             const double a = magnitude > s.level ? attackCoef : releaseCoef;
@@ -100,9 +110,8 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
             const double b2 = (1.0 - alpha * bigA) / a0;
             const double a2 = (1.0 - alpha / bigA) / a0;
 
-            const double y = b0 * x + s.bell1;
-            s.bell1 = b1 * x - b1 * y + s.bell2;   // a1 equals b1 in a peaking filter
-            s.bell2 = b2 * x - a2 * y;
+            peaking.setSection (0, { b0, b1, b2, b1, a2 });   // a1 equals b1 in a peaking filter
+            const double y = peaking.processSample (lane, x);
             s.bellGainDb = gainDb;
 
             // What a biased tanh adds to the band, without the DC that the bias brings.

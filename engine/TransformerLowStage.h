@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Biquad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -46,8 +48,7 @@ public:
 private:
     struct ChannelState
     {
-        double band1 = 0.0, band2 = 0.0, level = 0.0;
-        double bell1 = 0.0, bell2 = 0.0;
+        double level = 0.0;
         double previousResidue = 0.0, dcBlocked = 0.0;
         double bellGainDb = 0.0;
     };
@@ -67,7 +68,7 @@ private:
     std::atomic<bool> dirty { true };
 
     // Band-pass (constant 0 dB peak) and the bell's shared cos w0 and alpha.
-    double bpB0 = 0.0, bpB2 = 0.0, bpA1 = 0.0, bpA2 = 0.0;
+    BiquadCoefficients bandCoefficients;
     double cosW0 = 1.0, alpha = 0.0;
     double attackCoef = 0.0, releaseCoef = 0.0;
     double threshold = 1.0;
@@ -75,6 +76,7 @@ private:
     double biasTanh = 0.0;
 
     std::vector<ChannelState> state;
+    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's section moves per sample
 
     JUCE_DECLARE_NON_COPYABLE (TransformerLowStage)
 };

@@ -67,7 +67,7 @@ TEST (KWeightingFilter, ANewFilterPassesTheSignalAndResetForgetsThePast)
 {
     KWeightingFilter fresh;
     for (double x : { 1.0, -0.5, 0.25, 3.0, 0.0 })
-        EXPECT_EQ (fresh.processSample (x), x);
+        EXPECT_EQ (fresh.processSample (0, x), x);
 
     KWeightingFilter a, b;
     a.prepare (44100.0);
@@ -76,12 +76,12 @@ TEST (KWeightingFilter, ANewFilterPassesTheSignalAndResetForgetsThePast)
     std::mt19937 rng (3);
     std::normal_distribution<double> noise;
     for (int i = 0; i < 1000; ++i)
-        a.processSample (noise (rng));
+        a.processSample (0, noise (rng));
 
     a.reset();
     for (int i = 0; i < 64; ++i)
     {
         const double x = i == 0 ? 1.0 : 0.0;
-        EXPECT_EQ (a.processSample (x), b.processSample (x));
+        EXPECT_EQ (a.processSample (0, x), b.processSample (0, x));
     }
 }

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -103,6 +105,59 @@ TEST (LatencyTable, MeasuresEveryVariantWithinHalfAPeriodOf100Hz)
     again.build (ModelTable::standard(), 44100.0);
     for (int i = 0; i < LatencyTable::numVariants; ++i)
         EXPECT_EQ (again.entry (i), table.entry (i)) << i;
+}
+
+TEST (LatencyTable, MeasuredOncePerRateAndSharedByEveryInstance)
+{
+    // A rate that no other test of this process prepares.
+    constexpr double rate = 47000.0;
+    const int before = LatencyTable::sharedMeasurementCount();
+
+    AudioEngine first, second;
+    first.prepare ({ rate, 512, 2 });
+    EXPECT_EQ (LatencyTable::sharedMeasurementCount(), before + 1);
+
+    // Another instance, another block size and channel count, a second prepare: no new measurement.
+    second.prepare ({ rate, 256, 1 });
+    first.prepare ({ rate, 512, 2 });
+    EXPECT_EQ (LatencyTable::sharedMeasurementCount(), before + 1);
+
+    // What they share is the measurement itself.
+    const auto measured = LatencyTable::measureAll (ModelTable::standard(), rate);
+    for (int i = 0; i < LatencyTable::numVariants; ++i)
+    {
+        EXPECT_EQ (first.getLatencyTable().entry (i), measured[(size_t) i]) << i;
+        EXPECT_EQ (second.getLatencyTable().entry (i), measured[(size_t) i]) << i;
+    }
+
+    // Another rate is measured for itself, and its table differs.
+    second.prepare ({ 2.0 * rate, 512, 2 });
+    EXPECT_EQ (LatencyTable::sharedMeasurementCount(), before + 2);
+    EXPECT_NE (second.getLatencyTable().entry (10), first.getLatencyTable().entry (10));
+}
+
+TEST (LatencyTable, InstancesPreparingAtOnceWaitForOneMeasurement)
+{
+    constexpr double rate = 45500.0;
+    const int before = LatencyTable::sharedMeasurementCount();
+
+    std::vector<std::unique_ptr<AudioEngine>> engines;
+    for (int i = 0; i < 4; ++i)
+        engines.push_back (std::make_unique<AudioEngine>());
+
+    std::vector<std::thread> threads;
+    for (auto& e : engines)
+        threads.emplace_back ([&e] { e->prepare ({ rate, 512, 2 }); });
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (LatencyTable::sharedMeasurementCount(), before + 1);
+    for (const auto& e : engines)
+    {
+        ASSERT_EQ (e->getLatencyTable().size(), LatencyTable::numVariants);
+        for (int i = 0; i < LatencyTable::numVariants; ++i)
+            EXPECT_EQ (e->getLatencyTable().entry (i), engines[0]->getLatencyTable().entry (i)) << i;
+    }
 }
 
 TEST (LatencyTable, ReportedLatencyFollowsTheMirrorsConfiguration)

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
+/** One biquad section's coefficients, normalised so that a0 = 1. A first-order section is held
+    as a biquad with b2 = a2 = 0; the default passes the signal unchanged. */
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    bool operator== (const BiquadCoefficients& o) const noexcept
+    {
+        return b0 == o.b0 && b1 == o.b1 && b2 == o.b2 && a1 == o.a1 && a2 == o.a2;
+    }
+};
+
+/** Up to maxSections biquad sections in series, for one or two channels, in 64-bit transposed
+    direct form II (the arithmetic of juce::dsp::IIR::Filter). Every IIR filter of the engine is
+    one of these: the model chains, the K-weighting of MATCH and both Transformers stages.
+
+    The sections are shared by the two channels; each channel keeps its own state. A cascade
+    with no sections passes the signal unchanged. Nothing here allocates: a stage with more than
+    two channels holds one cascade per pair. */
+template <int maxSections>
+class BiquadCascade
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    /** Removes every section; the state is kept (reset() clears it). */
+    void clearSections() noexcept { count = 0; }
+
+    /** Appends a section after the others; false (and nothing changes) when the cascade is full. */
+    bool addSection (const BiquadCoefficients& k) noexcept
+    {
+        if (count >= maxSections)
+            return false;
+
+        sections[(std::size_t) count++] = k;
+        return true;
+    }
+
+    /** Sets the cascade to exactly these sections (at most maxSections). */
+    void setSections (std::initializer_list<BiquadCoefficients> list) noexcept
+    {
+        count = 0;
+        for (const auto& k : list)
+            addSection (k);
+    }
+
+    /** Replaces section i (below getNumSections()), keeping the state: a section whose
+        coefficients move per sample is set before each sample. */
+    void setSection (int i, const BiquadCoefficients& k) noexcept { sections[(std::size_t) i] = k; }
+
+    int getNumSections() const noexcept { return count; }
+    const BiquadCoefficients& getSection (int i) const noexcept { return sections[(std::size_t) i]; }
+
+    /** Clears the state of both channels. */
+    void reset() noexcept { state = {}; }
+
+    /** One section step: x in, the section's output out. */
+    static double step (const BiquadCoefficients& k, double& z1, double& z2, double x) noexcept
+    {
+        const double y = x * k.b0 + z1;
+        z1 = x * k.b1 - y * k.a1 + z2;
+        z2 = x * k.b2 - y * k.a2;
+        return y;
+    }
+
+    /** One sample of channel 0 or 1 through every section. */
+    double processSample (int channel, double x) noexcept
+    {
+        auto& z = state[(std::size_t) channel];
+        for (int m = 0; m < count; ++m)
+            x = step (sections[(std::size_t) m], z[(std::size_t) m][0], z[(std::size_t) m][1], x);
+        return x;
+    }
+
+    /** numSamples of one or two channels through every section, in place. */
+    void process (double* const* channels, int numChannels, int numSamples) noexcept
+    {
+        if (numChannels >= 2)
+            run<2> (channels, numSamples);
+        else if (numChannels == 1)
+            run<1> (channels, numSamples);
+    }
+
+private:
+    /** The sections run as a wavefront: at step k section m works on sample k - m, so the
+        sections of one step and the channels are independent and the processor overlaps them
+        instead of waiting on each section's recursion. Each sample still meets the sections in
+        order, with the same arithmetic as one sample at a time. */
+    template <std::size_t lanes>
+    void run (double* const* x, int numSamples) noexcept
+    {
+        const int sections_ = count;
+        if (sections_ == 0 || numSamples <= 0)
+            return;
+
+        // The states live in locals for the whole run.
+        const auto used = (std::size_t) sections_;
+        double z0[lanes][(std::size_t) maxSections], z1[lanes][(std::size_t) maxSections];
+        for (std::size_t l = 0; l < lanes; ++l)
+            for (std::size_t m = 0; m < used; ++m)
+            {
+                z0[l][m] = state[l][m][0];
+                z1[l][m] = state[l][m][1];
+            }
+
+        for (int k = 0; k < numSamples + sections_ - 1; ++k)
+        {
+            const int first = k - numSamples + 1 > 0 ? k - numSamples + 1 : 0;
+            const int last = sections_ - 1 < k ? sections_ - 1 : k;
+
+            for (int m = first; m <= last; ++m)
+            {
+                const auto section = (std::size_t) m;
+                const auto& s = sections[section];
+                const int t = k - m;
+
+                for (std::size_t l = 0; l < lanes; ++l)
+                    x[l][t] = step (s, z0[l][section], z1[l][section], x[l][t]);
+            }
+        }
+
+        for (std::size_t l = 0; l < lanes; ++l)
+            for (std::size_t m = 0; m < used; ++m)
+            {
+                state[l][m][0] = z0[l][m];
+                state[l][m][1] = z1[l][m];
+            }
+    }
+
+    std::array<BiquadCoefficients, (std::size_t) maxSections> sections {};
+    int count = 0;
+    std::array<std::array<std::array<double, 2>, (std::size_t) maxSections>, maxChannels> state {};
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace vorn
+{
+    /** The editor's own pop-up menu, drawn as a child of the editor rather than as a desktop
+        window: one or more pages of rows, where a row can lead to another page, so a two-level
+        menu stays in one box. While a row is hovered its help text goes to onHoverHelp (the
+        editor shows it in the help bar).
+
+        All numbers are menu units: the owner shows the menu in a 1000-wide space and gives it
+        and its backdrop a scale transform. The backdrop covers the area outside the menu and
+        hides it on any click there. Hiding never calls onResult; choosing a row hides the menu
+        before the callback runs, so the callback may show another menu at once.
+        Message thread only. */
+    class InlineMenu : public juce::Component
+    {
+    public:
+        /** One row. An id of -100 or less makes the row a link to page (-id - 100). */
+        struct Item
+        {
+            int id = 0;
+            juce::String text;
+            bool enabled = true;
+            bool ticked = false;
+            bool separator = false;
+            bool header = false;
+            juce::String helpText;
+        };
+
+        using Page = std::vector<Item>;
+
+        static Item makeItem (int id, const juce::String& text, bool enabled = true, bool ticked = false,
+                              const juce::String& helpText = {});
+        static Item makeHeader (const juce::String& text);
+        static Item makeSeparator();
+
+        /** Row heights in menu units. */
+        static constexpr int separatorHeight = 7, headerHeight = 18, rowHeight = 22;
+
+        /** Transparent; calls onClick on any mouse-down. */
+        class Backdrop : public juce::Component
+        {
+        public:
+            std::function<void()> onClick;
+            void mouseDown (const juce::MouseEvent&) override;
+        };
+
+        InlineMenu();
+        ~InlineMenu() override;
+
+        /** Shows pages inside parent at anchor, kept inside area (both in menu units; area is
+            also the backdrop's bounds). Empty pages hide the menu instead. */
+        void show (juce::Component& parent, juce::Point<int> anchor, juce::Rectangle<int> area,
+                   std::vector<Page> pages, std::function<void (int)> onResult);
+        void hide();
+
+        bool isShowingPages() const noexcept { return ! pages.empty(); }
+        int getPage() const noexcept { return page; }
+        int getHoveredRow() const noexcept { return hoveredRow; }
+        Backdrop& getBackdrop() noexcept { return backdrop; }
+
+        /** The selectable row under a point in the menu's own coordinates, else -1. */
+        int rowAt (juce::Point<int> p) const;
+        void goToPage (int n);
+        void moveHover (int step);
+        void choose (int id);
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+
+        std::function<void (const juce::String&)> onHoverHelp;
+
+    private:
+        void layoutPage();
+        void reportHover();
+        void setHover (int row);
+        static bool isSelectable (const Item& item) noexcept;
+        static bool isLink (const Item& item) noexcept { return item.id <= -100; }
+        static int linkTarget (const Item& item) noexcept { return -item.id - 100; }
+        static int heightOf (const Item& item) noexcept;
+        const Page* currentPage() const noexcept;
+
+        static juce::Font rowFont() { return juce::Font (14.4f); }
+        static juce::Font headerFont() { return juce::Font (12.0f); }
+
+        Backdrop backdrop;
+        std::vector<Page> pages;
+        int page = 0;
+        int hoveredRow = -1;
+        juce::Point<int> anchor;
+        juce::Rectangle<int> area;
+        std::function<void (int)> onResult;
+
+        JUCE_DECLARE_NON_COPYABLE (InlineMenu)
+    };
+}

@@ -1,0 +1,55 @@
+#include "ui/Palette.h"
+
+namespace vorn
+{
+    namespace
+    {
+        // Derived entries take their base colour with an alpha byte: 0.06, 0.55, 0.8, 0.22, 0.3
+        // and 0.45 of 255, rounded half up (0.3 gives 0x4d; float arithmetic would give 0x4c).
+        Palette makePalette()
+        {
+            const juce::Colour white (0xffffffff);
+            const juce::Colour textDim (0xff8d9aab);
+            const juce::Colour accent (0xff1b6f80);
+            const juce::Colour outline (0xff34404f);
+
+            Palette p;
+            p.panelFill = juce::Colour (0xff1a2029);
+            p.aboutFill = juce::Colour (0xff151a22);
+            p.fieldFill = juce::Colour (0xff212833);
+            p.menuFill = juce::Colour (0xff1a2029);
+            p.buttonFaceDark = juce::Colour (0xff27313d);
+            p.barFill = juce::Colour (0xff0b0e14);
+            p.fieldFillSoft = white.withAlpha ((juce::uint8) 0x0f);
+            p.buttonFace = juce::Colour (0xff27313d);
+            p.buttonFaceHot = juce::Colour (0xff313d4c);
+            p.shade = juce::Colour (0xff000000);
+            p.text = juce::Colour (0xffe6f0ff);
+            p.textDim = textDim;
+            p.textDisabled = textDim.withAlpha ((juce::uint8) 0x8c);
+            p.textFaint = textDim.withAlpha ((juce::uint8) 0xcc);
+            p.barText = juce::Colour (0xffc8fbff);
+            p.glyph = juce::Colour (0xffe6f0ff);
+            p.textOnAccent = juce::Colour (0xff0b0e14);
+            p.textInactive = juce::Colour (0xff5d6977);
+            p.labelFaint = white.withAlpha ((juce::uint8) 0x8c);
+            p.accent = accent;
+            p.clear = juce::Colour (0x00000000);
+            p.accentBright = juce::Colour (0xff27e6ff);
+            p.link = juce::Colour (0xff27e6ff);
+            p.rowSelected = accent.withAlpha ((juce::uint8) 0x38);
+            p.rowMarked = accent.withAlpha ((juce::uint8) 0x4d);
+            p.menuHover = accent.withAlpha ((juce::uint8) 0x38);
+            p.outline = outline;
+            p.separator = outline.withAlpha ((juce::uint8) 0x73);
+            p.buttonOutline = juce::Colour (0xff3a4757);
+            return p;
+        }
+    }
+
+    const Palette& palette()
+    {
+        static const Palette instance = makePalette();
+        return instance;
+    }
+}
