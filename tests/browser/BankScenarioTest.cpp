@@ -266,7 +266,9 @@ TEST_F (BankScenarios, ReadOnlyFolders)
                 }); },
           [&] { return ops.commitSave (false, {}, "new", {}, {}); },
           "Saved, but could not rename the file to \"Pad\" (something took that name, or permissions). The name will follow on the next save.",
-          {}, {}, { key ("Drums/" + midPad) } },
+          {}, {},
+          // Without root the folder is locked by its mode, which the snapshot sees.
+          ::geteuid() == 0 ? juce::StringArray (key ("Drums/" + midPad)) : juce::StringArray (key ("Drums"), key ("Drums/" + midPad)) },
 
         { "rename in a read-only folder",
           [&] { preset ("Drums/" + pad); readOnly (inBank ("Drums")); },
@@ -635,4 +637,19 @@ TEST_F (BankScenarios, FoldersInsideThemselvesAndPathsOutsideTheBank)
           [&] { return ops.commitSave (true, "../x", {}, {}, root()); },
           "Names cannot contain  / \\ : * ? \" < > |", {}, {}, {} },
     });
+}
+
+TEST_F (BankScenarios, ReadOnlyFoldersAsAnUnprivilegedUser)
+{
+    // Root may write anywhere unless the immutable attribute says no; an ordinary user is held
+    // by the modes alone. Both must refuse the same way.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not running as root: ReadOnlyFolders and UnwritableTrash already use the modes";
+
+    const auto run = TestSupport::runSelfAsNobody ("BankScenarios.ReadOnlyFolders:BankScenarios.UnwritableTrash");
+    if (! run.ran)
+        GTEST_SKIP() << "cannot run the read-only groups as the user nobody here: " << run.output;
+
+    EXPECT_TRUE (run.passed) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 2 tests.")) << "both groups ran, none skipped:\n" << run.output;
 }

@@ -158,6 +158,51 @@ namespace TestSupport
         void (*previousHandler) (int) = nullptr;
     };
 
+    /** Runs this test program again as the unprivileged user nobody (setpriv), with only the
+        tests that filter names, and waits for it. Root ignores modes; nobody does not, so this is
+        how the read-only groups run on a machine where root cannot set the immutable attribute.
+        Empty when the run passed; otherwise why it could not run, or its output. */
+    struct UnprivilegedRun
+    {
+        bool ran = false;       // false: the means is missing here (reason says which)
+        bool passed = false;
+        juce::String output;
+    };
+
+    inline UnprivilegedRun runSelfAsNobody (const juce::String& filter)
+    {
+        UnprivilegedRun run;
+        const juce::File setpriv ("/usr/bin/setpriv");
+        const auto self = juce::File ("/proc/self/exe").getLinkedTarget();
+
+        if (! setpriv.existsAsFile())
+        {
+            run.output = "setpriv (util-linux) is not installed";
+            return run;
+        }
+
+        juce::ChildProcess p;
+        if (! p.start (juce::StringArray { setpriv.getFullPathName(), "--reuid=65534", "--regid=65534", "--clear-groups",
+                                           "--inh-caps=-all", self.getFullPathName(), "--gtest_filter=" + filter },
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            run.output = "setpriv could not be started";
+            return run;
+        }
+
+        run.output = p.readAllProcessOutput();
+        p.waitForProcessToFinish (60000);
+        const auto code = p.getExitCode();
+
+        // setpriv itself failing (no right to change user) or nobody not reaching the program.
+        if (run.output.contains ("setpriv:") || ! run.output.contains ("[==========]"))
+            return run;
+
+        run.ran = true;
+        run.passed = code == 0 && run.output.contains ("[  PASSED  ]");
+        return run;
+    }
+
     /** Runs a program (no shell) as a second process and waits for it; its exit code, or -1. */
     inline int runProcess (const juce::StringArray& args)
     {
