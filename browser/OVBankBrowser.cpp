@@ -1,5 +1,7 @@
 #include "browser/OVBankBrowser.h"
 
+#include "browser/BankSearch.h"
+#include "browser/BankWalker.h"
 #include "browser/OVBankBar.h"
 #include "core/BankFolders.h"
 #include "core/Favourites.h"
@@ -243,6 +245,9 @@ namespace vorn
 
     OVBankBrowser::~OVBankBrowser()
     {
+        // The pass checks for the exit request before every entry and every read, so it ends
+        // well within the wait; a pass stopped this way posts nothing.
+        watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
         processor.browserInFavourites = (view == 1);
 
@@ -518,26 +523,37 @@ namespace vorn
             repaint();
         }
 
-        ++ticks;
-        if (ticks % 6 != 0)
+        watcher.tick();
+    }
+
+    void OVBankBrowser::favouritesTick()
+    {
+        if (view != 1 || savePanel.isVisible())
             return;
 
-        if (view == 1)
-        {
-            if (isPanelShowing())
-                return;
+        const auto before = favouriteKeys;
+        reloadFavourites();
+        if (favouriteKeys == before)
+            return;
 
-            const auto before = favouriteKeys;
-            reloadFavourites();
-            if (favouriteKeys != before)
-            {
-                const auto keep = selectedRowPath();
-                showFavourites();
-                files.updateContent();
-                selectRowsWithPath (keep);
-                cats.repaint();
-            }
+        const auto keep = selectedRowPath();
+        showFavourites();
+        files.updateContent();
+        selectRowsWithPath (keep);
+        cats.repaint();
+    }
+
+    void OVBankBrowser::bankIndexReplaced()
+    {
+        if (view == 2 && ! savePanel.isVisible())
+        {
+            const auto keep = selectedRowPath();
+            runSearch();
+            files.updateContent();
+            selectRowsWithPath (keep);
         }
+
+        repaint();
     }
 
     //==============================================================================
@@ -545,6 +561,12 @@ namespace vorn
     {
         const auto path = file.getFullPathName();
         const auto m = modificationMs (file);
+        const auto name = baseName (file);
+        auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
+
+        if (const auto index = getIndex())
+            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
+                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
 
         auto& cached = hoverInfoCache[path];
         if (cached.text.isEmpty() || cached.modifiedMs != m)
@@ -554,8 +576,7 @@ namespace vorn
             cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
         }
 
-        const auto name = baseName (file);
-        return name.isEmpty() ? cached.text : name + cached.text;
+        return withName (cached.text);
     }
 
     juce::String OVBankBrowser::hintAt (juce::Point<int> position)
@@ -661,6 +682,7 @@ namespace vorn
         showInfo (files.getSelectedRow());
 
         startTimer (250);
+        watcher.startPass();
     }
 
     void OVBankBrowser::stepPreset (int delta)
@@ -1160,7 +1182,7 @@ namespace vorn
         folders.add (root);
         juce::StringArray subfolders;
         if (root.isDirectory())
-            listSubfolders (root, subfolders);
+            BankWalker::listSubfolders (root, subfolders);
         std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
         for (const auto& path : subfolders)
             folders.add (juce::File (path));
@@ -1196,7 +1218,7 @@ namespace vorn
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
 
-        noteListsRebuilt();
+        watcher.setStoredFingerprint (BankWalker::bankFingerprint());
     }
 
     void OVBankBrowser::selectFolder (int i)
@@ -1805,11 +1827,6 @@ namespace vorn
         setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
     }
 
-    std::vector<OVBankBrowser::BankTag> OVBankBrowser::collectBankTags() const
-    {
-        return bankTagsFromIndex();
-    }
-
     void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags)
     {
         items.clear();
@@ -1936,6 +1953,13 @@ namespace vorn
         rows.clearQuick();
         matchCount = 0;
 
+        const auto index = getIndex();
+        const auto result = BankSearch::run (index.get(), words, [this] (const juce::String& path) { return isHidden (path); },
+                                             starFilter, favouriteKeys);
+        for (const auto& path : result.rows)
+            rows.add (juce::File (path));
+        matchCount = result.matchCount;
+
         countLabel.setText (juce::String (rows.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
         files.updateContent();
         files.deselectAllRows();
@@ -1948,26 +1972,72 @@ namespace vorn
     juce::String OVBankBrowser::searchStatusText (const juce::String& q) const
     {
         const juce::String quote ("\"");
-        return "still reading the bank - " + quote + q + quote + " will be answered as soon as the first pass finishes.";
-    }
+        const auto index = getIndex();
+        if (index == nullptr)
+            return "still reading the bank - " + quote + q + quote + " will be answered as soon as the first pass finishes.";
 
-    std::vector<OVBankBrowser::BankTag> OVBankBrowser::bankTagsFromIndex() const
-    {
-        return {};
-    }
+        const auto unread = index->unreadCount;
+        const auto total = (int) index->entries.size();
 
-    void OVBankBrowser::noteListsRebuilt() {}
-
-    void OVBankBrowser::listSubfolders (const juce::File& folder, juce::StringArray& out)
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+        if (matchCount == 0)
         {
-            const auto f = entry.getFile();
-            if (f.isSymbolicLink() || f.getFileName().startsWith ("."))
-                continue;
+            if (unread > 0)
+                return "no match yet for " + quote + q + quote + " - still reading " + juce::String (unread) + " of "
+                       + juce::String (total) + " presets.";
 
-            out.add (f.getFullPathName());
-            listSubfolders (f, out);
+            juce::String text = "nothing matches " + quote + q + quote
+                                + ". Descriptions and tags are searched too; type #tag to search tags only.";
+            if (starFilter)
+                text << " The star is lit, so only favorites were considered.";
+            return text;
         }
+
+        if (matchCount > maxSearchRows)
+            return "showing the first " + juce::String (maxSearchRows) + " of " + juce::String (matchCount) + " matches - type another word.";
+
+        juce::String text = juce::String (matchCount) + " match" + (matchCount == 1 ? "" : "es") + " for " + quote + q + quote
+                            + " - the folder each one lives in is on the right.";
+        if (unread > 0)
+            text << " Still reading " << unread << " presets.";
+        return text;
+    }
+
+    std::vector<OVBankBrowser::BankTag> OVBankBrowser::collectBankTags() const
+    {
+        std::vector<BankTag> tags;
+        const auto index = getIndex();
+        if (index == nullptr)
+            return tags;
+
+        std::map<juce::String, size_t> position;
+        for (const auto& entry : index->entries)
+        {
+            for (const auto& tag : entry.tags)
+            {
+                const auto folded = PresetStore::foldForSearch (tag);
+                if (folded.isEmpty())
+                    continue;
+
+                const auto found = position.find (folded);
+                if (found == position.end())
+                {
+                    position.emplace (folded, tags.size());
+                    tags.push_back ({ folded, 1, tag });
+                }
+                else
+                {
+                    ++tags[found->second].count;
+                }
+            }
+        }
+
+        std::stable_sort (tags.begin(), tags.end(), [] (const BankTag& a, const BankTag& b)
+        {
+            if (a.count != b.count)
+                return a.count > b.count;
+            return a.folded.compareIgnoreCase (b.folded) < 0;
+        });
+
+        return tags;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/BankIndex.h"
+#include "browser/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
 #include "browser/BrowserListBox.h"
@@ -36,7 +38,8 @@ namespace vorn
     class OVBankBrowser : public juce::Component,
                           public juce::DragAndDropContainer,
                           private juce::Timer,
-                          public juce::ListBoxModel
+                          public juce::ListBoxModel,
+                          private BankWatcher::Client
     {
     public:
         using BrowserLAF = vorn::BrowserLAF;
@@ -46,6 +49,7 @@ namespace vorn
         using SavePanel = vorn::SavePanel;
         using WarningInlinePanel = vorn::WarningInlinePanel;
         using SaveScrim = vorn::SaveScrim;
+        using FingerprintThread = vorn::FingerprintThread;
 
         explicit OVBankBrowser (PluginProcessor& processor);
         ~OVBankBrowser() override;
@@ -68,11 +72,11 @@ namespace vorn
         void stepPreset (int delta);
         /** Re-reads the folders, the favourites and the current view, keeping the selected folder
             and preset by path. */
-        void rebuildLists();
+        void rebuildLists() override;
 
         /** The status line: 4000 ms in the strip (and in an open save panel), or the editor's
             help bar while hidden. */
-        void setStatus (const juce::String& text);
+        void setStatus (const juce::String& text) override;
 
         /** "Could not read that file." for a file that is there, else "Moved or vanished; " +
             consequence + ".". */
@@ -197,6 +201,18 @@ namespace vorn
         std::vector<BankTag> collectBankTags() const;
 
         //==============================================================================
+        // The bank index.
+
+        /** The last index a pass handed over; null until the first pass returns. */
+        std::shared_ptr<const BankIndex> getIndex() const { return watcher.getIndex(); }
+        /** After the browser moved a preset away: hidden from Search until a later pass. */
+        void markGone (const juce::File& preset) { watcher.markGone (preset); }
+        /** After the browser moved a folder away: everything below it hidden likewise. */
+        void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
+        bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
+        BankWatcher& getWatcher() noexcept { return watcher; }
+
+        //==============================================================================
         // ListBoxModel of the preset list.
 
         int getNumRows() override;
@@ -236,9 +252,10 @@ namespace vorn
         juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
-        std::vector<BankTag> bankTagsFromIndex() const;
-        void noteListsRebuilt();
-        static void listSubfolders (const juce::File& folder, juce::StringArray& out);
+        bool isBrowserShowing() override { return isVisible(); }
+        bool isSavePanelShowing() override { return savePanel.isVisible(); }
+        void bankIndexReplaced() override;
+        void favouritesTick() override;
 
     public:
         //==============================================================================
@@ -275,7 +292,6 @@ namespace vorn
         };
         std::map<juce::String, HoverInfo> hoverInfoCache;
 
-        int ticks = 0;
         SearchEditor searchBox;
         juce::TextButton tagsButton { "TAGS" };
         GlyphFitLAF starLaf;
@@ -294,6 +310,11 @@ namespace vorn
         WarningInlinePanel warningPanel;
         bool folderListLast = false;
         int dropRow = -1;
+
+        /** The bank index, its polling thread ("Vorn preset bank poll") and the hiding of the
+            browser's own removals. Last, so that the thread is stopped before anything it
+            could reach goes. */
+        BankWatcher watcher { *this };
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OVBankBrowser)
