@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 /** Stands in for the editor: holds the browser and a bank bar, shows menus by recording them.
@@ -89,6 +90,42 @@ protected:
         r.params["ov_vorn_mix_s"] = 50.0f;
         EXPECT_TRUE (PresetStore::writePresetFile (f, r, nullptr));
         return f;
+    }
+
+    /** Copies of one written preset at many places, written without syncing (large banks). */
+    static void copyPreset (const juce::File& source, const juce::Array<juce::File>& targets)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (source.loadFileAsData (data));
+        for (const auto& f : targets)
+        {
+            f.getParentDirectory().createDirectory();
+            std::FILE* out = std::fopen (f.getFullPathName().toRawUTF8(), "wb");
+            ASSERT_NE (out, nullptr);
+            ASSERT_EQ (std::fwrite (data.getData(), 1, data.getSize(), out), data.getSize());
+            ASSERT_EQ (std::fclose (out), 0);
+        }
+    }
+
+    /** Runs the message loop until the condition holds or timeoutMs passes. */
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if ((int) (juce::Time::getMillisecondCounter() - end) > 0)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
+    /** Starts a pass of b's polling thread and waits for its index. */
+    static bool passAndWait (vorn::OVBankBrowser& b)
+    {
+        const auto before = b.getIndex();
+        b.getWatcher().startPass();
+        return pumpUntil ([&] { return b.getIndex() != before && ! b.getWatcher().isPassRunning(); });
     }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
