@@ -5,6 +5,8 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
+    browser/BankPollThreadTest.cpp
+    browser/BrowserIndexTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
     core/PresetValuesTest.cpp
@@ -37,4 +39,9 @@ set(VORN_THREAD_TESTS
     # A preset replaced by another program while it is read; a settings file read on a
     # thread that a pipe could block.
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
-    SettingsFile.OnlyARegularFileOfSensibleSizeIsRead)
+    SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
+    # The bank's polling thread walks while the message thread changes the bank, and stops
+    # mid-pass when its owner goes, posting nothing.
+    BankPollThread.*
+    BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
+    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)
