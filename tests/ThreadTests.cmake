@@ -6,6 +6,7 @@
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
+    browser/BankWatcherTest.cpp
     browser/BrowserIndexTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
@@ -40,8 +41,11 @@ set(VORN_THREAD_TESTS
     # thread that a pipe could block.
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
     SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
-    # The bank's polling thread walks while the message thread changes the bank, and stops
-    # mid-pass when its owner goes, posting nothing.
+    # The preset bank's polling thread: passes while the message thread changes the bank, two
+    # watchers at once, results handed over by message, destruction in the middle of a pass.
+    BankWatch.*
     BankPollThread.*
+    # The same inside the browser: two browsers in one process, and a browser destroyed while
+    # its pass walks the bank.
     BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
     BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)
