@@ -22,9 +22,9 @@ AudioEngine::AudioEngine()
     transformerLatency.store (crossfade.path (0).getTransformerLatency());
 }
 
-void AudioEngine::wireSmoothing (int slot, juce::RangedAudioParameter* parameter, EngineParameter target)
+void AudioEngine::wireSmoothing (int slot, const juce::NormalisableRange<float>& range, EngineParameter target)
 {
-    slots.wire (slot, parameter, &mirror.source (target));
+    slots.wire (slot, range, &mirror.source (target));
 }
 
 void AudioEngine::setTransport (const HostTransport& t, int startSample) noexcept

@@ -65,9 +65,9 @@ public:
     /** The atomic that holds a parameter's value, for readers that keep a reference to it. */
     const std::atomic<float>& getParameterSource (EngineParameter p) const noexcept { return mirror.source (p); }
 
-    /** Processor's constructor: smoothing slot `slot` follows the host parameter `parameter`,
-        which drives `target`. */
-    void wireSmoothing (int slot, juce::RangedAudioParameter* parameter, EngineParameter target);
+    /** Processor's constructor: smoothing slot `slot` follows `target`, whose host parameter has
+        this range. */
+    void wireSmoothing (int slot, const juce::NormalisableRange<float>& range, EngineParameter target);
 
     /** Any thread: the next refresh of the smoothing slots snaps to the mirror. */
     void requestSnap() noexcept { slots.requestSnap(); }

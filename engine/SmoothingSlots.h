@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
@@ -13,8 +13,8 @@
     of the current chunk while they move. */
 struct SmoothedParamSlot
 {
-    juce::RangedAudioParameter* parameter = nullptr;  // null while the slot is empty
-    const std::atomic<float>* mirror = nullptr;
+    juce::NormalisableRange<float> range;             // the host parameter's range, skew included
+    const std::atomic<float>* mirror = nullptr;       // null while the slot is empty
 
     double current = 0.0;      // normalised, skew included
     double target = 0.0;
@@ -30,7 +30,7 @@ struct SmoothedParamSlot
     bool active = false;       // values[] holds this chunk's gains
     double values[32] {};
 
-    bool isWired() const noexcept { return parameter != nullptr && mirror != nullptr; }
+    bool isWired() const noexcept { return mirror != nullptr; }
 };
 
 /** The engine's fixed table of smoothing slots. Audio thread only, except requestSnap and the
@@ -46,8 +46,8 @@ public:
 
     SmoothingSlots();
 
-    /** Connects slot i to its host parameter and the mirror float it follows. */
-    void wire (int i, juce::RangedAudioParameter* parameter, const std::atomic<float>* mirror);
+    /** Connects slot i to the mirror float it follows, whose host parameter has this range. */
+    void wire (int i, const juce::NormalisableRange<float>& range, const std::atomic<float>* mirror);
 
     /** Puts every wired slot at rest on its mirror value; sets slotsReady. */
     void prepareSlots (double sampleRate);
