@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     /** A view of the first `channels` channels of `b`, `n` samples from `start`. Allocates nothing
@@ -479,3 +482,5 @@ void AudioEngine::publishPeak (std::atomic<float>& peak, float value) noexcept
 {
     peak.exchange (juce::jmax (peak.load(), value));
 }
+
+} // namespace vorn

@@ -19,6 +19,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** The signal chain of the plug-in, run in place in 64-bit on the host's audio thread.
 
     The chain, per chunk: gain targets, the MATCH control, the dry ring, a crossfade when the
@@ -210,3 +213,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::AudioEngine;

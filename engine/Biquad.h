@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <initializer_list>
 
+namespace vorn
+{
+
 /** One biquad section's coefficients, normalised so that a0 = 1. A first-order section is held
     as a biquad with b2 = a2 = 0; the default passes the signal unchanged. */
 struct BiquadCoefficients
@@ -137,3 +140,9 @@ private:
     int count = 0;
     std::array<std::array<std::array<double, 2>, (std::size_t) maxSections>, maxChannels> state {};
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::BiquadCoefficients;
+using vorn::BiquadCascade;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace vorn
+{
+
 SmoothingSlots::SmoothingSlots()
 {
     for (auto& s : slots)
@@ -208,3 +211,5 @@ void SmoothingSlots::settle (int i, float rawValue) noexcept
     s.gainNow = s.gainBefore = levelToGain (i, rawValue);
     s.active = false;
 }
+
+} // namespace vorn

@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** One host parameter followed by the engine without jumps.
 
     An ordinary change glides in the parameter's normalised domain; a snap (preset load, state
@@ -87,3 +90,9 @@ private:
     int rampLength = 1;
     int slotPhase = 0;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::SmoothedParamSlot;
+using vorn::SmoothingSlots;

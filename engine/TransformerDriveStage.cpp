@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -194,3 +197,5 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
 
     oversampler->processSamplesDown (block);
 }
+
+} // namespace vorn

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -127,3 +130,5 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
         }
     }
 }
+
+} // namespace vorn
