@@ -60,6 +60,13 @@ public:
     int getNumSections() const noexcept { return count; }
     const BiquadCoefficients& getSection (int i) const noexcept { return sections[(std::size_t) i]; }
 
+    /** The state of one section of one channel, for a loop that runs a section sample by sample
+        through step() with its coefficients and state in locals. */
+    std::array<double, 2>& stateOf (int channel, int section) noexcept
+    {
+        return state[(std::size_t) channel][(std::size_t) section];
+    }
+
     /** Clears the state of both channels. */
     void reset() noexcept { state = {}; }
 
@@ -119,12 +126,11 @@ private:
 
             for (int m = first; m <= last; ++m)
             {
-                const auto section = (std::size_t) m;
-                const auto& s = sections[section];
+                const auto& s = sections[(std::size_t) m];
                 const int t = k - m;
 
                 for (std::size_t l = 0; l < lanes; ++l)
-                    x[l][t] = step (s, z0[l][section], z1[l][section], x[l][t]);
+                    x[l][t] = step (s, z0[l][m], z1[l][m], x[l][t]);
             }
         }
 

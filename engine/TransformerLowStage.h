@@ -80,7 +80,7 @@ private:
     double biasTanh = 0.0;
 
     std::vector<ChannelState> state;
-    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's section moves per sample
+    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's coefficients move per sample
 
     JUCE_DECLARE_NON_COPYABLE (TransformerLowStage)
 };
