@@ -26,6 +26,35 @@ namespace Platform
         cannot be read. */
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms);
 
+    /** What a directory entry is by itself, a link being a link (what it leads to is not
+        looked at). */
+    struct EntryInfo
+    {
+        enum class Kind
+        {
+            file,     // a regular file
+            folder,
+            link,     // a symbolic link, whatever it leads to (or not)
+            other     // a pipe, socket or device
+        };
+
+        Kind kind = Kind::other;
+        juce::int64 sizeBytes = 0;
+        juce::int64 modifiedMs = 0;   // last-write time, milliseconds since 1970-01-01 UTC
+    };
+
+    /** The entry at f, never following a link, so a walk of a folder tree can leave links out
+        (a link loop cannot trap it, and a link cannot lead it out of the tree). False (and info
+        untouched) when its attributes cannot be read. */
+    bool entryInfo (const juce::File& f, EntryInfo& info);
+
+    /** Calls visit for every entry of folder but "." and "..", in the order the system lists
+        them, with its name and what it is by itself (never following a link); info is null for
+        an entry whose attributes cannot be read. Stops early when visit returns false. False
+        when the folder cannot be listed. One system call per entry: for walking large trees. */
+    bool forEachEntry (const juce::File& folder,
+                       const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit);
+
     /** True when both name one and the same object on disk (same device and inode), whatever
         their spelling. A link and what it leads to are different objects. False when either
         does not exist. */
@@ -90,7 +119,7 @@ namespace Platform
 
     /** Puts a completely written file in the target's place in one step (the target, when
         there is one, is replaced atomically). Never falls back to copying. */
-    bool replaceAtomically (const juce::File& source, const juce::File& target);
+    bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason = nullptr);
 
     //==============================================================================
     /** A file counts as read-only when its owner may not write it. This is the attribute the
@@ -100,6 +129,32 @@ namespace Platform
 
     /** Gives the owner write access again; other permission bits stay as they are. */
     bool clearReadOnly (const juce::File& f);
+
+    //==============================================================================
+    enum class ReadResult
+    {
+        read,
+        missing,        // nothing at the path
+        notARegularFile,// a folder, a device, a pipe or a socket (after following links)
+        tooLarge,       // above the caller's limit
+        failed          // could not be opened or read whole
+    };
+
+    /** Reads a whole regular file of at most maxBytes into data, taking its type, its size and
+        its bytes from one open file (a file replaced meanwhile by another program is read
+        either before or after, never half of each). Never blocks on a pipe and never reads
+        from a device. On anything but read, data is empty. */
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+    /** What f leads to with every link followed (also to a file not yet there); f itself when
+        it is no link, or when the links loop. */
+    juce::File resolveLinks (const juce::File& f);
+
+    /** Writes data into temp (a new file, created here), flushes it to the disk and checks its
+        size; it takes modeOf's permission bits when modeOf is a file (the usual ones otherwise),
+        always with the owner's write access. Empty on success; otherwise the system's reason
+        ("No space left on device"), with temp removed. */
+    juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size);
 
     //==============================================================================
     enum class TrashResult
