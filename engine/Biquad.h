@@ -60,8 +60,8 @@ public:
     int getNumSections() const noexcept { return count; }
     const BiquadCoefficients& getSection (int i) const noexcept { return sections[(std::size_t) i]; }
 
-    /** The state of one section of one channel, for a loop that runs a section sample by sample
-        through step() with its coefficients and state in locals. */
+    /** The state (z1, z2) of one section of one channel, for a loop that steps the section
+        sample by sample through step(). */
     std::array<double, 2>& stateOf (int channel, int section) noexcept
     {
         return state[(std::size_t) channel][(std::size_t) section];
