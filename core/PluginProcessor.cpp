@@ -564,6 +564,24 @@ void PluginProcessor::setLoadedPreset (const juce::File& file, const juce::Strin
     missingName.clear();
 }
 
+void PluginProcessor::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs)
+{
+    const juce::ScopedLock lock (stateLock);
+    loadedFile = file;
+    loadedMtimeMs = mtimeMs;
+    loadedName = name;
+    missingPath = juce::File();
+    missingName.clear();
+}
+
+void PluginProcessor::getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    file = loadedFile;
+    mtimeMs = loadedMtimeMs;
+    name = loadedName;
+}
+
 juce::String PluginProcessor::getLoadedName()
 {
     const juce::ScopedLock lock (stateLock);

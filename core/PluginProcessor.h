@@ -102,6 +102,11 @@ public:
     juce::String getLoadedName();
     juce::File getLoadedFile();
     juce::int64 getLoadedMtimeMs();
+    /** File, stored time and name at one moment (one acquisition of stateLock). */
+    void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
+    /** As setLoadedPreset, with the stored time given instead of read from the file: a change
+        that another program made before the browser's own must stay visible to the next SAVE. */
+    void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs);
     void clearLoadedPreset();
     void setMissingLoadedPath (const juce::File& path, const juce::String& name);
     /** The remembered path of a vanished preset, while the loaded name is still the one it had. */

@@ -148,6 +148,12 @@ namespace PresetStore
 
     bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor)
     {
+        return writePresetFileWith (file, record, processor, {}) == WriteResult::written;
+    }
+
+    WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
+                                     const juce::AudioProcessor* processor, const WriteCommit& commit)
+    {
         juce::XmlElement root (ParamIDs::treeType);
         root.setAttribute ("fmt", 1);
 
@@ -179,9 +185,9 @@ namespace PresetStore
 
         const auto parent = file.getParentDirectory();
         if (! existsAsFileOrFolder (parent) && ensureFolder (parent).isNotEmpty())
-            return false;
+            return WriteResult::failed;
 
-        return writeXmlFile (file, root);
+        return writeXmlFileWith (file, root, commit);
     }
 
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
@@ -244,15 +250,23 @@ namespace PresetStore
 
     bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml)
     {
+        return writeXmlFileWith (file, xml, {}) == WriteResult::written;
+    }
+
+    WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
+    {
         if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
-            return false;
+            return WriteResult::failed;
+
+        if (commit.createNew && Platform::existsIgnoringCase (file))
+            return WriteResult::targetTaken;
 
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
 
         const auto tempFile = temporaryFileBeside (file);
         if (tempFile.getFullPathName().isEmpty())
-            return false;
+            return WriteResult::failed;
 
         // Deletes its file in every case where it is not moved into the target's place.
         const juce::TemporaryFile temp (file, tempFile);
@@ -260,27 +274,41 @@ namespace PresetStore
         {
             juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
             if (! out.openedOk())
-                return false;
+                return WriteResult::failed;
 
             if (! out.write (data.getData(), data.getSize()))
-                return false;
+                return WriteResult::failed;
 
             out.flush();   // also flushes the system's buffers to the disk
             if (out.getStatus().failed())
-                return false;
+                return WriteResult::failed;
         }
 
         // A short write is not always reported as an error: the size on disk decides.
         if (temp.getFile().getSize() != (juce::int64) data.getSize())
-            return false;
+            return WriteResult::failed;
+
+        if (commit.mayCommit != nullptr && ! commit.mayCommit())
+            return WriteResult::refused;
+
+        if (commit.createNew)
+        {
+            switch (Platform::renameNoReplace (temp.getFile(), file))
+            {
+                case Platform::RenameResult::renamed:      return WriteResult::written;
+                case Platform::RenameResult::targetExists: return WriteResult::targetTaken;
+                case Platform::RenameResult::failed:       return WriteResult::failed;
+            }
+            return WriteResult::failed;
+        }
 
         // Only an atomic rename may replace the target: JUCE's own replacement falls back to
         // copying over it, which could leave it half-written.
         if (! Platform::replaceAtomically (temp.getFile(), file))
-            return false;
+            return WriteResult::failed;
 
         Platform::clearReadOnly (file);
-        return true;
+        return WriteResult::written;
     }
 
     juce::String checkWritable (const juce::File& file)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** The preset file: JUCE's binary-wrapped XML with a "VORN" root, one "PARAM" per value and
@@ -23,6 +24,35 @@ namespace PresetStore
         written with the decimals its parameter's range needs; without it, as a plain number. */
     bool writePresetFile (const juce::File& file, const PresetRecord& record,
                           const juce::AudioProcessor* processor);
+
+    /** How a write ended: written; targetTaken when a new file was to be created and something
+        is (or meanwhile came to be) at the target; refused when the commit check said no; failed
+        for everything else. Only written changes the target. */
+    enum class WriteResult
+    {
+        written,
+        targetTaken,
+        refused,
+        failed
+    };
+
+    /** How the complete temporary file takes the target's place. */
+    struct WriteCommit
+    {
+        /** Create a new file: never replace anything, not even a file that another program puts
+            at the target while this one is being written. */
+        bool createNew = false;
+
+        /** Asked once the temporary file is complete and measured, just before it takes the
+            target's place; false cancels the write and leaves the target as it was. */
+        std::function<bool()> mayCommit;
+    };
+
+    /** writePresetFile and writeXmlFile with a choice of commit and an answer that tells a
+        name taken from a refusal or a failure. */
+    WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
+                                     const juce::AudioProcessor* processor, const WriteCommit& commit);
+    WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit);
 
     /** Replaces the description and tags of an existing preset; values and other entries stay. */
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags);

@@ -162,10 +162,11 @@ namespace PresetStore
         if (nameTakenByAnother (to, from))
             return false;
 
-        // Only reachable when the target's spelling leads to from itself (a file system that
-        // ignores letter case): the rename then changes the spelling in place.
+        // The target's spelling may lead to from itself (a file system that ignores letter
+        // case, or a second link): the spelling then changes without replacing anything, also
+        // when another program takes the name meanwhile.
         if (Platform::isSameFile (to, from))
-            return Platform::replaceAtomically (from, to);
+            return Platform::renameOntoSameFile (from, to) == Platform::RenameResult::renamed;
 
         return Platform::renameNoReplace (from, to) == Platform::RenameResult::renamed;
     }

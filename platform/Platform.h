@@ -63,6 +63,31 @@ namespace Platform
         with another program). */
     RenameResult renameNoReplace (const juce::File& from, const juce::File& to);
 
+    /** Gives from the spelling of to when to's name already leads to from itself: another
+        letter case of the same entry on a file system that ignores case, or a second link to
+        the same file. Never replaces anything else, also not when another program puts a file
+        at to meanwhile: from is first renamed to a free name of its own, then into to's place
+        without replacing, and where to's name is still taken the two are swapped atomically and
+        kept swapped only when what came out of to's place is from's own file (another link to
+        it); otherwise everything is put back. targetExists when to leads to something else. */
+    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to);
+
+    enum class CreateResult
+    {
+        created,
+        exists,     // something is at that path: it was not touched
+        failed
+    };
+
+    /** Creates one folder whose parent exists. Never takes over what is already there, also not
+        a folder that another program created a moment before. */
+    CreateResult createFolderNoReplace (const juce::File& folder);
+
+    /** What identifies the object at f at this moment (device, inode, size and last-write time
+        of the entry itself, links not followed), as text; empty when nothing is there. Two equal
+        texts mean nothing replaced or rewrote it in between. */
+    juce::String identityOf (const juce::File& f);
+
     /** Puts a completely written file in the target's place in one step (the target, when
         there is one, is replaced atomically). Never falls back to copying. */
     bool replaceAtomically (const juce::File& source, const juce::File& target);

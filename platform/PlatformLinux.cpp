@@ -379,6 +379,98 @@ namespace Platform
                                       : renameFileByLink (source, target);
     }
 
+    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to)
+    {
+        const auto fromPath = from.getFullPathName();
+        const auto toPath = to.getFullPathName();
+        struct stat own;
+        if (fromPath.isEmpty() || toPath.isEmpty() || ! lstatOf (from, own))
+            return RenameResult::failed;
+
+        if (! isSameFile (from, to))
+            return somethingAt (to) ? RenameResult::targetExists : renameNoReplace (from, to);
+
+        // A name of our own beside from: visible and readable, so that should the way back be
+        // blocked, the file is still there to be found under a name that says what happened.
+        juce::File parked;
+        juce::Random random;
+        for (int attempt = 0; attempt < 16 && parked == juce::File(); ++attempt)
+        {
+            const auto candidate = literalChild (from.getParentDirectory(),
+                                                 from.getFileNameWithoutExtension() + " (renaming "
+                                                     + juce::String::toHexString (random.nextInt()) + ")"
+                                                     + from.getFileExtension());
+            if (renameNoReplace (from, candidate) == RenameResult::renamed)
+                parked = candidate;
+        }
+
+        if (parked == juce::File())
+            return RenameResult::failed;
+
+        const auto putBack = [&]
+        {
+            renameNoReplace (parked, from);
+        };
+
+        const auto parkedName = parked.getFullPathName();
+        const char* parkedPath = parkedName.toRawUTF8();
+        const char* target = toPath.toRawUTF8();
+
+        // A file system that ignores case has freed the name with the first step.
+        const auto direct = renameNoReplace (parked, to);
+        if (direct == RenameResult::renamed)
+            return RenameResult::renamed;
+
+        if (direct == RenameResult::failed)
+        {
+            putBack();
+            return RenameResult::failed;
+        }
+
+        // The name is still taken: another link to the file, or whatever another program put
+        // there meanwhile. Swap, then look at what came out.
+        if (::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE) != 0)
+        {
+            putBack();
+            return RenameResult::failed;
+        }
+
+        struct stat out;
+        if (lstatOf (parked, out) && out.st_dev == own.st_dev && out.st_ino == own.st_ino)
+        {
+            // Another link to our own file: dropping it loses nothing.
+            ::unlink (parkedPath);
+            return RenameResult::renamed;
+        }
+
+        ::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE);
+        putBack();
+        return RenameResult::targetExists;
+    }
+
+    CreateResult createFolderNoReplace (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return CreateResult::failed;
+
+        if (::mkdir (path.toRawUTF8(), 0777) == 0)
+            return CreateResult::created;
+
+        return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+    }
+
+    juce::String identityOf (const juce::File& f)
+    {
+        struct stat info;
+        if (! lstatOf (f, info))
+            return {};
+
+        return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino) + ":"
+               + juce::String ((juce::int64) info.st_size) + ":" + juce::String ((juce::int64) info.st_mtim.tv_sec)
+               + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec);
+    }
+
     bool replaceAtomically (const juce::File& source, const juce::File& target)
     {
         const auto s = source.getFullPathName();

@@ -283,3 +283,57 @@ TEST_F (PlatformOpen, TheHandlerGetsTheNameAsOneArgumentWithoutAShell)
 
     EXPECT_FALSE (Platform::openWithSystemHandler ("--help")) << "an option is never passed on";
 }
+
+TEST_F (PlatformFiles, ARenameOntoTheSameFileReplacesNothingElse)
+{
+    using R = Platform::RenameResult;
+
+    // Two names of one file: the rename leaves one, with the contents.
+    const auto lower = writeText (root().getChildFile ("lead.VORNPreset"), "one file");
+    const auto upper = root().getChildFile ("Lead.VORNPreset");
+    ASSERT_EQ (::link (lower.getFullPathName().toRawUTF8(), upper.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (Platform::renameOntoSameFile (lower, upper), R::renamed);
+    EXPECT_FALSE (lower.exists());
+    EXPECT_EQ (upper.loadFileAsString(), "one file");
+
+    // Another file under the new spelling stays, and so does the source.
+    const auto other = writeText (root().getChildFile ("pad.VORNPreset"), "mine");
+    const auto theirs = writeText (root().getChildFile ("Pad.VORNPreset"), "theirs");
+    EXPECT_EQ (Platform::renameOntoSameFile (other, theirs), R::targetExists);
+    EXPECT_EQ (other.loadFileAsString(), "mine");
+    EXPECT_EQ (theirs.loadFileAsString(), "theirs");
+
+    // Nothing under the new spelling: an ordinary rename.
+    EXPECT_EQ (Platform::renameOntoSameFile (other, root().getChildFile ("PAD.VORNPreset")), R::renamed);
+    EXPECT_EQ (root().getChildFile ("PAD.VORNPreset").loadFileAsString(), "mine");
+
+    // No parked name is ever left behind.
+    EXPECT_EQ (root().findChildFiles (juce::File::findFiles, false, "*renaming*").size(), 0);
+    EXPECT_EQ (Platform::renameOntoSameFile (root().getChildFile ("missing"), upper), R::failed);
+}
+
+TEST_F (PlatformFiles, FolderCreationAndIdentity)
+{
+    const auto folder = root().getChildFile ("New");
+    EXPECT_EQ (Platform::createFolderNoReplace (folder), Platform::CreateResult::created);
+    EXPECT_EQ (Platform::createFolderNoReplace (folder), Platform::CreateResult::exists);
+    EXPECT_EQ (Platform::createFolderNoReplace (root().getChildFile ("no/such")), Platform::CreateResult::failed);
+
+    const auto f = writeText (root().getChildFile ("f"), "one");
+    setWriteTimeMs (f, 1700000000100);
+    const auto id = Platform::identityOf (f);
+    EXPECT_FALSE (id.isEmpty());
+    EXPECT_EQ (Platform::identityOf (f), id);
+
+    // The same size and the same millisecond, rewritten: still seen.
+    writeText (f, "two");
+    setWriteTimeMs (f, 1700000000100);
+    struct stat info;
+    ASSERT_EQ (::stat (f.getFullPathName().toRawUTF8(), &info), 0);
+    timespec times[2] = { info.st_atim, info.st_mtim };
+    times[1].tv_nsec += 1000;   // a later write within the same millisecond
+    ASSERT_EQ (::utimensat (AT_FDCWD, f.getFullPathName().toRawUTF8(), times, 0), 0);
+    EXPECT_NE (Platform::identityOf (f), id);
+    EXPECT_TRUE (Platform::identityOf (root().getChildFile ("missing")).isEmpty());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/PresetRecord.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vorn
+{
+    /** The loaded preset as the processor keeps it, read at one moment. */
+    struct LoadedPreset
+    {
+        juce::File file;            // empty when none is loaded
+        juce::int64 mtimeMs = 0;    // the last-write time stored at load or save; 0 when unknown
+        juce::String name;
+    };
+
+    /** What the bank operations need of the processor, and nothing more: they never see the
+        processor class. ProcessorLoadedPreset connects the real one; tests pass their own. */
+    class LoadedPresetAccess
+    {
+    public:
+        virtual ~LoadedPresetAccess() = default;
+
+        /** File, stored time and name under one acquisition of the processor's lock. */
+        virtual LoadedPreset getLoadedPreset() = 0;
+
+        /** Makes file the loaded preset with this name and stored last-write time. */
+        virtual void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) = 0;
+
+        /** The live preset values with this name and description (mode labels removed). */
+        virtual PresetRecord captureValues (const juce::String& name, const juce::String& note) = 0;
+
+        /** The processor whose parameter ranges decide how the startup Default writes its
+            values; null writes plain numbers. */
+        virtual const juce::AudioProcessor* formattingProcessor() = 0;
+    };
+}

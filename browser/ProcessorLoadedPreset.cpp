@@ -1,0 +1,28 @@
+#include "browser/ProcessorLoadedPreset.h"
+
+#include "core/PluginProcessor.h"
+
+namespace vorn
+{
+    LoadedPreset ProcessorLoadedPreset::getLoadedPreset()
+    {
+        LoadedPreset p;
+        processor.getLoadedPreset (p.file, p.mtimeMs, p.name);
+        return p;
+    }
+
+    void ProcessorLoadedPreset::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs)
+    {
+        processor.setLoadedPreset (file, name, mtimeMs);
+    }
+
+    PresetRecord ProcessorLoadedPreset::captureValues (const juce::String& name, const juce::String& note)
+    {
+        return processor.captureValues (name, note);
+    }
+
+    const juce::AudioProcessor* ProcessorLoadedPreset::formattingProcessor()
+    {
+        return &processor;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "browser/LoadedPresetAccess.h"
+
+class PluginProcessor;
+
+namespace vorn
+{
+    /** LoadedPresetAccess over the plug-in's processor. */
+    class ProcessorLoadedPreset : public LoadedPresetAccess
+    {
+    public:
+        explicit ProcessorLoadedPreset (PluginProcessor& p) : processor (p) {}
+
+        LoadedPreset getLoadedPreset() override;
+        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) override;
+        PresetRecord captureValues (const juce::String& name, const juce::String& note) override;
+        const juce::AudioProcessor* formattingProcessor() override;
+
+    private:
+        PluginProcessor& processor;
+    };
+}

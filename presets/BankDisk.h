@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace vorn
+{
+    /** The disk primitives under the browser's bank operations: where a path may go, the folder
+        label of the move messages, a folder creation that never takes over an existing folder,
+        and a seam between every operation's last check and its commit.
+
+        Paths are compared as text. A link is a place of its own (never followed), so a link
+        inside the bank counts as inside it, and a path that only reaches the bank through "."
+        or ".." never does. Message thread. */
+    namespace BankDisk
+    {
+        /** True when f lies strictly inside folder: f's path is folder's path, a "/", and one or
+            more elements none of which is empty, "." or "..". Letter case counts. */
+        bool liesInside (const juce::File& f, const juce::File& folder);
+
+        /** liesInside, but letter case never makes two names (the "inside itself" test of a
+            folder move: a move into another spelling of its own subfolder is refused). */
+        bool liesInsideIgnoringCase (const juce::File& f, const juce::File& folder);
+
+        /** True when the name ends in ".VORNPreset" (any letter case) after a non-empty base name. */
+        bool hasPresetExtension (const juce::File& f);
+
+        /** The guard before every write, rename and trash: f lies strictly inside root, and when
+            it names a preset, it carries the preset extension. */
+        bool mayTouch (const juce::File& f, const juce::File& root, bool isPreset);
+
+        /** newBase followed by f's path below oldBase (the place a file inside a renamed or
+            moved folder has now). Empty when f does not lie inside oldBase. */
+        juce::File rebase (const juce::File& f, const juce::File& oldBase, const juce::File& newBase);
+
+        /** "the top of the bank" for root; otherwise folder's path below root with " · " between
+            its elements, in double quotes. */
+        juce::String folderMoveLabel (const juce::File& folder, const juce::File& root);
+
+        /** "the top of the bank" for root; otherwise folder's own name in double quotes. */
+        juce::String presetMoveLabel (const juce::File& folder, const juce::File& root);
+
+        enum class FolderCreation
+        {
+            created,
+            exists,     // a folder of that name (any letter case) is there: nothing was done
+            failed      // a file has the name, or the disk refused: nothing was done
+        };
+
+        /** Creates folder (its missing parents too). The last step never takes over anything
+            that another program put there meanwhile: a folder that appears between the check and
+            the creation makes this exists, not created. */
+        FolderCreation createNewFolder (const juce::File& folder);
+
+        /** The last-write time of f, 0 when it cannot be read. */
+        juce::int64 writeTimeMs (const juce::File& f);
+
+        //==============================================================================
+        using CommitHook = std::function<void (const juce::File& target)>;
+
+        /** Tests: f runs at every commit point of the bank operations, between the last check
+            and the write, rename, trash or folder creation it guards, with the path about to be
+            written, renamed or trashed; so a test can let a second process change the bank at
+            the worst moment. An empty function removes it. */
+        void setCommitHook (CommitHook f);
+
+        /** Runs the hook, when one is set. */
+        void atCommit (const juce::File& target);
+    }
+}
