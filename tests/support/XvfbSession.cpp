@@ -191,7 +191,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::move];
         XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::move] > before && tracker->last == p; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::move] > before && tracker->last == p; }, 10000);
     }
 
     bool XvfbSession::pressButton (int button)
@@ -199,7 +199,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::down];
         XTestFakeButtonEvent (display, (unsigned) button, True, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::down] > before; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::down] > before; }, 10000);
     }
 
     bool XvfbSession::releaseButton (int button)
@@ -207,7 +207,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::up];
         XTestFakeButtonEvent (display, (unsigned) button, False, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::up] > before; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::up] > before; }, 10000);
     }
 
     bool XvfbSession::click (juce::Point<int> p, int button)

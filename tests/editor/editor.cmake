@@ -1,0 +1,5 @@
+# The LV2 editor inside a third-party host: jalv's GTK front end embeds it on a private X server.
+add_test(NAME Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_shows_editor.sh
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES TIMEOUT 120)
