@@ -24,8 +24,8 @@ namespace
             benchmark::DoNotOptimize (frame.getPixelData());
         }
 
-        state.counters["ms_per_frame"] = benchmark::Counter ((double) state.iterations() * 1.0e-3,
-                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["frame_time"] = benchmark::Counter ((double) state.iterations(),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["frames_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
 }

@@ -249,12 +249,8 @@ namespace vorn
         g.fillAll (panelFill);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-        if (background.isValid() && ! g.getClipBounds().isEmpty())
-        {
-            const float p = (float) processor.panelDesignHeight;
-            const juce::Rectangle<float> art (0.0f, 0.0f, (float) getWidth(), 920.0f * 0.5f * (float) getHeight() / p);
-            g.drawImage (background, art, juce::RectanglePlacement::stretchToFit);
-        }
+        if (scaledBackground.isValid() && ! g.getClipBounds().isEmpty())
+            g.drawImageAt (scaledBackground, 0, 0);
 
         drawHelpBar (g);
     }
@@ -313,5 +309,14 @@ namespace vorn
 
     void PluginGUI::resized()
     {
+        // The artwork is drawn at every repaint; resampling the 2000-pixel image down on each
+        // one would cost more than the rest of the panel, so it is scaled once per size.
+        const float p = (float) processor.panelDesignHeight;
+        const int artHeight = juce::roundToInt (920.0f * 0.5f * (float) getHeight() / p);
+
+        if (background.isValid() && getWidth() > 0 && artHeight > 0)
+            scaledBackground = background.rescaled (getWidth(), artHeight, juce::Graphics::highResamplingQuality);
+        else
+            scaledBackground = {};
     }
 }

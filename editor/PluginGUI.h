@@ -87,6 +87,7 @@ namespace vorn
 
         PluginProcessor& processor;
         juce::Image background;
+        juce::Image scaledBackground;   // background at the panel's present size
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
     };

@@ -14,8 +14,8 @@ namespace
         auto& x = TestSupport::XvfbSession::shared();
         ASSERT_TRUE (x.isRunning()) << x.getError();
 
+        PluginProcessor processor;   // reads the stored help switch: turn help on after it
         tooltipOn.store (1);
-        PluginProcessor processor;
         vorn::PluginEditor editor (processor);
         ASSERT_EQ (editor.getBounds().getWidth(), 1000);
         editor.setTopLeftPosition (0, 0);
