@@ -26,7 +26,7 @@ namespace
     {
         constexpr int block = 512;
         LoudnessMatcher matcher;
-        matcher.prepare (rate, 2);
+        matcher.prepare ({ rate, block, 2 });
         matcher.setActive (true, false);
 
         std::vector<double> signal (block);

@@ -29,7 +29,7 @@ namespace
         constexpr int block = 512;
 
         ModelEngine engine;
-        engine.prepare (rate, 2);
+        engine.prepare ({ rate, block, 2 });
         engine.configure (model, bitsOrZx, rateIndex, 0, true);
         engine.setDynamics (100.0, 10.0, 50.0);
 
@@ -42,7 +42,7 @@ namespace
         for (auto _ : state)
         {
             buffer.makeCopyOf (signal, true);
-            engine.process (buffer, block);
+            engine.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 

@@ -18,6 +18,11 @@ namespace
     constexpr int mainTimerIntervalMs = 30;
 
     const juce::String initLabel { "INIT" };
+
+    /** The old Division's default, "1/16" in its list: older projects stored it. */
+    constexpr float oldDivisionDefault = 6.0f;
+
+    float engineDefault (EngineParameter p) { return AudioEngine::defaultValue (p); }
     const juce::String defaultLabel { "Default" };
 
     /** Last-write time in ms since 1970 at full resolution (JUCE's own value on Linux is whole
@@ -38,16 +43,11 @@ PluginProcessor::PluginProcessor()
 {
     bypassParameter = parameters.getParameter (ParamIDs::bypass);
 
-    for (const auto& id : parameterIds)
-        if (id != ParamIDs::divisionOld)
-            parameters.addParameterListener (id, this);
-
-    auto& slots = engine.getSlots();
-    slots.wire (SmoothingSlots::inputSlot, parameters.getParameter (ParamIDs::input), &engine.input);
-    slots.wire (SmoothingSlots::mixSlot, parameters.getParameter (ParamIDs::mix), &engine.mix);
-    slots.wire (SmoothingSlots::outputSlot, parameters.getParameter (ParamIDs::output), &engine.output);
-    slots.wire (SmoothingSlots::holdRateSlot, parameters.getParameter (ParamIDs::holdRate), &engine.holdRate);
-    slots.wire (SmoothingSlots::segmentSlot, parameters.getParameter (ParamIDs::holdSegment), &engine.holdSegment);
+    engine.wireSmoothing (SmoothingSlots::inputSlot, parameters.getParameter (ParamIDs::input), EngineParameter::input);
+    engine.wireSmoothing (SmoothingSlots::mixSlot, parameters.getParameter (ParamIDs::mix), EngineParameter::mix);
+    engine.wireSmoothing (SmoothingSlots::outputSlot, parameters.getParameter (ParamIDs::output), EngineParameter::output);
+    engine.wireSmoothing (SmoothingSlots::holdRateSlot, parameters.getParameter (ParamIDs::holdRate), EngineParameter::holdRate);
+    engine.wireSmoothing (SmoothingSlots::segmentSlot, parameters.getParameter (ParamIDs::holdSegment), EngineParameter::holdSegment);
 
     writeMissingDefault();
 
@@ -105,10 +105,6 @@ PluginProcessor::~PluginProcessor()
         stopTimer (mainTimer);
         slotSeeder.cancelPendingUpdate();
     }
-
-    for (const auto& id : parameterIds)
-        if (id != ParamIDs::divisionOld)
-            parameters.removeParameterListener (id, this);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -122,46 +118,46 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     using namespace ParameterText;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    addBool (layout, ParamIDs::bypass, "Bypass", &engine.bypass, onOff, true, 1);
-    addChoice (layout, ParamIDs::model, "Model", &engine.model, ChoiceLists::models, true, 1);
-    addChoice (layout, ParamIDs::bits, "Bits", &engine.bits, ChoiceLists::bitDepths, true, 1);
-    addChoice (layout, ParamIDs::rate, "Rate", &engine.rate, ChoiceLists::rates, true, 1);
-    addChoice (layout, ParamIDs::multiply, "Multiply", &engine.multiply, ChoiceLists::multiply, true, 1);
-    addChoice (layout, ParamIDs::zxChannels, "ZX Channels", &engine.zxChannels, ChoiceLists::zxChannels, true, 1);
-    addChoice (layout, ParamIDs::hold, "Hold", &engine.hold, ChoiceLists::holdModes, true, 1);
-    addFloat (layout, ParamIDs::holdRate, "Hold Rate", &engine.holdRate, 1.0f, 16.0f, 0.1f, 0.6f, hertz, nullptr);
-    addChoice (layout, ParamIDs::divisionOld, "Division (old)", &engine.divisionOld, ChoiceLists::oldDivisions, false, 1);
-    addFloat (layout, ParamIDs::holdSegment, "Segment", &engine.holdSegment, 10.0f, 90.0f, 1.0f, 1.0f, percent, nullptr);
-    addFloat (layout, ParamIDs::input, "Input", &engine.input, -24.0f, 24.0f, 0.01f, 1.0f, decibels, nullptr);
-    addFloat (layout, ParamIDs::mix, "Mix", &engine.mix, 0.0f, 100.0f, 0.1f, 1.0f, dryShare, leadingNumber);
-    addFloat (layout, ParamIDs::output, "Output", &engine.output, -24.0f, 24.0f, 0.01f, 1.0f, decibels, nullptr);
-    addBool (layout, ParamIDs::match, "Match", &engine.match, onOff, false, 1);
-    addBool (layout, ParamIDs::transformers, "Transformers", &engine.transformers, onOff, true, 2);
-    addChoice (layout, ParamIDs::division, "Division", &engine.division2, ChoiceLists::divisions, true, 2);
+    addBool (layout, ParamIDs::bypass, "Bypass", EngineParameter::bypass, onOff, true, 1);
+    addChoice (layout, ParamIDs::model, "Model", engineDefault (EngineParameter::model), ChoiceLists::models, true, 1);
+    addChoice (layout, ParamIDs::bits, "Bits", engineDefault (EngineParameter::bits), ChoiceLists::bitDepths, true, 1);
+    addChoice (layout, ParamIDs::rate, "Rate", engineDefault (EngineParameter::rate), ChoiceLists::rates, true, 1);
+    addChoice (layout, ParamIDs::multiply, "Multiply", engineDefault (EngineParameter::multiply), ChoiceLists::multiply, true, 1);
+    addChoice (layout, ParamIDs::zxChannels, "ZX Channels", engineDefault (EngineParameter::zxChannels), ChoiceLists::zxChannels, true, 1);
+    addChoice (layout, ParamIDs::hold, "Hold", engineDefault (EngineParameter::hold), ChoiceLists::holdModes, true, 1);
+    addFloat (layout, ParamIDs::holdRate, "Hold Rate", EngineParameter::holdRate, 1.0f, 16.0f, 0.1f, 0.6f, hertz, nullptr);
+    addChoice (layout, ParamIDs::divisionOld, "Division (old)", oldDivisionDefault, ChoiceLists::oldDivisions, false, 1);
+    addFloat (layout, ParamIDs::holdSegment, "Segment", EngineParameter::holdSegment, 10.0f, 90.0f, 1.0f, 1.0f, percent, nullptr);
+    addFloat (layout, ParamIDs::input, "Input", EngineParameter::input, -24.0f, 24.0f, 0.01f, 1.0f, decibels, nullptr);
+    addFloat (layout, ParamIDs::mix, "Mix", EngineParameter::mix, 0.0f, 100.0f, 0.1f, 1.0f, dryShare, leadingNumber);
+    addFloat (layout, ParamIDs::output, "Output", EngineParameter::output, -24.0f, 24.0f, 0.01f, 1.0f, decibels, nullptr);
+    addBool (layout, ParamIDs::match, "Match", EngineParameter::match, onOff, false, 1);
+    addBool (layout, ParamIDs::transformers, "Transformers", EngineParameter::transformers, onOff, true, 2);
+    addChoice (layout, ParamIDs::division, "Division", engineDefault (EngineParameter::division), ChoiceLists::divisions, true, 2);
 
     return layout;
 }
 
 void PluginProcessor::addChoice (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                                  const juce::String& id, const juce::String& name,
-                                 const std::atomic<float>* mirror, const juce::StringArray& items,
+                                 float defaultIndex, const juce::StringArray& items,
                                  bool automatable, int versionHint)
 {
     parameterIds.add (id);
     layout.add (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { id, versionHint }, name, items, (int) mirror->load(),
+        juce::ParameterID { id, versionHint }, name, items, (int) defaultIndex,
         juce::AudioParameterChoiceAttributes().withAutomatable (automatable)));
 }
 
 void PluginProcessor::addBool (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                                const juce::String& id, const juce::String& name,
-                               const std::atomic<float>* mirror,
+                               EngineParameter target,
                                std::function<juce::String (float, int)> valueToText,
                                bool automatable, int versionHint)
 {
     parameterIds.add (id);
     layout.add (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { id, versionHint }, name, mirror->load() != 0.0f,
+        juce::ParameterID { id, versionHint }, name, engine.getParameter (target) != 0.0f,
         juce::AudioParameterBoolAttributes()
             .withAutomatable (automatable)
             .withStringFromValueFunction ([valueToText] (bool v, int length)
@@ -170,17 +166,18 @@ void PluginProcessor::addBool (juce::AudioProcessorValueTreeState::ParameterLayo
 
 void PluginProcessor::addFloat (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                                 const juce::String& id, const juce::String& name,
-                                const std::atomic<float>* mirror, float min, float max, float interval,
+                                EngineParameter target, float min, float max, float interval,
                                 float skew, std::function<juce::String (float, int)> valueToText,
                                 std::function<float (const juce::String&)> textToValue)
 {
     parameterIds.add (id);
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, interval, skew),
-        mirror->load(),
+        engine.getParameter (target),
         juce::AudioParameterFloatAttributes()
             .withStringFromValueFunction (std::move (valueToText))
-            .withValueFromStringFunction (ParameterText::finiteOnly (std::move (textToValue), *mirror))));
+            .withValueFromStringFunction (ParameterText::finiteOnly (std::move (textToValue),
+                                                                     engine.getParameterSource (target)))));
 }
 
 //==============================================================================
@@ -201,10 +198,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     engine.prepare (spec);
 
-    for (const auto& id : parameterIds)
-        if (id != ParamIDs::divisionOld)
-            if (auto* raw = parameters.getRawParameterValue (id))
-                parameterChanged (id, raw->load());
+    engineBinding.pushAll();
 
     if (usable)
         engine.reset();
@@ -232,13 +226,6 @@ bool PluginProcessor::isStereo() const
 {
     const auto* bus = getBus (true, 0);
     return bus != nullptr && bus->getNumberOfChannels() > 1;
-}
-
-void PluginProcessor::parameterChanged (const juce::String& id, float value)
-{
-    // Runs inside the parameter tree's locks: taking stateLock here would invert the lock order
-    // of a state restore (stateLock, then the tree) and could deadlock.
-    engine.setParameter (id, value);
 }
 
 //==============================================================================
@@ -387,10 +374,8 @@ void PluginProcessor::timerCallback (int timerID)
 
     // The engine stores the gain before it raises the flag (release); taking the flag with
     // acquire order makes that gain visible here.
-    if (engine.matchRequest.exchange (0, std::memory_order_acquire) == 1)
+    if (float gain = 0.0f; engine.takeMatchRequest (gain))
     {
-        const float gain = engine.matchRequestGain.load (std::memory_order_relaxed);
-
         if (auto* p = parameters.getParameter (ParamIDs::output))
         {
             const auto& range = p->getNormalisableRange();
@@ -701,7 +686,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.transformers.load());
+    auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
     if (! parsed.has_value())
         return;
 

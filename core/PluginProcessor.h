@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AbCompare.h"
+#include "core/EngineBinding.h"
 #include "core/PresetRecord.h"
 #include "engine/AudioEngine.h"
 
@@ -14,7 +15,6 @@
 /** The audio processor the host creates for each instance: parameters, the per-block driver of
     the engine, latency reporting and the lock-free accessors the editor reads. */
 class PluginProcessor : public juce::AudioProcessor,
-                        public juce::AudioProcessorValueTreeState::Listener,
                         public juce::MultiTimer
 {
 public:
@@ -44,25 +44,24 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
 
     //==============================================================================
     // Editor side: lock-free, callable on the message thread.
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
-    float takeInputPeak() noexcept { return engine.inputPeak.exchange (0.0f); }
-    float takeOutputPeak() noexcept { return engine.outputPeak.exchange (0.0f); }
+    float takeInputPeak() noexcept { return engine.takeInputPeak(); }
+    float takeOutputPeak() noexcept { return engine.takeOutputPeak(); }
     void copyScope (float* in, float* out, int n) const noexcept { engine.copyScope (in, out, n); }
-    float getMatchCorrection() const noexcept { return engine.getMatcher().publishedCorrection.load(); }
-    int getMatchState() const noexcept { return engine.getMatcher().publishedState.load(); }
-    float getMatchResidual() const noexcept { return engine.getMatcher().publishedResidual.load(); }
-    bool isMatchOn() const noexcept { return engine.match.load() > 0.5f; }
-    void triggerMatch() noexcept { engine.matchTrigger.exchange (1); }
-    int getHoldHitCount() const noexcept { return engine.getHoldStage().getHitCount(); }
-    float getHoldHit (int i) const noexcept { return engine.getHoldStage().getHit (i); }
-    int getModelIndex() const noexcept { return AudioEngine::toIndex (engine.model.load()); }
-    int getHoldModeIndex() const noexcept { return AudioEngine::toIndex (engine.hold.load()); }
-    std::array<double, 4> getM93PassbandEdges() const { return engine.getModelEngine (0).m93PassbandEdges(); }
+    float getMatchCorrection() const noexcept { return engine.getMatchCorrection(); }
+    int getMatchState() const noexcept { return engine.getMatchState(); }
+    float getMatchResidual() const noexcept { return engine.getMatchResidual(); }
+    bool isMatchOn() const noexcept { return engine.isMatchOn(); }
+    void triggerMatch() noexcept { engine.triggerMatch(); }
+    int getHoldHitCount() const noexcept { return engine.getHoldHitCount(); }
+    float getHoldHit (int i) const noexcept { return engine.getHoldHit (i); }
+    int getModelIndex() const noexcept { return engine.getModelIndex(); }
+    int getHoldModeIndex() const noexcept { return engine.getHoldModeIndex(); }
+    std::array<double, 4> getM93PassbandEdges() const { return engine.getM93PassbandEdges(); }
     bool isStereo() const;
 
     AudioEngine& getEngine() noexcept { return engine; }
@@ -141,13 +140,13 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void addChoice (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const juce::String& id,
-                    const juce::String& name, const std::atomic<float>* mirror,
+                    const juce::String& name, float defaultIndex,
                     const juce::StringArray& items, bool automatable, int versionHint);
     void addBool (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const juce::String& id,
-                  const juce::String& name, const std::atomic<float>* mirror,
+                  const juce::String& name, EngineParameter target,
                   std::function<juce::String (float, int)> valueToText, bool automatable, int versionHint);
     void addFloat (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const juce::String& id,
-                   const juce::String& name, const std::atomic<float>* mirror, float min, float max,
+                   const juce::String& name, EngineParameter target, float min, float max,
                    float interval, float skew, std::function<juce::String (float, int)> valueToText,
                    std::function<float (const juce::String&)> textToValue);
 
@@ -195,6 +194,7 @@ private:
     HostTransport transport;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
+    EngineBinding engineBinding { parameters, engine, parameterIds };
 
     bool startupDefaultDone = false;    // message thread
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "engine/Crossfade.h"
+#include "engine/DryRing.h"
+#include "engine/EngineParameter.h"
 #include "engine/EngineSpec.h"
 #include "engine/HoldStage.h"
 #include "engine/HostTransport.h"
 #include "engine/LatencyTable.h"
-#include "engine/LoudnessMatcher.h"
-#include "engine/ModelEngine.h"
+#include "engine/MatchControl.h"
 #include "engine/ModelTable.h"
+#include "engine/ParameterMirror.h"
+#include "engine/PathConfig.h"
+#include "engine/Scope.h"
 #include "engine/SmoothingSlots.h"
-#include "engine/TransformerDriveStage.h"
-#include "engine/TransformerLowStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,50 +21,53 @@
 
 /** The signal chain of the plug-in, run in place in 64-bit on the host's audio thread.
 
-    Life cycle as in juce_dsp: prepare() sizes everything (and measures the latency table),
-    reset() clears the state, process() runs the chain and never allocates or locks.
-    Parameter values arrive as atomic floats through setParameter() from any thread. */
+    The chain, per chunk: gain targets, the MATCH control, the dry ring, a crossfade when the
+    configuration changed, the input gain and its peak, HOLD, the active path (Transformers drive,
+    model, Transformers low) with the scope taps, the standby path while a fade runs, then the mix
+    with the delayed dry signal, the output and MATCH gains and the bypass, and the output peak.
+    Each stage has the life cycle of juce_dsp: prepare (const EngineSpec&) sizes everything,
+    reset() clears the state, process() runs in place and never allocates or locks.
+
+    Parameter values arrive through setParameter() from any thread. The processor and the editor
+    read what the engine publishes through the lock-free accessors below. */
 class AudioEngine
 {
 public:
     AudioEngine();
 
-    // Parameter mirror, in declaration order. Defaults are the host parameters' defaults.
-    std::atomic<float> bypass { 0.0f };
-    std::atomic<float> match { 0.0f };
-    std::atomic<float> transformers { 1.0f };
-    std::atomic<int> matchTrigger { 0 };
-    std::atomic<int> matchRequest { 0 };
-    std::atomic<float> matchRequestGain { 0.0f };
-    std::atomic<int> changeCounter { 0 };
-    std::atomic<float> mix { 0.0f };
-    std::atomic<float> output { 0.0f };
-    std::atomic<float> input { 0.0f };
-    std::atomic<float> dynamicsAmount { 100.0f };
-    std::atomic<float> dynamicsAttack { 10.0f };
-    std::atomic<float> dynamicsRelease { 50.0f };
-    std::atomic<float> hold { 0.0f };
-    std::atomic<float> holdRate { 8.0f };
-    std::atomic<float> division2 { 10.0f };
-    std::atomic<float> divisionOld { 6.0f };
-    std::atomic<float> holdSegment { 50.0f };
-    std::atomic<float> inputPeak { 0.0f };
-    std::atomic<float> outputPeak { 0.0f };
-    std::atomic<float> model { 0.0f };
-    std::atomic<float> bits { 2.0f };
-    std::atomic<float> rate { 0.0f };
-    std::atomic<float> multiply { 0.0f };
-    std::atomic<float> zxChannels { 0.0f };
+    static constexpr int scopeSize = Scope::size;
+    static constexpr int scopeMask = Scope::mask;
+    using ScopeRing = Scope::Ring;
 
-    static constexpr int scopeSize = 8192;
-    static constexpr int scopeMask = scopeSize - 1;
+    /** The Linear level follower's settings, which no host parameter changes. */
+    static constexpr double dynamicsAmount = 100.0, dynamicsAttackMs = 10.0, dynamicsReleaseMs = 50.0;
 
+    /** Sizes everything for the spec, prepares the stages, takes the latency table (measured once
+        per rate and process), then resets. A spec that cannot be processed leaves the engine
+        unprepared. Not for the audio thread. */
     void prepare (const EngineSpec& spec);
+
+    /** Full reset, with the ramps and smoothing slots put at the mirror's values. */
     void reset();
+
+    /** Resets the paths (as the host's reset asks), leaving the slots, ramps and MATCH control. */
     void resetStages();
 
-    /** Any thread: stores a parameter's value into the mirror (a non-finite value is ignored). */
-    void setParameter (const juce::String& id, float value) noexcept;
+    //==============================================================================
+    // Parameters.
+
+    /** Any thread: stores a parameter's value (a non-finite value is ignored). */
+    void setParameter (EngineParameter p, float value) noexcept { mirror.set (p, value); }
+    float getParameter (EngineParameter p) const noexcept { return mirror.get (p); }
+    /** Changes of the parameters that alter the sound, counted since construction. */
+    int getChangeCount() const noexcept { return mirror.getChangeCount(); }
+    static float defaultValue (EngineParameter p) noexcept { return ParameterMirror::defaultValue (p); }
+    /** The atomic that holds a parameter's value, for readers that keep a reference to it. */
+    const std::atomic<float>& getParameterSource (EngineParameter p) const noexcept { return mirror.source (p); }
+
+    /** Processor's constructor: smoothing slot `slot` follows the host parameter `parameter`,
+        which drives `target`. */
+    void wireSmoothing (int slot, juce::RangedAudioParameter* parameter, EngineParameter target);
 
     /** Any thread: the next refresh of the smoothing slots snaps to the mirror. */
     void requestSnap() noexcept { slots.requestSnap(); }
@@ -74,27 +80,55 @@ public:
     /** Runs the chain in place over at most the prepared maximum block. */
     void process (juce::AudioBuffer<double>& buffer, int position);
 
-    /** Latency of the mirror's configuration (not the latched one), for the host. */
+    /** Latency of the mirror's configuration (not the latched one), for the host. Any thread. */
     int getLatencySamples() const noexcept;
 
-    /** Copies the last n (at most 4096) samples of both scope traces, the input delayed to
-        line up with the output. Lock-free; may mix samples from before and after a write. */
-    void copyScope (float* in, float* out, int n) const noexcept;
+    //==============================================================================
+    // What the processor and the editor read: lock-free, any thread.
 
-    using ScopeRing = std::array<std::atomic<float>, scopeSize>;
+    /** The largest input (after the input gain) and output peak since the last take. */
+    float takeInputPeak() noexcept { return inputPeak.exchange (0.0f); }
+    float takeOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
 
-    /** The copy behind copyScope, on any pair of rings: n is cut to 4096 and the latency that
-        delays the input trace to [0, 4096]. */
+    /** Copies the last n (at most 4096) samples of both scope traces, the input delayed to line
+        up with the output. May mix samples from before and after a write. */
+    void copyScope (float* in, float* out, int n) const noexcept { scope.copy (in, out, n); }
     static void copyScopeRings (const ScopeRing& inRing, const ScopeRing& outRing, int writePos,
-                                int latency, float* in, float* out, int n) noexcept;
+                                int latency, float* in, float* out, int n) noexcept
+    {
+        Scope::copyRings (inRing, outRing, writePos, latency, in, out, n);
+    }
 
-    /** Audio thread, from the MATCH control: publishes a committed Output value (dB) for the
-        processor's timer. The gain is stored before the flag, and the flag with release order,
-        so the timer that takes the flag (acquire) always reads this gain. */
-    void postMatchRequest (float outputDb) noexcept;
+    /** MATCH: the correction in dB (0 while off), LoudnessMatcher::State, and the part of the
+        wanted correction cut off by the +-24 dB limit. */
+    float getMatchCorrection() const noexcept { return match.getMatcher().publishedCorrection.load(); }
+    int getMatchState() const noexcept { return match.getMatcher().publishedState.load(); }
+    float getMatchResidual() const noexcept { return match.getMatcher().publishedResidual.load(); }
+    bool isMatchOn() const noexcept { return mirror.isOn (EngineParameter::match); }
 
-    /** Where and how long the recent chunks of the chain were, oldest entry overwritten first.
-        Written on the audio thread; read it only while no block runs (tests, diagnostics). */
+    /** The editor: the user has clicked MATCH off, so the correction is committed to Output. */
+    void triggerMatch() noexcept { match.trigger(); }
+
+    /** The processor's timer: takes a committed Output value (dB) for it to set. */
+    bool takeMatchRequest (float& outputDb) noexcept { return match.takeRequest (outputDb); }
+    bool isMatchRequestPending() const noexcept { return match.isRequestPending(); }
+    /** Audio thread (and tests): publishes a committed Output value for the processor's timer. */
+    void postMatchRequest (float outputDb) noexcept { match.postRequest (outputDb); }
+
+    /** HOLD's onset positions within the period, for the segment display. */
+    int getHoldHitCount() const noexcept { return holdStage.getHitCount(); }
+    float getHoldHit (int i) const noexcept { return holdStage.getHit (i); }
+
+    int getModelIndex() const noexcept { return mirror.index (EngineParameter::model); }
+    int getHoldModeIndex() const noexcept { return mirror.index (EngineParameter::hold); }
+
+    /** The M.93 passband edges for "1x" to "8x" in Hz (constants of the model table). */
+    std::array<double, 4> getM93PassbandEdges() const noexcept { return crossfade.path (0).getModel().m93PassbandEdges(); }
+
+    //==============================================================================
+    // For tests and diagnostics (read while no block runs).
+
+    /** Where and how long the recent chunks of the chain were, oldest entry overwritten first. */
     struct ChunkRecord { int position = 0, length = 0; };
     static constexpr int chunkHistorySize = 64;
     int getChunkCount() const noexcept { return (int) chunkCount; }
@@ -102,110 +136,77 @@ public:
 
     const EngineSpec& getSpec() const noexcept { return spec; }
     int getPreparedMaxBlock() const noexcept { return preparedMaxBlock; }
-    int getScopeWritePos() const noexcept { return scopeWritePos.load(); }
-    int getScopeLatency() const noexcept { return scopeLatency.load(); }
+    int getScopeWritePos() const noexcept { return scope.getWritePos(); }
+    int getScopeLatency() const noexcept { return scope.getLatency(); }
 
-    const ModelEngine& getModelEngine (int i) const noexcept { return engines[(size_t) i]; }
-    int getActiveIndex() const noexcept { return activeIndex; }
-    bool isFading() const noexcept { return fading; }
+    const ModelEngine& getModelEngine (int i) const noexcept { return crossfade.path (i).getModel(); }
+    int getActiveIndex() const noexcept { return crossfade.getActiveIndex(); }
+    bool isFading() const noexcept { return crossfade.isFading(); }
     /** True while switching HOLD on primes the standby path, before its fade starts. */
-    bool isPrimingHold() const noexcept { return primingHold; }
+    bool isPrimingHold() const noexcept { return crossfade.isPrimingHold(); }
     int getDryDelay() const noexcept { return dryDelay; }
     int getHoldLatency() const noexcept { return holdLatency.load(); }
     int getTransformerLatency() const noexcept { return transformerLatency.load(); }
     const LatencyTable& getLatencyTable() const noexcept { return latencyTable; }
     const HoldStage& getHoldStage() const noexcept { return holdStage; }
-    const LoudnessMatcher& getMatcher() const noexcept { return matcher; }
+    const LoudnessMatcher& getMatcher() const noexcept { return match.getMatcher(); }
 
     /** Hold period in seconds for the mirror's HOLD mode (0 when Off). */
     double holdPeriodSeconds() const noexcept;
 
-    static int toIndex (float choiceValue) noexcept { return (int) (choiceValue + 0.5f); }
+    static int toIndex (float choiceValue) noexcept { return ParameterMirror::toIndex (choiceValue); }
 
 private:
-    struct LatchedConfig
-    {
-        int model = -1, bitsOrZx = -1, rateIndex = -1, multiplyIndex = -1, holdOn = 0, transformersOn = -1;
+    /** Which gains of a chunk come sample by sample from a smoothing slot. */
+    struct ChunkGains { bool mix = false, output = false, input = false; };
 
-        bool operator== (const LatchedConfig& o) const noexcept
-        {
-            return model == o.model && bitsOrZx == o.bitsOrZx && rateIndex == o.rateIndex
-                && multiplyIndex == o.multiplyIndex && holdOn == o.holdOn && transformersOn == o.transformersOn;
-        }
-    };
+    void processChunk (juce::AudioBuffer<double>& chunk, int position);
+    ChunkGains setGainTargets (int n) noexcept;
+    void controlMatch (int n, ChunkGains& gains) noexcept;
+    void applyInputGain (juce::AudioBuffer<double>& chunk, const ChunkGains& gains) noexcept;
+    void runHold (const juce::AudioBuffer<double>& chunk, juce::AudioBuffer<double>& work, int position) noexcept;
+    void runActivePath (juce::AudioBuffer<double>& chunk, juce::AudioBuffer<double>& work) noexcept;
+    void mix (juce::AudioBuffer<double>& chunk, const juce::AudioBuffer<double>& standby, const ChunkGains& gains) noexcept;
 
-    LatchedConfig configFromMirror() const noexcept;
-    void latchModelConfig (int engineIndex);
-    void processChunk (juce::AudioBuffer<double>& buffer, int position);
-    void startCrossfade (int n);
-    void beginFade (int standby);
-    void primeStandby (int standby);
-    void beginHoldPriming (int standby);
-    bool advanceHoldPriming (int n);
-    double inputGainAtChunkStart() const noexcept;
-    void updateMatch (int n);
-    HoldSettings makeHoldSettings (int position) const noexcept;
-    void runDriveStage (int pair, juce::AudioBuffer<double>& buffer, int n);
-    void runLowStage (int pair, juce::AudioBuffer<double>& buffer, int n);
-    void configureTransformers();
     void resetPaths();
-    int latchedVariantLatency() const noexcept;
+    PathConfig configFromMirror() const noexcept;
+    void latch (ModelPath& path) noexcept;
+    int dryDelayFor (const PathConfig& c) const noexcept;
+    Crossfade::Sources crossfadeSources() noexcept;
+    double inputGainAtChunkStart() const noexcept;
+    HoldSettings makeHoldSettings (int position) const noexcept;
     static float chunkPeak (const juce::AudioBuffer<double>& b, int channels, int n) noexcept;
+    static void publishPeak (std::atomic<float>& peak, float value) noexcept;
 
     EngineSpec spec;
     int preparedMaxBlock = 0;
 
+    ParameterMirror mirror;
     SmoothingSlots slots;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> mixRamp, outputRamp, inputRamp, bypassRamp;
-    double primingGain = 1.0;
 
-    juce::AudioBuffer<double> standbyBuffer, primingBuffer, workBuffer, dryRing;
-    int dryMask = 0;
-    int dryWritePos = 0;
+    ModelTable table;
+    DryRing dryRing;
+    HoldStage holdStage;
+    Crossfade crossfade;
+    MatchControl match;
+    LatencyTable latencyTable;
+    Scope scope;
+    juce::AudioBuffer<double> workBuffer;   // HOLD's output
 
-    int dryDelay = 0, pendingDryDelay = 0;
-    bool holdOn = false, pendingHoldOn = false;
+    PathConfig latched;   // the configuration most recently latched into a path
+    int dryDelay = 0;
+    bool holdOn = false;
     // Read by getLatencySamples on the message thread while a prepare may run on another.
     std::atomic<int> holdLatency { 0 };
-    int activeIndex = 0;
-    bool fading = false;
-    double fadePosition = 0.0;
-    double fadeStep = 0.01;
-
-    // Switching HOLD on runs 3N samples of history through the standby path before the fade can
-    // start. Done in one callback that costs several block periods, so it is spread: each chunk
-    // primes at most holdPrimingSpeed times its own length, catching up on the chunks that arrive
-    // meanwhile, and the fade starts on the chunk where the standby path has caught up.
-    static constexpr int holdPrimingSpeed = 4;
-    bool primingHold = false;
-    int primingLag = 0;   // samples between the standby path's next input and this chunk's start
-    std::array<bool, 2> transformersActive { false, false };
     std::atomic<int> transformerLatency { 0 };
     HostTransport transport;
     int chunkPosition = 0;
 
-    LatchedConfig latched;
-    ModelTable table;
-    std::array<ModelEngine, 2> engines;
-    HoldStage holdStage;
-    LoudnessMatcher matcher;
-    std::array<TransformerDriveStage, 2> driveStages;
-    std::array<TransformerLowStage, 2> lowStages;
-    LatencyTable latencyTable;
-
-    // MATCH control
-    int lastChangeCount = 0;
-    bool awaitingOutput = false;
-    double outputAtCommit = 0.0;
-    double requestedOutput = 0.0;
-    int triggerCountdown = 0;
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
 
     std::array<ChunkRecord, chunkHistorySize> chunkHistory {};
     unsigned chunkCount = 0;   // wraps: a long session in small blocks passes 2^31 chunks
-
-    ScopeRing scopeIn {}, scopeOut {};
-    std::atomic<int> scopeWritePos { 0 };
-    std::atomic<int> scopeLatency { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };

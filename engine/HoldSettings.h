@@ -13,3 +13,13 @@ struct HoldSettings
     double ppq = 0.0;        // beat position at the chunk's first sample
     bool isPlaying = false;
 };
+
+/** The settings of a block's first sample moved to another position in the block: the beat
+    position advances at the block's tempo when the host gives both. */
+inline HoldSettings shiftedTo (const HoldSettings& atBlockStart, int position, double sampleRate) noexcept
+{
+    auto h = atBlockStart;
+    if (h.ppqValid && h.bpmValid)
+        h.ppq += position * h.bpm / (60.0 * sampleRate);
+    return h;
+}

@@ -32,8 +32,10 @@ int HoldStage::fftSizeFor (double sampleRate)
 }
 
 //==============================================================================
-void HoldStage::prepare (double newSampleRate, int numChannels)
+void HoldStage::prepare (const EngineSpec& spec)
 {
+    const double newSampleRate = spec.sampleRate;
+    const int numChannels = spec.channels;
     sampleRate = newSampleRate > 0.0 && isFinite (newSampleRate) ? newSampleRate : 44100.0;
     channels = juce::jmax (0, numChannels);
 
@@ -361,15 +363,15 @@ double HoldStage::voiceValue (int v, int c, int64_t t, double d) const noexcept
 }
 
 //==============================================================================
-void HoldStage::process (juce::AudioBuffer<double>& buffer, int n, const HoldSettings& settings)
+void HoldStage::process (juce::AudioBuffer<double>& buffer) noexcept
 {
+    int n = buffer.getNumSamples();
     const juce::ScopedNoDenormals noDenormals;
 
     if (fftSize == 0)
         return;
 
     const int numChannels = juce::jmin (channels, buffer.getNumChannels());
-    n = juce::jmin (n, buffer.getNumSamples());
     auto* const* x = buffer.getArrayOfWritePointers();
 
     // Per chunk. Transport values come from the host: only finite ones are taken.

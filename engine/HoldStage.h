@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DoubleFft.h"
+#include "engine/EngineSpec.h"
 #include "engine/HoldSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -39,14 +40,17 @@ public:
 
     /** Sizes the tables and buffers for the rate and channel count (reallocating only what changes
         size), then resets. */
-    void prepare (double sampleRate, int channels);
+    void prepare (const EngineSpec& spec);
 
     /** No voice, an empty queue, silent rings. The published hits keep their values; the count
         becomes 0. */
     void reset();
 
-    /** Processes the first min(prepared, buffer) channels of n samples in place. */
-    void process (juce::AudioBuffer<double>& buffer, int n, const HoldSettings& settings);
+    /** The grid, rate and segment for the next process() call: one chunk's settings. */
+    void setSettings (const HoldSettings& s) noexcept { settings = s; }
+
+    /** Processes the first min(prepared, buffer) channels of the buffer in place. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
 
     /** Copies the last min(n, 1024) output samples of each channel to the start of the buffer. */
     void copyRecentOutput (juce::AudioBuffer<double>& buffer, int n) const noexcept;
@@ -153,6 +157,8 @@ private:
 
     std::array<std::atomic<float>, hitRingSize> hitRing {};
     std::atomic<int> hitCount { 0 };
+
+    HoldSettings settings;   // for the next process()
 
     JUCE_DECLARE_NON_COPYABLE (HoldStage)
 };

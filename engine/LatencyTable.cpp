@@ -67,7 +67,7 @@ int LatencyTable::measure (ModelEngine& engine, double sampleRate)
     for (int j = 0; j < total; ++j)
         x[j] = 0.3 * std::sin (j * w);
 
-    engine.process (buffer, total);
+    engine.process (buffer);
 
     double s = 0.0, q = 0.0;
     for (int j = settle; j < total; ++j)
@@ -89,7 +89,7 @@ int LatencyTable::measure (ModelEngine& engine, double sampleRate)
 LatencyTable::Entries LatencyTable::measureAll (const ModelTable& table, double sampleRate)
 {
     ModelEngine engine (table);
-    engine.prepare (sampleRate, 1);
+    engine.prepare ({ sampleRate, (int) (0.7 * sampleRate), 1 });
 
     Entries measured {};
 

@@ -34,8 +34,10 @@ void LoudnessMatcher::deriveConstants() noexcept
     quietWindows = nearestInt (0.5 / d);
 }
 
-void LoudnessMatcher::prepare (double newSampleRate, int numChannels) noexcept
+void LoudnessMatcher::prepare (const EngineSpec& spec) noexcept
 {
+    const double newSampleRate = spec.sampleRate;
+    const int numChannels = spec.channels;
     sampleRate = newSampleRate;
     channels = std::clamp (numChannels, 1, 2);
     deriveConstants();

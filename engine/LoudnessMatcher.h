@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineSpec.h"
 #include "engine/KWeightingFilter.h"
 
 #include <array>
@@ -26,7 +27,7 @@ public:
     LoudnessMatcher() noexcept;
 
     /** Derives the window length and every constant from the rate; clamps channels to 1..2. */
-    void prepare (double sampleRate, int channels) noexcept;
+    void prepare (const EngineSpec& spec) noexcept;
 
     /** Clears the measurement (filters, window, means, holdoff, hysteresis and quiet count).
         Keeps whether it is active, the correction and the gain. */

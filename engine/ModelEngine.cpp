@@ -42,8 +42,11 @@ ModelEngine::GainRange ModelEngine::getGainRange (int channel) const noexcept
 }
 
 //==============================================================================
-void ModelEngine::prepare (double newSampleRate, int numChannels)
+void ModelEngine::prepare (const EngineSpec& spec)
 {
+    double newSampleRate = spec.sampleRate;
+    const int numChannels = spec.channels;
+
     if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
         newSampleRate = 44100.0;
 
@@ -378,11 +381,21 @@ void ModelEngine::runChain (std::vector<Chain>& chains, double* const* t, int nu
         chains[(size_t) c / 2].process (t + c, juce::jmin (2, numChannels - c), numTicks);
 }
 
-void ModelEngine::process (juce::AudioBuffer<double>& buffer, int n) noexcept
+void ModelEngine::takeOverFollower (const ModelEngine& outgoing) noexcept
+{
+    if (outgoing.model != linear)
+        return;
+
+    envelope = outgoing.envelope;
+    followerGain = std::pow (((levels - 1.0) * 0.99 / levels) / juce::jmax (0.001, envelope),
+                             amount.getCurrentValue());
+}
+
+void ModelEngine::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    n = juce::jmin (n, buffer.getNumSamples());
+    const int n = buffer.getNumSamples();
     const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size(), ticks.getNumChannels());
 
     for (int start = 0; start < n; start += subBlock)

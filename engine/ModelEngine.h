@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/EngineSpec.h"
 #include "engine/ModelFilterDesign.h"
 #include "engine/ModelTable.h"
 
@@ -40,7 +41,7 @@ public:
 
     /** Sets the host rate and channel count, the ZX levels, the per-channel state and designs
         every filter. Not for the audio thread. */
-    void prepare (double sampleRate, int numChannels);
+    void prepare (const EngineSpec& spec);
 
     /** Selects the model and its chains, then resets. Indices are clamped to their tables:
         bitsOrZx is the bit-depth index for Linear and "Mono"/"Stereo" for ZX Spectrum 128. */
@@ -52,8 +53,15 @@ public:
     /** Linear level follower: amount in percent (ramped over 10 ms once audio has run), times in ms. */
     void setDynamics (double amountPercent, double attackMs, double releaseMs) noexcept;
 
-    /** Processes the first min(channels, buffer channels) channels of n samples in place. */
-    void process (juce::AudioBuffer<double>& buffer, int n) noexcept;
+    /** Processes the first min(channels, buffer channels) channels of the buffer in place. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** A crossfade's incoming engine takes over the outgoing one's level follower when both are
+        Linear's, so that it lifts the signal as much from its first sample. */
+    void takeOverFollower (const ModelEngine& outgoing) noexcept;
+
+    /** Sets the dither's sample counter, so that a primed engine counts alike with another. */
+    void setDitherCounter (int64_t counter) noexcept { ditherCounter = counter; }
 
     /** The M.93 passband edges for "1x" to "8x", in Hz. Constant after construction. */
     std::array<double, 4> m93PassbandEdges() const noexcept;
@@ -101,8 +109,13 @@ public:
     const ModelFilterDesign::Lists& getDesign() const noexcept { return design; }
     GainRange getGainRange (int channel) const noexcept;
 
-    //==============================================================================
-    // Read and written by the engine frame when a crossfade starts.
+    int getModel() const noexcept { return model; }
+    double getLevels() const noexcept { return levels; }
+    int64_t getDitherCounter() const noexcept { return ditherCounter; }
+    double getEnvelope() const noexcept { return envelope; }
+    double getFollowerGain() const noexcept { return followerGain; }
+
+private:
     double envelope = 0.0;
     double followerGain = 1.0;
     double levels = 32768.0;
@@ -110,7 +123,6 @@ public:
     int model = linear;
     int64_t ditherCounter = 0;
 
-private:
     /** Ten filter sections and an emphasis section. */
     static constexpr int chainLength = maxSections + 1;
 

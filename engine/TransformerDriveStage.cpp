@@ -39,8 +39,12 @@ double TransformerDriveStage::getDrive (int channel) const noexcept
     return juce::isPositiveAndBelow (channel, (int) state.size()) ? state[(size_t) channel].drive : 0.0;
 }
 
-void TransformerDriveStage::prepare (double newSampleRate, int newMaxBlock, int newChannels)
+void TransformerDriveStage::prepare (const EngineSpec& spec)
 {
+    const double newSampleRate = spec.sampleRate;
+    const int newMaxBlock = spec.maxBlock;
+    const int newChannels = spec.channels;
+
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
     maxBlock = juce::jmax (1, newMaxBlock);
     channels = juce::jmax (1, newChannels);

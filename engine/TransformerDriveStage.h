@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/EngineSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -29,7 +30,7 @@ public:
 
     /** Stores the sizes (a rate <= 0 counts as 44100), rebuilds the oversampler, recomputes the
         coefficients and clears the state. */
-    void prepare (double sampleRate, int maxBlock, int channels);
+    void prepare (const EngineSpec& spec);
     void reset() noexcept;
 
     /** Processes min(prepared, buffer) channels in place, in pieces of the prepared block length. */

@@ -26,6 +26,35 @@ namespace Platform
         cannot be read. */
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms);
 
+    /** What a directory entry is by itself, a link being a link (what it leads to is not
+        looked at). */
+    struct EntryInfo
+    {
+        enum class Kind
+        {
+            file,     // a regular file
+            folder,
+            link,     // a symbolic link, whatever it leads to (or not)
+            other     // a pipe, socket or device
+        };
+
+        Kind kind = Kind::other;
+        juce::int64 sizeBytes = 0;
+        juce::int64 modifiedMs = 0;   // last-write time, milliseconds since 1970-01-01 UTC
+    };
+
+    /** The entry at f, never following a link, so a walk of a folder tree can leave links out
+        (a link loop cannot trap it, and a link cannot lead it out of the tree). False (and info
+        untouched) when its attributes cannot be read. */
+    bool entryInfo (const juce::File& f, EntryInfo& info);
+
+    /** Calls visit for every entry of folder but "." and "..", in the order the system lists
+        them, with its name and what it is by itself (never following a link); info is null for
+        an entry whose attributes cannot be read. Stops early when visit returns false. False
+        when the folder cannot be listed. One system call per entry: for walking large trees. */
+    bool forEachEntry (const juce::File& folder,
+                       const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit);
+
     /** True when both name one and the same object on disk (same device and inode), whatever
         their spelling. A link and what it leads to are different objects. False when either
         does not exist. */

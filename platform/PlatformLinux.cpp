@@ -137,6 +137,25 @@ namespace
         return path.isNotEmpty() && ::lstat (path.toRawUTF8(), &info) == 0;
     }
 
+    Platform::EntryInfo entryInfoOf (const struct stat& st)
+    {
+        using Kind = Platform::EntryInfo::Kind;
+        Platform::EntryInfo info;
+
+        if (S_ISLNK (st.st_mode))
+            info.kind = Kind::link;
+        else if (S_ISDIR (st.st_mode))
+            info.kind = Kind::folder;
+        else if (S_ISREG (st.st_mode))
+            info.kind = Kind::file;
+        else
+            info.kind = Kind::other;
+
+        info.sizeBytes = (juce::int64) st.st_size;
+        info.modifiedMs = (juce::int64) st.st_mtim.tv_sec * 1000 + (juce::int64) (st.st_mtim.tv_nsec / 1000000);
+        return info;
+    }
+
     bool somethingAt (const juce::File& f)
     {
         struct stat info;
@@ -255,6 +274,46 @@ namespace Platform
             return false;
 
         ms = (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
+        return true;
+    }
+
+    bool entryInfo (const juce::File& f, EntryInfo& info)
+    {
+        struct stat st;
+        if (! lstatOf (f, st))
+            return false;
+
+        info = entryInfoOf (st);
+        return true;
+    }
+
+    bool forEachEntry (const juce::File& folder,
+                       const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return false;
+
+        DIR* dir = ::opendir (path.toRawUTF8());
+        if (dir == nullptr)
+            return false;
+
+        const int fd = ::dirfd (dir);
+        while (const auto* entry = ::readdir (dir))
+        {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+
+            struct stat st;
+            const bool known = ::fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+            const auto info = known ? entryInfoOf (st) : EntryInfo();
+
+            if (! visit (fromUtf8 (name), known ? &info : nullptr))
+                break;
+        }
+
+        ::closedir (dir);
         return true;
     }
 

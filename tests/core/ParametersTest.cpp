@@ -152,7 +152,7 @@ TEST (Parameters, TextParsingKeepsValueOnNonFiniteText)
     auto& rate = host.parameter ("ov_vorn_holdrate_s");
     host.setParameter ("ov_vorn_holdrate_s", 5.0f);
     // Mirror follows the parameter through the listener.
-    EXPECT_FLOAT_EQ (host.engine().holdRate.load(), 5.0f);
+    EXPECT_FLOAT_EQ (host.engine().getParameter (EngineParameter::holdRate), 5.0f);
 
     struct Case { const char* text; float expected; };
     const Case cases[] = {

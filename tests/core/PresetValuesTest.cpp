@@ -136,8 +136,8 @@ TEST (PresetValues, ApplySendsOneGesturePerChangedParameterAndNoneForEqualValues
     EXPECT_NE (raw (p, ParamIDs::divisionOld), 3.0f);
 
     // The engine hears each change through the parameter listener.
-    EXPECT_EQ (p.getEngine().bits.load(), 3.0f);
-    EXPECT_EQ (p.getEngine().bypass.load(), 1.0f);
+    EXPECT_EQ (p.getEngine().getParameter (EngineParameter::bits), 3.0f);
+    EXPECT_EQ (p.getEngine().getParameter (EngineParameter::bypass), 1.0f);
 
     gestures.clear();
     p.applyValues (p.captureValues ({}, {}));
@@ -474,6 +474,6 @@ TEST (PresetValues, ParameterListenersNeverWaitForTheStateLock)
     }
 
     automation.join();
-    EXPECT_EQ (p.getEngine().output.load(), -3.0f);
-    EXPECT_EQ (p.getEngine().model.load(), 1.0f);
+    EXPECT_EQ (p.getEngine().getParameter (EngineParameter::output), -3.0f);
+    EXPECT_EQ (p.getEngine().getParameter (EngineParameter::model), 1.0f);
 }

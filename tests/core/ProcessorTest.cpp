@@ -66,15 +66,17 @@ TEST (Processor, PrepareBringsTheMirrorBackToTheParametersButNeverOldDivision)
     host.setParameter (ParamIDs::divisionOld, 2.0f);
 
     // Values the engine missed while nobody listened.
-    engine.setParameter (ParamIDs::mix, 77.0f);
-    engine.setParameter (ParamIDs::model, 3.0f);
-    engine.setParameter (ParamIDs::holdRate, 2.5f);
+    engine.setParameter (EngineParameter::mix, 77.0f);
+    engine.setParameter (EngineParameter::model, 3.0f);
+    engine.setParameter (EngineParameter::holdRate, 2.5f);
 
     ASSERT_TRUE (host.prepare (44100.0, 256));
-    EXPECT_EQ (engine.mix.load(), 0.0f);
-    EXPECT_EQ (engine.model.load(), 0.0f);
-    EXPECT_EQ (engine.holdRate.load(), 8.0f);
-    EXPECT_EQ (engine.divisionOld.load(), 6.0f);
+    EXPECT_EQ (engine.getParameter (EngineParameter::mix), 0.0f);
+    EXPECT_EQ (engine.getParameter (EngineParameter::model), 0.0f);
+    EXPECT_EQ (engine.getParameter (EngineParameter::holdRate), 8.0f);
+    // The old Division reaches nothing in the engine, not even the new Division.
+    EXPECT_FALSE (EngineBinding::isBound (ParamIDs::divisionOld));
+    EXPECT_EQ (engine.getParameter (EngineParameter::division), 10.0f);
     EXPECT_EQ (engine.getSpec().sampleRate, 44100.0);
     EXPECT_EQ (engine.getSpec().maxBlock, 256);
     EXPECT_EQ (engine.getPreparedMaxBlock(), 256);
@@ -86,14 +88,14 @@ TEST (Processor, OldDivisionDoesNothingToTheEngine)
     ASSERT_TRUE (host.prepare (48000.0, 512));
     auto& engine = host.engine();
 
-    const int counter = engine.changeCounter.load();
+    const int counter = engine.getChangeCount();
     host.setParameter (ParamIDs::divisionOld, 0.0f);
-    EXPECT_EQ (engine.changeCounter.load(), counter);
-    EXPECT_EQ (engine.divisionOld.load(), 6.0f);
+    EXPECT_EQ (engine.getChangeCount(), counter);
+    EXPECT_EQ (engine.getParameter (EngineParameter::division), 10.0f);
 
     host.setParameter (ParamIDs::division, 3.0f);
-    EXPECT_EQ (engine.changeCounter.load(), counter + 1);
-    EXPECT_EQ (engine.division2.load(), 3.0f);
+    EXPECT_EQ (engine.getChangeCount(), counter + 1);
+    EXPECT_EQ (engine.getParameter (EngineParameter::division), 3.0f);
 }
 
 TEST (Processor, ResetWaitsForTheCallbackLock)
@@ -146,11 +148,11 @@ TEST (Processor, MatchRequestBecomesOneOutputGestureOnTheTimer)
         p.timerCallback (1);
 
         EXPECT_NEAR (host.getParameter (ParamIDs::output), c.expected, 1.0e-4f);
-        EXPECT_NEAR (host.engine().output.load(), c.expected, 1.0e-4f);
+        EXPECT_NEAR (host.engine().getParameter (EngineParameter::output), c.expected, 1.0e-4f);
         EXPECT_EQ (listener.begins, juce::Array<int> { output });
         EXPECT_EQ (listener.ends, juce::Array<int> { output });
         EXPECT_TRUE (listener.changes.contains (output));
-        EXPECT_EQ (host.engine().matchRequest.load(), 0);
+        EXPECT_FALSE (host.engine().isMatchRequestPending());
 
         // Taken once: the next tick writes nothing.
         listener.begins.clear();

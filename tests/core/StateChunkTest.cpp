@@ -483,7 +483,7 @@ TEST (HostStateMigration, LegacyStates)
         EXPECT_EQ (raw (p, oldDiv), c.divisionOld);
         EXPECT_EQ (raw (p, newDiv), c.division);
         EXPECT_EQ (raw (p, ParamIDs::transformers), c.transformers);
-        EXPECT_EQ (p.getEngine().transformers.load(), c.transformers);
+        EXPECT_EQ (p.getEngine().getParameter (EngineParameter::transformers), c.transformers);
         expectOwnOutputAccepted (host);
     }
 }
@@ -552,7 +552,7 @@ TEST (HostStateMigration, NonFiniteAndRepeatedValues)
     ASSERT_TRUE (restore (other, state ("", "<Other id=\"ov_vorn_output_s\" value=\"nan\"/>"
                                             "<Other id=\"ov_vorn_mix_s\" value=\"12\"/><Other id=\"unrelated\" value=\"nan\"/>")));
     EXPECT_EQ (raw (q, ParamIDs::output), defaultOf (q, ParamIDs::output));
-    EXPECT_EQ (q.getEngine().output.load(), defaultOf (q, ParamIDs::output));
+    EXPECT_EQ (q.getEngine().getParameter (EngineParameter::output), defaultOf (q, ParamIDs::output));
     EXPECT_EQ (raw (q, ParamIDs::mix), 12.0f);
     expectOwnOutputAccepted (other);
 

@@ -1,3 +1,4 @@
+#include "core/EngineBinding.h"
 #include "core/ParamIDs.h"
 #include "engine/AudioEngine.h"
 #include "support/TestHost.h"
@@ -313,57 +314,57 @@ TEST (EngineFrame, ScopeCopyCutsLengthAndLatencyToHalfTheRing)
 TEST (EngineFrame, SetParameterStoresTheMirrorAndCountsAllButGainsBypassAndMatch)
 {
     AudioEngine engine;
-    using Member = std::atomic<float> AudioEngine::*;
 
-    const std::vector<std::pair<const char*, Member>> members {
-        { "bypass", &AudioEngine::bypass }, { "match", &AudioEngine::match },
-        { "transformers", &AudioEngine::transformers }, { "mix", &AudioEngine::mix },
-        { "output", &AudioEngine::output }, { "input", &AudioEngine::input },
-        { "dynamicsAmount", &AudioEngine::dynamicsAmount }, { "dynamicsAttack", &AudioEngine::dynamicsAttack },
-        { "dynamicsRelease", &AudioEngine::dynamicsRelease }, { "hold", &AudioEngine::hold },
-        { "holdRate", &AudioEngine::holdRate }, { "division2", &AudioEngine::division2 },
-        { "divisionOld", &AudioEngine::divisionOld }, { "holdSegment", &AudioEngine::holdSegment },
-        { "model", &AudioEngine::model }, { "bits", &AudioEngine::bits }, { "rate", &AudioEngine::rate },
-        { "multiply", &AudioEngine::multiply }, { "zxChannels", &AudioEngine::zxChannels },
+    const std::vector<std::pair<const char*, EngineParameter>> members {
+        { "bypass", EngineParameter::bypass }, { "match", EngineParameter::match },
+        { "transformers", EngineParameter::transformers }, { "mix", EngineParameter::mix },
+        { "output", EngineParameter::output }, { "input", EngineParameter::input },
+        { "hold", EngineParameter::hold }, { "holdRate", EngineParameter::holdRate },
+        { "division2", EngineParameter::division }, { "holdSegment", EngineParameter::holdSegment },
+        { "model", EngineParameter::model }, { "bits", EngineParameter::bits }, { "rate", EngineParameter::rate },
+        { "multiply", EngineParameter::multiply }, { "zxChannels", EngineParameter::zxChannels },
     };
 
-    struct Row { juce::String id; Member member; bool counted; };
+    // Each host parameter reaches the engine through the target the processor binds it to.
+    struct Row { juce::String id; EngineParameter member; bool counted; };
     const Row rows[] = {
-        { ParamIDs::bypass, &AudioEngine::bypass, false },
-        { ParamIDs::match, &AudioEngine::match, false },
-        { ParamIDs::output, &AudioEngine::output, false },
-        { ParamIDs::input, &AudioEngine::input, false },
-        { ParamIDs::transformers, &AudioEngine::transformers, true },
-        { ParamIDs::mix, &AudioEngine::mix, true },
-        { ParamIDs::hold, &AudioEngine::hold, true },
-        { ParamIDs::holdRate, &AudioEngine::holdRate, true },
-        { ParamIDs::division, &AudioEngine::division2, true },
-        { ParamIDs::holdSegment, &AudioEngine::holdSegment, true },
-        { ParamIDs::model, &AudioEngine::model, true },
-        { ParamIDs::bits, &AudioEngine::bits, true },
-        { ParamIDs::rate, &AudioEngine::rate, true },
-        { ParamIDs::multiply, &AudioEngine::multiply, true },
-        { ParamIDs::zxChannels, &AudioEngine::zxChannels, true },
-        { ParamIDs::divisionOld, nullptr, true },   // no mirror member follows the old division
-        { "ov_vorn_nothing_s", nullptr, true },
+        { ParamIDs::bypass, EngineParameter::bypass, false },
+        { ParamIDs::match, EngineParameter::match, false },
+        { ParamIDs::output, EngineParameter::output, false },
+        { ParamIDs::input, EngineParameter::input, false },
+        { ParamIDs::transformers, EngineParameter::transformers, true },
+        { ParamIDs::mix, EngineParameter::mix, true },
+        { ParamIDs::hold, EngineParameter::hold, true },
+        { ParamIDs::holdRate, EngineParameter::holdRate, true },
+        { ParamIDs::division, EngineParameter::division, true },
+        { ParamIDs::holdSegment, EngineParameter::holdSegment, true },
+        { ParamIDs::model, EngineParameter::model, true },
+        { ParamIDs::bits, EngineParameter::bits, true },
+        { ParamIDs::rate, EngineParameter::rate, true },
+        { ParamIDs::multiply, EngineParameter::multiply, true },
+        { ParamIDs::zxChannels, EngineParameter::zxChannels, true },
+        { ParamIDs::divisionOld, EngineParameter::none, true },   // no mirror member follows the old division
+        { "ov_vorn_nothing_s", EngineParameter::none, true },
     };
 
     float value = 1.25f;
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.id);
+        ASSERT_EQ (EngineBinding::targetFor (row.id), row.member);
+
         std::vector<float> before;
         for (const auto& m : members)
-            before.push_back ((engine.*(m.second)).load());
+            before.push_back (engine.getParameter (m.second));
 
-        const int count = engine.changeCounter.load();
-        engine.setParameter (row.id, value);
-        EXPECT_EQ (engine.changeCounter.load(), count + (row.counted ? 1 : 0));
+        const int count = engine.getChangeCount();
+        engine.setParameter (EngineBinding::targetFor (row.id), value);
+        EXPECT_EQ (engine.getChangeCount(), count + (row.counted ? 1 : 0));
 
         for (size_t i = 0; i < members.size(); ++i)
         {
             const bool written = members[i].second == row.member;
-            EXPECT_EQ ((engine.*(members[i].second)).load(), written ? value : before[i]) << members[i].first;
+            EXPECT_EQ (engine.getParameter (members[i].second), written ? value : before[i]) << members[i].first;
         }
 
         value += 1.0f;
@@ -372,12 +373,12 @@ TEST (EngineFrame, SetParameterStoresTheMirrorAndCountsAllButGainsBypassAndMatch
     // A non-finite value changes nothing at all.
     for (const float bad : { std::nanf (""), INFINITY, -INFINITY })
     {
-        const int count = engine.changeCounter.load();
-        engine.setParameter (ParamIDs::mix, bad);
-        engine.setParameter (ParamIDs::model, bad);
-        EXPECT_EQ (engine.changeCounter.load(), count);
-        EXPECT_TRUE (std::isfinite (engine.mix.load()));
-        EXPECT_TRUE (std::isfinite (engine.model.load()));
+        const int count = engine.getChangeCount();
+        engine.setParameter (EngineParameter::mix, bad);
+        engine.setParameter (EngineParameter::model, bad);
+        EXPECT_EQ (engine.getChangeCount(), count);
+        EXPECT_TRUE (std::isfinite (engine.getParameter (EngineParameter::mix)));
+        EXPECT_TRUE (std::isfinite (engine.getParameter (EngineParameter::model)));
     }
 }
 
@@ -392,9 +393,9 @@ TEST (EngineFrame, NonFiniteParameterValueFromTheHostChangesNothing)
     for (const auto& id : { ParamIDs::mix, ParamIDs::output, ParamIDs::input, ParamIDs::holdRate, ParamIDs::holdSegment })
         host->parameter (id).setValueNotifyingHost (std::nanf (""));
 
-    EXPECT_EQ (host->engine().mix.load(), 40.0f);
-    EXPECT_EQ (host->engine().output.load(), -2.0f);
-    EXPECT_EQ (host->engine().holdRate.load(), 8.0f);
+    EXPECT_EQ (host->engine().getParameter (EngineParameter::mix), 40.0f);
+    EXPECT_EQ (host->engine().getParameter (EngineParameter::output), -2.0f);
+    EXPECT_EQ (host->engine().getParameter (EngineParameter::holdRate), 8.0f);
 
     const auto signal = TestSignals::tones<double> (2, 8 * block);
     const auto expected = render (*reference, signal);

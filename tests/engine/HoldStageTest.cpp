@@ -70,7 +70,8 @@ namespace
         {
             const int len = juce::jmin (chunk, total - start);
             juce::AudioBuffer<double> view (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, len);
-            stage.process (view, len, settingsAt (start));
+            stage.setSettings (settingsAt (start));
+            stage.process (view);
             if (after)
                 after (start + len);
         }
@@ -138,7 +139,7 @@ TEST (HoldStage, FrameSizeHopAndLatencyFollowTheRate)
         EXPECT_EQ (HoldStage::latencyFor (c.rate), c.n / 4) << c.rate;
 
         HoldStage stage;
-        stage.prepare (c.rate, 1);
+        stage.prepare ({ c.rate, 512, 1 });
         EXPECT_EQ (stage.getFftSize(), c.n);
         EXPECT_EQ (stage.getHop(), c.n / 4);
         EXPECT_EQ (stage.getLatencySamples(), c.n / 4);
@@ -148,7 +149,8 @@ TEST (HoldStage, FrameSizeHopAndLatencyFollowTheRate)
         const int length = c.n + c.n / 4;
         auto in = noise (1, length, 5);
         auto out = in;
-        stage.process (out, length, freeSettings (0.1, 0.5));
+        stage.setSettings (freeSettings (0.1, 0.5));
+        stage.process (out);
 
         for (int t = 0; t < c.n / 4; ++t)
             ASSERT_EQ (out.getSample (0, t), 0.0) << c.rate << " at " << t;
@@ -162,7 +164,7 @@ TEST (HoldStage, FreeGrabsEveryPeriodAndPassesFadesAndHoldsTheSegment)
     // 8 Hz at 48 kHz: a grab every 6000 samples, the first N + hop = 2560 after the reset. With
     // Segment 50 % the input passes for 3000 - 512 samples, fades over 512 into the frozen sound.
     HoldStage stage;
-    stage.prepare (rate48k, 2);
+    stage.prepare ({ rate48k, 512, 2 });
 
     const int length = 48000;
     auto in = noise (2, length, 9);
@@ -207,7 +209,7 @@ TEST (HoldStage, FreeGrabsEveryPeriodAndPassesFadesAndHoldsTheSegment)
 TEST (HoldStage, FasterFreeRateTakesEffectAtOnce)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto signal = noise (1, 60000, 2);
     GrabLog log;
 
@@ -232,7 +234,7 @@ TEST (HoldStage, SyncFollowsTheMovingPlayHead)
     for (const auto& c : cases)
     {
         HoldStage stage;
-        stage.prepare (rate48k, 2);
+        stage.prepare ({ rate48k, 512, 2 });
         auto signal = noise (2, 110000, 4);
         GrabLog log;
 
@@ -252,7 +254,7 @@ TEST (HoldStage, SyncFollowsTheMovingPlayHead)
 TEST (HoldStage, SyncRunsOnWhileStoppedAndFollowsARestart)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto signal = noise (1, 200000, 6);
     GrabLog log;
 
@@ -275,7 +277,7 @@ TEST (HoldStage, SyncRunsOnWhileStoppedAndFollowsARestart)
 TEST (HoldStage, TransportValuesThatAreNotFiniteAreIgnored)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto signal = noise (1, 100000, 8);
     GrabLog log;
 
@@ -307,7 +309,7 @@ TEST (HoldStage, HeldSineComesBackAtItsInputLevel)
     for (const auto& c : cases)
     {
         HoldStage stage;
-        stage.prepare (c.rate, 2);
+        stage.prepare ({ c.rate, 512, 2 });
         const int n = stage.getFftSize(), hop = stage.getHop();
 
         const int length = (int) c.rate * 2;
@@ -341,7 +343,7 @@ TEST (HoldStage, FrozenSoundIsTheVocoderResynthesisWrittenOut)
     constexpr double rate = 6000.0;
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
     HoldStage stage;
-    stage.prepare (rate, 1);
+    stage.prepare ({ rate, 512, 1 });
     const int n = stage.getFftSize(), hop = stage.getHop();
     ASSERT_EQ (n, 256);
 
@@ -452,7 +454,7 @@ TEST (HoldStage, EachChannelIsHeldAsIfItWereAlone)
 
     auto together = signal;
     HoldStage stage;
-    stage.prepare (rate48k, 3);
+    stage.prepare ({ rate48k, 512, 3 });
     render (stage, together, 256, [] (int64_t) { return freeSettings (5.0, 0.3); });
 
     for (int c = 0; c < 3; ++c)
@@ -460,7 +462,7 @@ TEST (HoldStage, EachChannelIsHeldAsIfItWereAlone)
         juce::AudioBuffer<double> alone (1, length);
         alone.copyFrom (0, 0, signal, c, 0, length);
         HoldStage single;
-        single.prepare (rate48k, 1);
+        single.prepare ({ rate48k, 512, 1 });
         render (single, alone, 256, [] (int64_t) { return freeSettings (5.0, 0.3); });
 
         for (int i = 0; i < length; ++i)
@@ -475,7 +477,7 @@ TEST (HoldStage, HeldSineContinuesInPhaseForSeconds)
     for (const double hz : { 1000.0, 2718.3 })
     {
         HoldStage stage;
-        stage.prepare (rate48k, 2);
+        stage.prepare ({ rate48k, 512, 2 });
 
         const int length = 4 * 48000;
         auto in = sine (2, length, hz, rate48k, { 0.5, 0.3 });
@@ -503,7 +505,7 @@ TEST (HoldStage, SegmentShorterThanAFadeGrabsOneFadeLength)
     // fades straight into the frozen sound: the input passes only at the voice's first sample,
     // where the fade to the frozen sound is still at 0.
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     const int length = 30000;
     auto in = noise (1, length, 12);
     auto out = in;
@@ -532,7 +534,7 @@ TEST (HoldStage, GrabsCloserThanTwoFadesAreDropped)
 {
     // 100 Hz: ticks every 480 samples, but grabs need 2F = 1024 between them: every third tick.
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto signal = noise (1, 20000, 13);
     GrabLog log;
     render (stage, signal, 32, [] (int64_t) { return freeSettings (100.0, 0.5); },
@@ -572,7 +574,7 @@ TEST (HoldStage, OnsetHitsOnlyInSyncAndNeverCloserThan50Ms)
     for (const bool synced : { false, true })
     {
         HoldStage stage;
-        stage.prepare (rate48k, 1);
+        stage.prepare ({ rate48k, 512, 1 });
 
         // Clicks every 30 ms: every other one is within 50 ms of an accepted onset.
         auto signal = clicks (24000 * 3, 1440);
@@ -613,7 +615,7 @@ TEST (HoldStage, NoHitLaterThanOnePeriodAfterTheLastTick)
     // The host plays but its position is stuck: the grid index never changes after the first
     // tick, so hits stop one period after it.
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto signal = clicks (24000 * 3, 4800, 100);
 
     std::vector<std::pair<int64_t, int>> countAt;
@@ -639,7 +641,7 @@ TEST (HoldStage, ClearsHitsWhenTheSyncPeriodChangesByMoreThanHalfAPercent)
     for (const auto& c : cases)
     {
         HoldStage stage;
-        stage.prepare (rate48k, 1);
+        stage.prepare ({ rate48k, 512, 1 });
 
         auto signal = clicks (24000 * 2, 4800, 100);
         render (stage, signal, 480, [] (int64_t pos) { return syncSettings (1.0, 0.5, 120.0, pos / 24000.0); });
@@ -648,7 +650,8 @@ TEST (HoldStage, ClearsHitsWhenTheSyncPeriodChangesByMoreThanHalfAPercent)
 
         juce::AudioBuffer<double> quiet (1, 480);
         quiet.clear();
-        stage.process (quiet, 480, syncSettings (1.0, 0.5, c.newBpm, 2.0));
+        stage.setSettings (syncSettings (1.0, 0.5, c.newBpm, 2.0));
+        stage.process (quiet);
 
         EXPECT_EQ (stage.getHitCount(), c.cleared ? 0 : before) << c.newBpm;
     }
@@ -658,7 +661,7 @@ TEST (HoldStage, ClearsHitsWhenTheSyncPeriodChangesByMoreThanHalfAPercent)
 TEST (HoldStage, RecentOutputIsWhatWasWrittenAndZeroAfterReset)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 2);
+    stage.prepare ({ rate48k, 512, 2 });
     auto signal = noise (2, 20000, 14);
     render (stage, signal, 300, [] (int64_t) { return freeSettings (8.0, 0.3); });
 
@@ -686,10 +689,11 @@ TEST (HoldStage, RecentOutputIsWhatWasWrittenAndZeroAfterReset)
 TEST (HoldStage, ChannelsBeyondThePreparedCountAreUntouched)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 1);
+    stage.prepare ({ rate48k, 512, 1 });
     auto in = noise (2, 4000, 15);
     auto out = in;
-    stage.process (out, 4000, freeSettings (8.0, 0.5));
+    stage.setSettings (freeSettings (8.0, 0.5));
+    stage.process (out);
 
     for (int i = 0; i < 4000; ++i)
         ASSERT_EQ (out.getSample (1, i), in.getSample (1, i));
@@ -698,7 +702,7 @@ TEST (HoldStage, ChannelsBeyondThePreparedCountAreUntouched)
 TEST (HoldStage, ProcessAndResetAllocateNothing)
 {
     HoldStage stage;
-    stage.prepare (rate48k, 2);
+    stage.prepare ({ rate48k, 512, 2 });
     auto signal = noise (2, 96000, 16);
 
     AllocationCounter counter;

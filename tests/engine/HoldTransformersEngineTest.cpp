@@ -82,7 +82,7 @@ TEST (HoldTransformersEngine, LatencyCountsHoldAndTransformersOnlyWhileOn)
     // The Transformers latency is the 2x equiripple oversampler's, measured on a stage of its own.
     TransformerDriveStage reference;
     reference.setOversamplingFactor (2);
-    reference.prepare (rate48k, 512, 2);
+    reference.prepare ({ rate48k, 512, 2 });
     EXPECT_EQ (transformers, (int) std::round (reference.getOversamplerLatency()));
     EXPECT_GT (transformers, 0);
     EXPECT_EQ (engine.getHoldLatency(), hold);

@@ -16,7 +16,7 @@ namespace
     {
         explicit Driver (LoudnessMatcher& m, double rate = 48000.0) : matcher (m)
         {
-            matcher.prepare (rate, 2);
+            matcher.prepare ({ rate, 512, 2 });
         }
 
         void run (double seconds, double wetDb, double dryLevel = 0.1)
@@ -66,7 +66,7 @@ TEST (LoudnessMatcher, WindowConstantsFollowTheRate)
     {
         SCOPED_TRACE (c.rate);
         LoudnessMatcher m;
-        m.prepare (c.rate, 2);
+        m.prepare ({ c.rate, 512, 2 });
         EXPECT_EQ (m.getWindowLength(), c.window);
         EXPECT_EQ (m.getMinWindowsBase(), c.minBase);
         EXPECT_EQ (m.getMinWindows(), c.minBase);
@@ -81,9 +81,9 @@ TEST (LoudnessMatcher, WindowConstantsFollowTheRate)
     EXPECT_EQ (fresh.getGainDb(), 0.0);
 
     LoudnessMatcher m;
-    m.prepare (48000.0, 0);
+    m.prepare ({ 48000.0, 512, 0 });
     EXPECT_EQ (m.getChannels(), 1);
-    m.prepare (48000.0, 6);
+    m.prepare ({ 48000.0, 512, 6 });
     EXPECT_EQ (m.getChannels(), 2);
 }
 
@@ -239,7 +239,7 @@ TEST (LoudnessMatcher, QuietWindowsChangeNothingAndFiftyOfThemMeanWaiting)
 TEST (LoudnessMatcher, TheGainMovesLinearlyOverOneWindow)
 {
     LoudnessMatcher m;
-    m.prepare (48000.0, 2);
+    m.prepare ({ 48000.0, 512, 2 });
     m.setActive (true, false);
     m.compensateInput (0.0, 1.0);
     m.compensateInput (6.0, 1.0);
@@ -266,7 +266,7 @@ TEST (LoudnessMatcher, TheGainMovesLinearlyOverOneWindow)
 TEST (LoudnessMatcher, ACommitFreezesTheGainUntilItIsReleased)
 {
     LoudnessMatcher m;
-    m.prepare (48000.0, 2);
+    m.prepare ({ 48000.0, 512, 2 });
     m.setActive (true, false);
     m.compensateInput (-4.0, 1.0);   // +4 dB correction
     for (int k = 0; k < 480; ++k)
@@ -370,7 +370,7 @@ TEST (LoudnessMatcher, ResetClearsTheMeasurementButKeepsTheCorrection)
 TEST (LoudnessMatcher, TheHoldPeriodSetsTheWindowsToWaitFor)
 {
     LoudnessMatcher m;
-    m.prepare (48000.0, 2);
+    m.prepare ({ 48000.0, 512, 2 });
     const std::pair<double, int> cases[] {
         { 0.0, 40 }, { 0.125, 40 }, { 0.5, 50 }, { 2.0, 200 }, { 4.0, 400 },
         { std::numeric_limits<double>::quiet_NaN(), 40 },

@@ -136,7 +136,7 @@ TEST (MatchControl, ACommitMovesTheCorrectionIntoOutputInOneGestureWithoutALevel
     EXPECT_EQ (watch.count (watch.ends, outputIndex), 1);
     EXPECT_EQ (watch.count (watch.changes, outputIndex), 1);
     EXPECT_NEAR (rig.host.getParameter (ParamIDs::output), 2.2f, 1.0e-4f);
-    EXPECT_EQ (rig.host.engine().matchRequest.load(), 0);
+    EXPECT_FALSE (rig.host.engine().isMatchRequestPending());
 
     rig.render (0.3);
     EXPECT_EQ (rig.matcher().getGainDb(), 0.0);
@@ -201,7 +201,7 @@ TEST (MatchControl, AutomationSwitchingMatchOffFadesTheCorrectionAfter50msAndLea
     EXPECT_LE (fadeStart - off, 2400 + 64);
     EXPECT_LE (fadeEnd - fadeStart, 480 + 64);
     EXPECT_EQ (rig.host.processor().getMatchState(), 0);
-    EXPECT_EQ (rig.host.engine().matchRequest.load(), 0);
+    EXPECT_FALSE (rig.host.engine().isMatchRequestPending());
     EXPECT_EQ (watch.total(), 0);
     rig.host.processor().removeListener (&watch);
     EXPECT_EQ (rig.host.getParameter (ParamIDs::output), 0.0f);
@@ -228,7 +228,7 @@ TEST (MatchControl, AClickWithNothingToHandOverMakesNoRequest)
     rig.host.setParameter (ParamIDs::match, 0.0f);
     rig.host.processor().triggerMatch();
     rig.render (0.05);
-    EXPECT_EQ (rig.host.engine().matchRequest.load(), 0);
+    EXPECT_FALSE (rig.host.engine().isMatchRequestPending());
     EXPECT_EQ (rig.matcher().getGainDb(), 0.0);
     EXPECT_FALSE (rig.matcher().isKept());
 }

@@ -181,7 +181,7 @@ TEST (ModelQuantisers, DitherIsATriangularPureFunctionOfItsCounters)
 TEST (ModelEngine, Sp1200QuantisesDcToItsTwelveBitCodes)
 {
     ModelEngine e;
-    e.prepare (44100.0, 2);
+    e.prepare ({ 44100.0, 512, 2 });
     e.configure (Model::sp1200, 0, 0, 0, true);
 
     juce::AudioBuffer<double> b (2, 8000);
@@ -190,7 +190,7 @@ TEST (ModelEngine, Sp1200QuantisesDcToItsTwelveBitCodes)
         b.setSample (0, k, 0.3);
         b.setSample (1, k, -1.2);
     }
-    e.process (b, b.getNumSamples());
+    e.process (b);
 
     // DC settles through the unity-gain filters onto the codes themselves.
     EXPECT_NEAR (b.getSample (0, 7999), 614.0 / 2048.0, 1e-9);
@@ -214,14 +214,14 @@ TEST (ModelEngine, LevelCountsOfTheBareQuantisers)
         SCOPED_TRACE ("model " + std::to_string (c.model) + " index " + std::to_string (c.bitsOrZx));
 
         ModelEngine e;
-        e.prepare (bareRate, 1);
+        e.prepare ({ bareRate, 512, 1 });
         e.configure (c.model, c.bitsOrZx, 0, 0, false);
         e.setDynamics (0.0, 10.0, 50.0);
 
         // SP-1200 keeps its Butterworth input filter even here: ramp slowly so it follows.
         const int length = juce::jmax (4096, 4 * c.expectedCodes);
         auto b = ramp (1, length + 400, -1.2, 1.2);
-        e.process (b, b.getNumSamples());
+        e.process (b);
 
         EXPECT_EQ ((int) distinctValues (b, 0, 200).size(), c.expectedCodes);
     }
@@ -233,7 +233,7 @@ TEST (ModelEngine, DeepLinearDepthsUseEveryStepOfTheirGrid)
     {
         const double L = std::ldexp (1.0, ValueTables::bitDepths[index] - 1);
         ModelEngine e;
-        e.prepare (bareRate, 1);
+        e.prepare ({ bareRate, 512, 1 });
         e.configure (Model::linear, index, 0, 0, false);
         e.setDynamics (0.0, 10.0, 50.0);
 
@@ -243,7 +243,7 @@ TEST (ModelEngine, DeepLinearDepthsUseEveryStepOfTheirGrid)
             b.setSample (0, k, (k - 500) / L);
         b.setSample (0, 1000, 2.0);
         b.setSample (0, 1001, -2.0);
-        e.process (b, b.getNumSamples());
+        e.process (b);
 
         for (int k = 0; k < 1000; ++k)
             ASSERT_EQ (b.getSample (0, k) * L, (double) (k - 500)) << k;
@@ -255,14 +255,14 @@ TEST (ModelEngine, DeepLinearDepthsUseEveryStepOfTheirGrid)
 TEST (ModelEngine, ZxMonoHalvesALeftOnlySignalOnBothChannels)
 {
     ModelEngine e;
-    e.prepare (bareRate, 2);
+    e.prepare ({ bareRate, 512, 2 });
     e.configure (Model::zxSpectrum, 0, 0, 0, false);
     ASSERT_TRUE (e.isZxMono());
 
     auto b = ramp (2, 2000, -1.0, 1.0);
     b.clear (1, 0, b.getNumSamples());
     const auto input = b;
-    e.process (b, b.getNumSamples());
+    e.process (b);
 
     for (int k = 0; k < b.getNumSamples(); ++k)
     {
@@ -275,7 +275,7 @@ TEST (ModelEngine, ZxMonoHalvesALeftOnlySignalOnBothChannels)
     // "Stereo" keeps the channels apart.
     e.configure (Model::zxSpectrum, 1, 0, 0, false);
     auto s = input;
-    e.process (s, s.getNumSamples());
+    e.process (s);
     EXPECT_EQ (distinctValues (s, 1).size(), 1u);
     EXPECT_GT (distinctValues (s, 0).size(), 10u);
 }
@@ -283,7 +283,7 @@ TEST (ModelEngine, ZxMonoHalvesALeftOnlySignalOnBothChannels)
 TEST (ModelEngine, ZxLevelsAreTheDacVoltagesNormalised)
 {
     ModelEngine e;
-    e.prepare (44100.0, 1);
+    e.prepare ({ 44100.0, 512, 1 });
     const auto& levels = e.getZxLevels();
     EXPECT_EQ (levels.front(), 0.0);
     EXPECT_EQ (levels.back(), 1.0);
@@ -307,7 +307,7 @@ TEST (ModelEngine, OversamplingPathsFollowTheHostRate)
     {
         SCOPED_TRACE (c.rate);
         ModelEngine e;
-        e.prepare (c.rate, 2);
+        e.prepare ({ c.rate, 512, 2 });
 
         e.configure (Model::sp1200, 0, 0, 0, true);
         EXPECT_EQ (e.getFactor(), c.fullFactor);
@@ -318,7 +318,7 @@ TEST (ModelEngine, OversamplingPathsFollowTheHostRate)
         EXPECT_FALSE (e.isHoldActive());
         EXPECT_FALSE (e.isStepCorrectionOn());
         EXPECT_TRUE (e.isDitherOn());
-        EXPECT_EQ (e.levels, 32768.0);
+        EXPECT_EQ (e.getLevels(), 32768.0);
 
         e.configure (Model::linear, 2, 7, 0, false);   // 8000 Hz
         EXPECT_EQ (e.getFactor(), c.fullFactor);
@@ -330,11 +330,11 @@ TEST (ModelEngine, OversamplingPathsFollowTheHostRate)
 TEST (ModelEngine, ModelsSetTheirLevelsRatesAndChains)
 {
     ModelEngine e;
-    e.prepare (44100.0, 2);
+    e.prepare ({ 44100.0, 512, 2 });
     const auto& d = e.getDesign();
 
     e.configure (Model::sp1200, 5, 3, 2, true);
-    EXPECT_EQ (e.levels, 2048.0);
+    EXPECT_EQ (e.getLevels(), 2048.0);
     EXPECT_DOUBLE_EQ (e.getModelRate(), 26040.310400499973);
     EXPECT_TRUE (e.isHoldActive());
     EXPECT_FALSE (e.isDitherOn());
@@ -344,7 +344,7 @@ TEST (ModelEngine, ModelsSetTheirLevelsRatesAndChains)
     for (int m = 0; m < 4; ++m)
     {
         e.configure (Model::m93, 0, 0, m, true);
-        EXPECT_EQ (e.levels, 512.0);
+        EXPECT_EQ (e.getLevels(), 512.0);
         EXPECT_EQ (e.getModelRate(), ValueTables::multiplyRatesHz[m]);
         EXPECT_TRUE (e.isEmphasisOn());
         EXPECT_EQ (e.getInputSections(), d.m93In[(size_t) m].size());
@@ -352,17 +352,17 @@ TEST (ModelEngine, ModelsSetTheirLevelsRatesAndChains)
     }
 
     e.configure (Model::zxSpectrum, 1, 0, 0, true);
-    EXPECT_EQ (e.levels, 16.0);
+    EXPECT_EQ (e.getLevels(), 16.0);
     EXPECT_EQ (e.getModelRate(), 8000.0);
     EXPECT_FALSE (e.isZxMono());
     EXPECT_FALSE (e.isEmphasisOn());
 
     // Out-of-range indices are clamped to their tables.
     e.configure (Model::linear, 99, 99, 0, true);
-    EXPECT_EQ (e.levels, 2.0);                 // "2 bit"
+    EXPECT_EQ (e.getLevels(), 2.0);                 // "2 bit"
     EXPECT_EQ (e.getModelRate(), 2000.0);      // the last rate
     e.configure (7, -3, -1, 0, true);
-    EXPECT_EQ (e.model, (int) Model::zxSpectrum);
+    EXPECT_EQ (e.getModel(), (int) Model::zxSpectrum);
 }
 
 TEST (ModelEngine, NonFiniteInputIsReadAsSilenceOrClampedAndNeverPoisonsTheState)
@@ -374,8 +374,8 @@ TEST (ModelEngine, NonFiniteInputIsReadAsSilenceOrClampedAndNeverPoisonsTheState
     {
         SCOPED_TRACE (model);
         ModelEngine a, b;
-        a.prepare (44100.0, 2);
-        b.prepare (44100.0, 2);
+        a.prepare ({ 44100.0, 512, 2 });
+        b.prepare ({ 44100.0, 512, 2 });
         a.configure (model, 4, 2, 1, true);
         b.configure (model, 4, 2, 1, true);
         a.setDynamics (100.0, 10.0, 50.0);
@@ -393,8 +393,8 @@ TEST (ModelEngine, NonFiniteInputIsReadAsSilenceOrClampedAndNeverPoisonsTheState
         bad.setSample (1, 301, -inf);
         clean.setSample (1, 301, -16.0);
 
-        a.process (bad, bad.getNumSamples());
-        b.process (clean, clean.getNumSamples());
+        a.process (bad);
+        b.process (clean);
 
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < bad.getNumSamples(); ++k)
@@ -410,8 +410,8 @@ TEST (ModelEngine, TwoEnginesWithTheSameCountersProduceTheSameOutput)
     // The dither depends on nothing but the counters, so an engine whose counter is set to
     // another's follows it exactly: this is what lets a crossfade prime its standby engine.
     ModelEngine a, b;
-    a.prepare (48000.0, 2);
-    b.prepare (48000.0, 2);
+    a.prepare ({ 48000.0, 512, 2 });
+    b.prepare ({ 48000.0, 512, 2 });
     a.configure (Model::linear, 9, 0, 0, true);   // 4 bit: the dither is loud
     b.configure (Model::linear, 9, 0, 0, true);
     a.setDynamics (0.0, 10.0, 50.0);
@@ -419,19 +419,19 @@ TEST (ModelEngine, TwoEnginesWithTheSameCountersProduceTheSameOutput)
 
     auto x = sine (2, 1000, 48000.0, 300.0, 0.3);
     auto y = x;
-    a.process (x, 1000);
-    b.process (y, 1000);
+    a.process (x);
+    b.process (y);
     for (int k = 0; k < 1000; ++k)
         ASSERT_EQ (x.getSample (1, k), y.getSample (1, k));
 
     // A different counter gives a different dither.
     b.reset();
-    b.ditherCounter = 5;
+    b.setDitherCounter (5);
     auto z = sine (2, 1000, 48000.0, 300.0, 0.3);
     auto w = z;
     a.reset();
-    a.process (z, 1000);
-    b.process (w, 1000);
+    a.process (z);
+    b.process (w);
     int differ = 0;
     for (int k = 0; k < 1000; ++k)
         differ += z.getSample (0, k) != w.getSample (0, k) ? 1 : 0;
@@ -444,12 +444,12 @@ TEST (ModelEngine, FollowerMakesQuantisationNoiseFollowTheLevel)
     auto error = [] (double amountPercent)
     {
         ModelEngine e;
-        e.prepare (bareRate, 1);
+        e.prepare ({ bareRate, 512, 1 });
         e.configure (Model::linear, 6, 0, 0, false);
         e.setDynamics (amountPercent, 10.0, 50.0);
         auto b = sine (1, 8000, bareRate, 200.0, 0.01);
         const auto input = b;
-        e.process (b, 8000);
+        e.process (b);
         double sum = 0.0;
         for (int k = 4000; k < 8000; ++k)
             sum += std::pow (b.getSample (0, k) - input.getSample (0, k), 2.0);
@@ -462,7 +462,7 @@ TEST (ModelEngine, FollowerMakesQuantisationNoiseFollowTheLevel)
 TEST (ModelEngine, ConfigureAndProcessAllocateNothing)
 {
     ModelEngine e;
-    e.prepare (44100.0, 2);
+    e.prepare ({ 44100.0, 512, 2 });
     e.configure (Model::linear, 2, 0, 0, true);
     auto b = sine (2, 512, 44100.0, 1000.0, 0.5);
 
@@ -472,7 +472,7 @@ TEST (ModelEngine, ConfigureAndProcessAllocateNothing)
         {
             e.configure (model, option, option * 3, option, true);
             e.setDynamics (100.0, 10.0, 50.0);
-            e.process (b, 512);
+            e.process (b);
         }
 
     EXPECT_EQ (counter.allocations(), 0u);
@@ -482,24 +482,24 @@ TEST (ModelEngine, ConfigureAndProcessAllocateNothing)
 TEST (ModelEngine, ConfigureResetsTheSignalState)
 {
     ModelEngine e;
-    e.prepare (44100.0, 1);
+    e.prepare ({ 44100.0, 512, 1 });
     e.configure (Model::m93, 0, 0, 0, true);
 
     auto first = sine (1, 2000, 44100.0, 500.0, 0.8);
-    e.process (first, 2000);
-    EXPECT_EQ (e.ditherCounter, 2000);
+    e.process (first);
+    EXPECT_EQ (e.getDitherCounter(), 2000);
 
     e.configure (Model::m93, 0, 0, 0, true);
-    EXPECT_EQ (e.ditherCounter, 0);
+    EXPECT_EQ (e.getDitherCounter(), 0);
     EXPECT_EQ (e.getGainRange (0).rangeIndex, 0);
 
     auto again = sine (1, 2000, 44100.0, 500.0, 0.8);
     ModelEngine fresh;
-    fresh.prepare (44100.0, 1);
+    fresh.prepare ({ 44100.0, 512, 1 });
     fresh.configure (Model::m93, 0, 0, 0, true);
     auto reference = again;
-    e.process (again, 2000);
-    fresh.process (reference, 2000);
+    e.process (again);
+    fresh.process (reference);
     for (int k = 0; k < 2000; ++k)
         ASSERT_EQ (again.getSample (0, k), reference.getSample (0, k));
 }
@@ -507,7 +507,7 @@ TEST (ModelEngine, ConfigureResetsTheSignalState)
 TEST (ModelEngine, M93RangesFollowTheSignalLevel)
 {
     ModelEngine e;
-    e.prepare (bareRate, 1);
+    e.prepare ({ bareRate, 512, 1 });
     e.configure (Model::m93, 0, 0, 0, false);   // "1x": 32 kHz, above the host rate
     ASSERT_FALSE (e.isHoldActive());
     const int hold = e.getRangeHoldCount();
@@ -517,7 +517,7 @@ TEST (ModelEngine, M93RangesFollowTheSignalLevel)
     juce::AudioBuffer<double> b (1, 8 * hold);
     for (int k = 0; k < b.getNumSamples(); ++k)
         b.setSample (0, k, 0.002);
-    e.process (b, b.getNumSamples());
+    e.process (b);
     EXPECT_EQ (e.getGainRange (0).rangeIndex, 3);
     // At +30 dB the quantiser's step is 1/512 of 1/31.6: the DC comes back within it.
     EXPECT_NEAR (b.getSample (0, b.getNumSamples() - 1), 0.002, 0.5 / 512.0 / 31.6227766 + 1e-9);
@@ -525,7 +525,7 @@ TEST (ModelEngine, M93RangesFollowTheSignalLevel)
     // A loud passage brings it back down to 0 dB.
     for (int k = 0; k < b.getNumSamples(); ++k)
         b.setSample (0, k, 0.9);
-    e.process (b, b.getNumSamples());
+    e.process (b);
     EXPECT_EQ (e.getGainRange (0).rangeIndex, 0);
 }
 
@@ -536,7 +536,7 @@ TEST (ModelEngine, ClockSamplesTheInputAtItsOwnInstants)
     // samples, and each held value is the input interpolated at that instant: a ramp of one
     // unit per sample reads 4k/3 - 1 at the k-th firing.
     ModelEngine e;
-    e.prepare (bareRate, 1);
+    e.prepare ({ bareRate, 512, 1 });
     e.configure (Model::linear, 0, 8, 0, false);
     e.setDynamics (0.0, 10.0, 50.0);
     ASSERT_TRUE (e.isHoldActive());
@@ -547,7 +547,7 @@ TEST (ModelEngine, ClockSamplesTheInputAtItsOwnInstants)
     juce::AudioBuffer<double> b (1, 8000);
     for (int k = 0; k < 8000; ++k)
         b.setSample (0, k, (k - 4000) * unit);
-    e.process (b, 8000);
+    e.process (b);
 
     int firings = 0;
     double last = 0.0;   // held value before the first firing
@@ -575,7 +575,7 @@ TEST (ModelEngine, OversampledPathIsTheExactSampleAndHoldSmoothedByALinearKernel
     // below the tolerance, while a step misplaced or unsmoothed errs by a sizeable part of it.
     constexpr double hostRate = 44100.0;
     ModelEngine e;
-    e.prepare (hostRate, 1);
+    e.prepare ({ hostRate, 512, 1 });
     e.configure (Model::linear, 0, 7, 0, false);
     e.setDynamics (0.0, 10.0, 50.0);
     ASSERT_EQ (e.getFactor(), 4);
@@ -639,7 +639,7 @@ TEST (ModelEngine, OversampledPathIsTheExactSampleAndHoldSmoothedByALinearKernel
     runChain (y, e.getDesign().antiAlias);
 
     auto b = input;
-    e.process (b, length);
+    e.process (b);
 
     for (int j = 0; j < length; ++j)
         ASSERT_NEAR (b.getSample (0, j), y[(size_t) (j * factor + factor - 1)], 1.0e-6) << j;

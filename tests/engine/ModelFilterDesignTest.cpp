@@ -313,7 +313,7 @@ TEST (ModelEngine, ChainsRunExactlyAsJuceIirFilters)
     // the anti-alias chain over the bare quantiser. Three channels: a pair and one alone.
     constexpr int channels = 3;
     ModelEngine e;
-    e.prepare (96000.0, channels);
+    e.prepare ({ 96000.0, 512, channels });
     e.configure (ModelEngine::linear, 0, 0, 0, false);
     e.setDynamics (0.0, 10.0, 50.0);
     ASSERT_EQ (e.getFactor(), 1);
@@ -346,7 +346,7 @@ TEST (ModelEngine, ChainsRunExactlyAsJuceIirFilters)
     {
         juce::AudioBuffer<double> view (b.getArrayOfWritePointers(), channels, start,
                                         juce::jmin (piece, b.getNumSamples() - start));
-        e.process (view, view.getNumSamples());
+        e.process (view);
     }
 
     for (int c = 0; c < channels; ++c)

@@ -196,8 +196,8 @@ TEST (LatencyTable, TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares)
     {
         SCOPED_TRACE (model);
         AudioEngine engine;
-        engine.setParameter (ParamIDs::model, (float) model);
-        engine.setParameter (ParamIDs::hold, 1.0f);
+        engine.setParameter (EngineParameter::model, (float) model);
+        engine.setParameter (EngineParameter::hold, 1.0f);
         const EngineSpec spec { 48000.0, 512, 2 };
         engine.prepare (spec);
         const int latency = engine.getLatencySamples();

@@ -233,7 +233,7 @@ TEST (SmoothingSlots, StateRestoreSnapsWhereAutomationGlides)
         else
             host.setParameter (ParamIDs::output, -6.0f);
 
-        ASSERT_EQ (host.engine().output.load(), -6.0f);
+        ASSERT_EQ (host.engine().getParameter (EngineParameter::output), -6.0f);
         auto block = TestSignals::constant<double> (2, 512, 1.0);
         host.processBlock (block);
 

@@ -21,7 +21,7 @@ namespace
         auto s = std::make_unique<TransformerDriveStage>();
         s->setShelfGainDb (3.18);
         s->setOversamplingFactor (2);
-        s->prepare (rate, block, channels);
+        s->prepare ({ rate, block, channels });
         return s;
     }
 
@@ -34,7 +34,7 @@ namespace
         s->setAttackS (0.005);
         s->setReleaseS (0.15);
         s->setThresholdDb (-14.0);
-        s->prepare (rate, block, channels);
+        s->prepare ({ rate, block, channels });
         return s;
     }
 

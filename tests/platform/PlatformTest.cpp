@@ -284,6 +284,52 @@ TEST_F (PlatformOpen, TheHandlerGetsTheNameAsOneArgumentWithoutAShell)
     EXPECT_FALSE (Platform::openWithSystemHandler ("--help")) << "an option is never passed on";
 }
 
+TEST_F (PlatformFiles, EntriesAreSeenWithoutFollowingLinks)
+{
+    using Kind = Platform::EntryInfo::Kind;
+
+    const auto file = writeText (root().getChildFile ("a.txt"), "12345");
+    setWriteTimeMs (file, 1700000000789);
+    const auto folder = root().getChildFile ("Sub");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const auto linkTo = [] (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    };
+    linkTo (file, root().getChildFile ("to-file"));
+    linkTo (folder, root().getChildFile ("to-folder"));
+    linkTo (root().getChildFile ("nothing"), root().getChildFile ("dangling"));
+    linkTo (root().getChildFile ("loop"), root().getChildFile ("loop"));
+    ASSERT_EQ (::mkfifo (root().getChildFile ("pipe").getFullPathName().toRawUTF8(), 0644), 0);
+
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+    };
+
+    for (const auto& c : { Case { "a.txt", Kind::file }, Case { "Sub", Kind::folder }, Case { "to-file", Kind::link },
+                           Case { "to-folder", Kind::link }, Case { "dangling", Kind::link }, Case { "loop", Kind::link },
+                           Case { "pipe", Kind::other } })
+    {
+        SCOPED_TRACE (c.name);
+        Platform::EntryInfo info;
+        ASSERT_TRUE (Platform::entryInfo (root().getChildFile (c.name), info));
+        EXPECT_EQ (info.kind, c.kind);
+    }
+
+    Platform::EntryInfo info;
+    ASSERT_TRUE (Platform::entryInfo (file, info));
+    EXPECT_EQ (info.sizeBytes, 5);
+    EXPECT_EQ (info.modifiedMs, 1700000000789);
+
+    info.sizeBytes = 42;
+    EXPECT_FALSE (Platform::entryInfo (root().getChildFile ("missing"), info));
+    EXPECT_FALSE (Platform::entryInfo (juce::File(), info));
+    EXPECT_EQ (info.sizeBytes, 42);
+}
+
 TEST_F (PlatformFiles, ARenameOntoTheSameFileReplacesNothingElse)
 {
     using R = Platform::RenameResult;

@@ -1,0 +1,240 @@
+#include "browser/BankWalker.h"
+
+#include "core/BankFolders.h"
+#include "core/ParamIDs.h"
+#include "core/PresetFile.h"
+#include "core/PresetRecord.h"
+#include "core/TextRules.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorn
+{
+    namespace
+    {
+        bool asked (const juce::Thread* thread)
+        {
+            return thread != nullptr && thread->threadShouldExit();
+        }
+
+        bool isRootFolder (const juce::File& root)
+        {
+            // The root itself may be a link (a bank moved to another disk); only what lies
+            // below it is never followed.
+            return root.getFullPathName().isNotEmpty() && root.isDirectory();
+        }
+
+        /** A file that could hold a preset at all: a regular file within the size limit. Anything
+            else (a pipe, a device, a file of gigabytes) would block or outlast the time the
+            thread is given to stop, so it is taken as unreadable without being opened. */
+        bool worthReading (const Platform::EntryInfo& info)
+        {
+            return info.kind == Platform::EntryInfo::Kind::file && info.sizeBytes > 0
+                   && info.sizeBytes <= PresetStore::maxPresetFileBytes;
+        }
+
+        struct Item
+        {
+            juce::String name;
+            bool known = false;   // attributes could be read
+            Platform::EntryInfo info;
+        };
+
+        /** The entries of a folder that the bank consists of: no name beginning with "." (hidden
+            on this system) and no link of any kind. An entry whose attributes cannot be read is
+            kept, as a file. Empty when the thread is asked to exit meanwhile. */
+        std::vector<Item> listFolder (const juce::File& folder, const juce::Thread* thread)
+        {
+            std::vector<Item> items;
+            Platform::forEachEntry (folder, [&] (const juce::String& name, const Platform::EntryInfo* info)
+                                    {
+                                        if (asked (thread))
+                                            return false;
+
+                                        if (name.startsWithChar ('.')
+                                            || (info != nullptr && info->kind == Platform::EntryInfo::Kind::link))
+                                            return true;
+
+                                        items.push_back ({ name, info != nullptr, info != nullptr ? *info : Platform::EntryInfo() });
+                                        return true;
+                                    });
+            return items;
+        }
+
+        bool isPresetFileName (const juce::String& name)
+        {
+            return name.length() > ParamIDs::presetExtension.length()
+                   && name.endsWithIgnoreCase (ParamIDs::presetExtension);
+        }
+
+        BankIndex::Entry makeEntry (const juce::String& path, juce::int64 modifiedMs, const juce::String& name,
+                                    const juce::String& folderText)
+        {
+            BankIndex::Entry e;
+            e.path = path;
+            e.modifiedMs = modifiedMs;
+            e.searchText = PresetStore::foldForSearch (name + " " + folderText);
+            return e;
+        }
+
+        void fillFromRecord (BankIndex::Entry& e, bool parsed, const PresetRecord& record, const juce::String& name,
+                             const juce::String& folderText)
+        {
+            e.read = true;
+            e.parsed = parsed;
+            e.description = record.note;
+            e.tags = record.tags;
+            for (const auto& t : record.tags)
+                e.foldedTags.add (PresetStore::foldForSearch (t));
+            e.searchText = PresetStore::foldForSearch (name + " " + folderText + " " + record.note + " "
+                                                       + record.tags.joinIntoString (" "));
+        }
+    }
+
+    juce::uint64 BankWalker::walkBank (const juce::File& root, const juce::File& folder, const juce::Thread* thread,
+                                       BankIndex* index, const BankIndex* previous, int& budget,
+                                       std::atomic<int>* readsDone)
+    {
+        // The folder's listing is taken whole first, so no folder stays open while the walk is
+        // below it (a deep tree would otherwise hold a descriptor per level).
+        const auto entries = listFolder (folder, thread);
+        if (asked (thread))
+            return 0;
+
+        auto prefix = folder.getFullPathName();
+        if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+            prefix << juce::File::getSeparatorChar();
+
+        juce::uint64 sum = 0;
+        juce::String folderText;
+        bool folderTextKnown = false;
+
+        for (const auto& item : entries)
+        {
+            if (asked (thread))
+                return 0;
+
+            const auto path = prefix + item.name;
+            const juce::int64 modifiedMs = item.known ? item.info.modifiedMs : 0;
+            sum += (juce::uint64) path.hashCode64() + (juce::uint64) modifiedMs;
+
+            if (item.known && item.info.kind == Platform::EntryInfo::Kind::folder)
+            {
+                sum += walkBank (root, juce::File (path), thread, index, previous, budget, readsDone);
+                if (asked (thread))
+                    return 0;
+                continue;
+            }
+
+            if (index == nullptr || ! isPresetFileName (item.name))
+                continue;
+
+            const auto name = item.name.dropLastCharacters (ParamIDs::presetExtension.length());
+            if (PresetStore::isTempFileName (name))
+                continue;
+
+            if (previous != nullptr)
+                if (const auto* old = previous->find (path); old != nullptr && old->read && old->modifiedMs == modifiedMs)
+                {
+                    index->entries.push_back (*old);
+                    continue;
+                }
+
+            if (! folderTextKnown)
+            {
+                folderTextKnown = true;
+                if (! Platform::equalsIgnoringCase (folder.getFullPathName(), root.getFullPathName()))
+                    folderText = folder.getRelativePathFrom (root);
+            }
+
+            auto entry = makeEntry (path, modifiedMs, name, folderText);
+
+            if (budget < 1)
+            {
+                index->entries.push_back (std::move (entry));
+                ++index->unreadCount;
+                continue;
+            }
+
+            if (asked (thread))
+                return 0;
+
+            PresetRecord record;
+            bool parsed = false;
+
+            if (item.known && worthReading (item.info))
+            {
+                --budget;
+                parsed = PresetStore::readPresetFile (juce::File (path), record);
+                if (readsDone != nullptr)
+                    readsDone->fetch_add (1, std::memory_order_relaxed);
+            }
+
+            fillFromRecord (entry, parsed, parsed ? record : PresetRecord(), name, folderText);
+            index->entries.push_back (std::move (entry));
+        }
+
+        return sum;
+    }
+
+    bool BankWalker::buildIndex (const juce::File& root, const juce::Thread* thread, BankIndex* index,
+                                 const BankIndex* previous, std::atomic<int>* readsDone)
+    {
+        if (index == nullptr || ! isRootFolder (root))
+            return false;
+
+        index->entries.clear();
+        index->byPath.clear();
+        index->unreadCount = 0;
+
+        int budget = readsPerPass;
+        index->fingerprint = walkBank (root, root, thread, index, previous, budget, readsDone);
+
+        if (asked (thread))
+            return false;
+
+        std::sort (index->entries.begin(), index->entries.end(),
+                   [] (const BankIndex::Entry& a, const BankIndex::Entry& b) { return pathOrder (a.path, b.path); });
+
+        index->byPath.reserve (index->entries.size());
+        for (size_t i = 0; i < index->entries.size(); ++i)
+            index->byPath[index->entries[i].path] = (int) i;
+
+        return true;
+    }
+
+    juce::uint64 BankWalker::bankFingerprint()
+    {
+        const auto root = PresetStore::bankRoot();
+        if (! isRootFolder (root))
+            return 0;
+
+        int budget = 0;
+        return walkBank (root, root, nullptr, nullptr, nullptr, budget);
+    }
+
+    void BankWalker::listSubfolders (const juce::File& folder, juce::StringArray& output)
+    {
+        auto prefix = folder.getFullPathName();
+        if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+            prefix << juce::File::getSeparatorChar();
+
+        for (const auto& item : listFolder (folder, nullptr))
+        {
+            if (! item.known || item.info.kind != Platform::EntryInfo::Kind::folder)
+                continue;
+
+            const auto path = prefix + item.name;
+            output.add (path);
+            listSubfolders (juce::File (path), output);
+        }
+    }
+
+    bool BankWalker::pathOrder (const juce::String& a, const juce::String& b)
+    {
+        const int natural = a.compareNatural (b, false);
+        return natural != 0 ? natural < 0 : a.compare (b) < 0;
+    }
+}

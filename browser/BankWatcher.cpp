@@ -1,0 +1,96 @@
+#include "browser/BankWatcher.h"
+
+namespace vorn
+{
+    const juce::String BankWatcher::bankChangedText { "The bank changed on disk; the list has been re-read." };
+
+    BankWatcher::BankWatcher (Client& c)
+        : client (c)
+    {
+    }
+
+    BankWatcher::~BankWatcher()
+    {
+        stopPolling();
+    }
+
+    void BankWatcher::markGone (const juce::File& preset)
+    {
+        goneSet.insert (preset.getFullPathName());
+        ++hideGeneration;
+    }
+
+    void BankWatcher::excludeFolder (const juce::File& folder)
+    {
+        auto prefix = folder.getFullPathName();
+        if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+            prefix << juce::File::getSeparatorChar();
+        excludedPrefixes.add (prefix);
+        ++hideGeneration;
+    }
+
+    bool BankWatcher::isHidden (const juce::String& path) const
+    {
+        if (goneSet.find (path) != goneSet.end())
+            return true;
+
+        for (const auto& prefix : excludedPrefixes)
+            if (path.startsWith (prefix))
+                return true;
+
+        return false;
+    }
+
+    void BankWatcher::tick()
+    {
+        if (++ticks < ticksPerPass)
+            return;
+        ticks = 0;
+
+        client.favouritesTick();
+
+        if (! client.isSavePanelShowing())
+            startPass();
+    }
+
+    bool BankWatcher::startPass()
+    {
+        if (pollThread.isThreadRunning())
+            return false;
+
+        // The reference is made here, on the message thread, never by the thread itself.
+        pollThread.prepare (juce::WeakReference<BankWatcher> (this), index, hideGeneration);
+        return pollThread.startThread();
+    }
+
+    void BankWatcher::onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation)
+    {
+        if (delivered != nullptr)
+        {
+            index = std::move (delivered);
+
+            // The pass started after the last removal, so its walk saw the disk without the
+            // removed paths: nothing needs hiding any more.
+            if (generation == hideGeneration)
+            {
+                goneSet.clear();
+                excludedPrefixes.clear();
+            }
+
+            if (client.isBrowserShowing())
+                client.bankIndexReplaced();
+        }
+
+        if (client.isBrowserShowing() && fingerprint != storedFingerprint && ! client.isSavePanelShowing())
+        {
+            storedFingerprint = fingerprint;
+            client.rebuildLists();
+            client.setStatus (bankChangedText);
+        }
+    }
+
+    bool BankWatcher::stopPolling (int timeoutMs)
+    {
+        return pollThread.stopThread (timeoutMs);
+    }
+}

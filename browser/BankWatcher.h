@@ -1,0 +1,132 @@
+#pragma once
+
+#include "browser/BankIndex.h"
+#include "browser/FingerprintThread.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <unordered_set>
+
+namespace vorn
+{
+    /** The browser's side of the bank index and its polling thread, on the message thread: it
+        holds the current index, starts the passes, takes their results, tells the browser when
+        the bank changed on disk, and hides the paths that the browser itself has just removed
+        until a pass that started after the removal has seen the disk.
+
+        The browser owns one, implements its Client and drives it:
+        - when it opens: startPass(), and its 250 ms timer;
+        - on every tick of that timer, after its own hint and status work: tick();
+        - after moving a preset or a folder away: markGone() or excludeFolder();
+        - in its Search: getIndex() and isHidden() (BankSearch takes both);
+        - at the end of its rebuildLists: setStoredFingerprint (BankWalker::bankFingerprint()).
+        Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
+        still running then ends without posting anything, and a result already posted is
+        dropped.
+
+        Message thread only. */
+    class BankWatcher
+    {
+    public:
+        /** What the browser does when the bank changes. Called on the message thread, from
+            onPollResult and tick only, never from a destructor. */
+        class Client
+        {
+        public:
+            virtual ~Client() = default;
+
+            /** The browser is visible. */
+            virtual bool isBrowserShowing() = 0;
+
+            /** A save panel is open: no pass starts and the lists are not re-read under it. */
+            virtual bool isSavePanelShowing() = 0;
+
+            /** A new index was installed while the browser shows. In the Search view with no
+                save panel: remember the selected row's path, run the search again, update the
+                list and select every row whose path equals the remembered one ignoring case.
+                Then repaint the browser. */
+            virtual void bankIndexReplaced() = 0;
+
+            /** The bank changed on disk: re-read folders, favourites and the view
+                (rebuildLists, which ends by storing a fresh fingerprint with
+                setStoredFingerprint). setStatus with bankChangedText follows at once. */
+            virtual void rebuildLists() = 0;
+
+            /** Shows a line in the browser's status strip. */
+            virtual void setStatus (const juce::String& message) = 0;
+
+            /** Every sixth tick (1.5 s), just before a pass may start: in the Favorites view,
+                unless a save panel shows, reload the favourites and refill the view when they
+                differ from the ones shown (stars set in another instance). */
+            virtual void favouritesTick() = 0;
+        };
+
+        /** What the status strip says after a pass found the bank changed. */
+        static const juce::String bankChangedText;
+
+        /** Ticks of the browser's 250 ms timer from one pass to the next. */
+        static constexpr int ticksPerPass = 6;
+
+        /** How long destruction waits for a running pass. */
+        static constexpr int stopTimeoutMs = 4000;
+
+        explicit BankWatcher (Client& client);
+
+        /** Stops the polling thread (stopPolling). */
+        ~BankWatcher();
+
+        /** The latest index; null until the first pass returns. */
+        std::shared_ptr<const BankIndex> getIndex() const { return index; }
+
+        /** The fingerprint the browser's lists were last built against; 0 at first. */
+        juce::uint64 getStoredFingerprint() const noexcept { return storedFingerprint; }
+        void setStoredFingerprint (juce::uint64 fingerprint) noexcept { storedFingerprint = fingerprint; }
+
+        /** After the browser moved a preset away: hides its path. */
+        void markGone (const juce::File& preset);
+
+        /** After the browser moved a folder away: hides everything below it. */
+        void excludeFolder (const juce::File& folder);
+
+        /** True for a path that the browser removed (exact text) or that lies in a folder it
+            removed, until a pass started after the last removal returns. */
+        bool isHidden (const juce::String& path) const;
+
+        /** Raised by every markGone and excludeFolder. */
+        int getHideGeneration() const noexcept { return hideGeneration; }
+
+        /** The polling part of the 250 ms tick: every ticksPerPass ticks, the client's
+            favourites tick, then a new pass unless one is running or a save panel shows. */
+        void tick();
+
+        /** Starts a pass unless one is running; true when it started. */
+        bool startPass();
+
+        bool isPassRunning() const { return pollThread.isThreadRunning(); }
+
+        /** Receives a pass: its fingerprint (0 when the root was not a folder) and its index
+            (null then), with the hiding generation at its start. */
+        void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation);
+
+        /** Asks a running pass to exit and waits up to timeoutMs for it; false only when it did
+            not end in time (and was killed). */
+        bool stopPolling (int timeoutMs = stopTimeoutMs);
+
+        const FingerprintThread& getPollThread() const noexcept { return pollThread; }
+
+    private:
+        Client& client;
+        FingerprintThread pollThread;
+
+        std::shared_ptr<const BankIndex> index;
+        juce::uint64 storedFingerprint = 0;
+        std::unordered_set<juce::String> goneSet;
+        juce::StringArray excludedPrefixes;
+        int hideGeneration = 0;
+        int ticks = 0;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
+        JUCE_DECLARE_NON_COPYABLE (BankWatcher)
+    };
+}

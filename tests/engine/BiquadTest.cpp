@@ -1,0 +1,96 @@
+#include "engine/Biquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+    std::vector<double> noise (int n, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::normal_distribution<double> d (0.0, 0.3);
+        std::vector<double> x ((size_t) n);
+        for (auto& v : x)
+            v = d (rng);
+        return x;
+    }
+
+    BiquadCoefficients fromJuce (const juce::dsp::IIR::Coefficients<double>& c)
+    {
+        const auto* r = c.getRawCoefficients();
+        return c.getFilterOrder() == 2 ? BiquadCoefficients { r[0], r[1], r[2], r[3], r[4] }
+                                       : BiquadCoefficients { r[0], r[1], 0.0, r[2], 0.0 };
+    }
+}
+
+// The block path (the model chains' wavefront over two channels) and the sample path (K-weighting,
+// Transformers) must be the same filter, bit for bit, and the same as JUCE's IIR filter.
+TEST (BiquadCascade, BlockAndSampleAndJuceAgreeBitForBit)
+{
+    using IIR = juce::dsp::IIR::Coefficients<double>;
+    const std::vector<IIR::Ptr> designs {
+        IIR::makeLowPass (48000.0, 3000.0, 0.9), IIR::makeHighShelf (48000.0, 2000.0, 0.7, 1.8),
+        IIR::makePeakFilter (48000.0, 130.0, 0.8, 1.3), IIR::makeFirstOrderHighPass (48000.0, 40.0),
+        IIR::makeBandPass (48000.0, 700.0, 2.0),
+    };
+
+    BiquadCascade<8> block, sample;
+    std::vector<juce::dsp::IIR::Filter<double>> juceLeft, juceRight;
+    for (const auto& d : designs)
+    {
+        const auto k = fromJuce (*d);
+        ASSERT_TRUE (block.addSection (k));
+        ASSERT_TRUE (sample.addSection (k));
+        juceLeft.emplace_back (d);
+        juceRight.emplace_back (d);
+    }
+
+    const int n = 777;
+    auto left = noise (n, 1), right = noise (n, 2);
+    auto sampleLeft = left, sampleRight = right, juceL = left, juceR = right;
+
+    // Blocks of uneven lengths: the state carries over between them.
+    for (int start = 0, len = 1; start < n; start += len, len = len * 3 % 97 + 1)
+    {
+        const int m = juce::jmin (len, n - start);
+        double* channels[] = { left.data() + start, right.data() + start };
+        block.process (channels, 2, m);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        sampleLeft[(size_t) i] = sample.processSample (0, sampleLeft[(size_t) i]);
+        sampleRight[(size_t) i] = sample.processSample (1, sampleRight[(size_t) i]);
+
+        for (auto& f : juceLeft)
+            juceL[(size_t) i] = f.processSample (juceL[(size_t) i]);
+        for (auto& f : juceRight)
+            juceR[(size_t) i] = f.processSample (juceR[(size_t) i]);
+    }
+
+    EXPECT_EQ (left, sampleLeft);
+    EXPECT_EQ (right, sampleRight);
+    EXPECT_EQ (left, juceL);
+    EXPECT_EQ (right, juceR);
+}
+
+TEST (BiquadCascade, EmptyPassesAFullOneRefusesAndResetForgets)
+{
+    BiquadCascade<2> c;
+    EXPECT_EQ (c.processSample (0, 0.25), 0.25);
+
+    const BiquadCoefficients k { 0.2, 0.3, 0.1, -0.5, 0.2 };
+    EXPECT_TRUE (c.addSection (k));
+    EXPECT_TRUE (c.addSection (k));
+    EXPECT_FALSE (c.addSection (k));
+    EXPECT_EQ (c.getNumSections(), 2);
+
+    const double first = c.processSample (1, 1.0);
+    c.processSample (1, 0.5);
+    c.reset();
+    EXPECT_EQ (c.processSample (1, 1.0), first);
+}

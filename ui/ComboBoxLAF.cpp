@@ -1,0 +1,32 @@
+#include "ui/ComboBoxLAF.h"
+
+#include "ui/Typefaces.h"
+
+namespace vorn::LAFs
+{
+    ComboBoxLAF::ComboBoxLAF()
+    {
+        const juce::Colour none (0x00000000u);
+        setColour (juce::ComboBox::backgroundColourId, none);
+        setColour (juce::ComboBox::outlineColourId, none);
+        setColour (juce::ComboBox::arrowColourId, none);
+        setColour (juce::ComboBox::textColourId, juce::Colour (0xffe6f0ffu));
+        setDefaultSansSerifTypeface (regularTypeface());
+    }
+
+    juce::Font ComboBoxLAF::getComboBoxFont (juce::ComboBox& box)
+    {
+        return uiFont (0.46f * (float) box.getHeight(), true);
+    }
+
+    void ComboBoxLAF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+    {
+        const float w = (float) box.getWidth();
+        label.setBounds ((int) (0.055f * w), 0, (int) (0.75f * w), box.getHeight());
+        label.setFont (getComboBoxFont (box));
+    }
+
+    void ComboBoxLAF::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
+    {
+    }
+}

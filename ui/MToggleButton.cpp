@@ -1,0 +1,6 @@
+#include "ui/MToggleButton.h"
+
+namespace vorn
+{
+    MToggleButton::MToggleButton() = default;
+}
