@@ -448,3 +448,44 @@ namespace
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), third.fontLookAndFeel.get());
     }
 }
+
+namespace
+{
+    TEST (EditorBaseline, FollowsARestoredStateAndNeverPushesAStaleOne)
+    {
+        PluginProcessor processor;
+        PluginEditor editor (processor);
+        const auto mine = editor.baseline;
+        ASSERT_FALSE (mine.empty());
+        EXPECT_EQ (processor.getBaseline(), mine) << "the editor's baseline reached the processor";
+
+        // A restored state: a new generation with its own baseline.
+        auto restored = mine;
+        restored["ov_vorn_input_s"] = 6.0f;
+        const int generation = ++processor.stateGeneration;
+        processor.setBaselineIfGeneration (restored, generation);
+
+        editor.updateMovedDot();
+        EXPECT_EQ (processor.getBaseline(), restored) << "the stale editor baseline is refused";
+
+        editor.timerCallback (PluginEditor::mainTimer);
+        EXPECT_EQ (editor.seenGeneration, generation);
+        EXPECT_EQ (editor.baseline, restored);
+    }
+
+    TEST (EditorBaseline, CapturedFromEveryParameterWhenNothingElseHasOne)
+    {
+        PluginProcessor processor;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            processor.setBaselineIfGeneration ({}, processor.stateGeneration.load());
+        }
+        processor.abCompare.baselines = {};
+
+        PluginEditor editor (processor);
+        editor.captureBaseline();
+        EXPECT_EQ (editor.baseline.size(), (size_t) processor.getParameters().size());
+        EXPECT_EQ (editor.baseline.count ("ov_vorn_bypass_b"), 1u);
+        EXPECT_EQ (editor.baseline.count ("ov_vorn_match_b"), 1u);
+    }
+}

@@ -8,4 +8,5 @@ set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES T
 add_test(NAME Editor.StandaloneIdleCpu
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/standalone_idle_cpu.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>" 30 2)
-set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120)
+# Measured alone: other tests running beside it would load the caches and the scheduler.
+set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -85,17 +85,14 @@ found=""
 for _ in $(seq 150); do
     kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"
     xwininfo -root -tree > "$work/tree.txt" 2>/dev/null
-    if grep -Eq '1234x666\+' "$work/tree.txt"; then
+    if grep -Eq '1234x666\+' "$work/tree.txt" && grep -q '"Vorn"' "$work/tree.txt"; then
         found=yes
         break
     fi
     sleep 0.2
 done
-[ -n "$found" ] || fail "no 1234 x 666 editor window appeared within 30 s"
-
-# Not a sliver next to it: no 1 x 1 child stands in for the editor.
+[ -n "$found" ] || fail "no 1234 x 666 editor window in a window named Vorn appeared within 30 s"
 editor_line="$(grep -E '1234x666\+' "$work/tree.txt" | head -n 1)"
-grep -q "Vorn" "$work/tree.txt" || fail "no window of jalv names the plug-in"
 
 if [ -n "${VORN_JALV_SHOT:-}" ] && command -v import >/dev/null; then
     import -window root -crop 1300x760+0+0 "$VORN_JALV_SHOT" 2>/dev/null
