@@ -134,8 +134,9 @@ namespace PresetStore
         }
         else
         {
+            // Only a file the preset reader would read (its root tag in exactly this case).
             xml = readXmlFile (f);
-            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+            if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
                 return false;
         }
 
@@ -155,7 +156,7 @@ namespace PresetStore
             return 0;
 
         const auto xml = readXmlFile (f);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return 0;
 
         for (auto* child : xml->getChildIterator())
@@ -180,7 +181,23 @@ namespace PresetStore
         return 0;
     }
 
-    juce::String defaultWriteErrorText (const juce::File& defaultFile)
+    juce::String systemReasonText (const juce::String& reason)
+    {
+        // The system's sentence ("No space left on device") continues ours; a word in capitals
+        // ("EROFS") keeps them.
+        auto text = reason.trim().trimCharactersAtEnd (".");
+        if (text.length() > 1 && juce::CharacterFunctions::isUpperCase (text[0])
+            && ! juce::CharacterFunctions::isUpperCase (text[1]))
+            text = text.substring (0, 1).toLowerCase() + text.substring (1);
+        return text;
+    }
+
+    juce::String reasonInBrackets (const juce::String& reason)
+    {
+        return reason.trim().isEmpty() ? juce::String() : " (" + systemReasonText (reason) + ")";
+    }
+
+    juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason)
     {
         if (defaultFile.getFullPathName().isNotEmpty())
         {
@@ -191,6 +208,6 @@ namespace PresetStore
                 return "The Default is locked. Unlock it.";
         }
 
-        return "Cannot write the Default to the bank.";
+        return "Cannot write the Default to the bank" + reasonInBrackets (reason) + ".";
     }
 }

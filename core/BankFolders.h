@@ -46,8 +46,16 @@ namespace PresetStore
         pixels in 500..2000 after rounding (ties to even). */
     int readDefaultWindowWidth();
 
-    /** The notice for a Default that could not be written at start-up. */
-    juce::String defaultWriteErrorText (const juce::File& defaultFile);
+    /** The notice for a Default that could not be written at start-up; reason is what the
+        system said about the failed write (empty when it said nothing). */
+    juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason = {});
+
+    /** The system's reason for a failure ("No space left on device") as the end of one of our
+        sentences ("no space left on device"). */
+    juce::String systemReasonText (const juce::String& reason);
+
+    /** " (" + systemReasonText + ")", or empty for no reason. */
+    juce::String reasonInBrackets (const juce::String& reason);
 
     /** The description of a Default written only to hold the window width. */
     extern const juce::String windowSizeOnlyNote;

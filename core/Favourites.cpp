@@ -64,40 +64,6 @@ namespace
         return f.getFullPathName().isNotEmpty() && f.existsAsFile();
     }
 
-    /** The preset file a key names, found the way keys compare: an element whose letter case
-        differs from the name on disk (another program renamed it) still leads there. Empty when
-        the key names no file. */
-    juce::File existingFileForKey (const juce::String& key)
-    {
-        const auto literal = PresetStore::fileForFavouriteKey (key);
-        if (literal.getFullPathName().isEmpty() || namesAFile (literal))
-            return literal;
-
-        auto f = PresetStore::bankRoot();
-        for (const auto& element : juce::StringArray::fromTokens (key, "/", {}))
-        {
-            if (element.isEmpty())
-                continue;
-
-            const auto next = PresetStore::childFile (f, element);
-            if (next.getFullPathName().isEmpty())
-                return {};
-
-            if (next.exists())
-            {
-                f = next;
-                continue;
-            }
-
-            const auto spellings = Platform::entriesIgnoringCase (next);
-            if (spellings.isEmpty())
-                return {};
-
-            f = spellings.getFirst();
-        }
-
-        return namesAFile (f) ? f : juce::File();
-    }
 }
 
 namespace PresetStore
@@ -107,10 +73,14 @@ namespace PresetStore
         "list cannot store (a line break or a backslash), or it is not inside the preset bank. Rename it to star it."
     };
 
-    const juce::String favouritesNotSavedText {
-        "The favorites list could not be saved (the settings file is not writable, or the disk is full). "
-        "Nothing was changed; the stars are as they were."
-    };
+    juce::String favouritesNotSavedMessage (const juce::String& failure)
+    {
+        return "The favorites list could not be saved ("
+             + (failure.isNotEmpty() ? failure : juce::String (settingsNotWritableReason))
+             + "). Nothing was changed; the stars are as they were.";
+    }
+
+    const juce::String favouritesNotSavedText = favouritesNotSavedMessage (settingsNotWritableReason);
 
     FavouriteKey favouriteKeyFor (const juce::File& preset)
     {
@@ -160,6 +130,38 @@ namespace PresetStore
         return f;
     }
 
+    juce::File existingFileForKey (const juce::String& key)
+    {
+        const auto literal = fileForFavouriteKey (key);
+        if (literal.getFullPathName().isEmpty() || namesAFile (literal))
+            return literal;
+
+        auto f = bankRoot();
+        for (const auto& element : juce::StringArray::fromTokens (key, "/", {}))
+        {
+            if (element.isEmpty())
+                continue;
+
+            const auto next = childFile (f, element);
+            if (next.getFullPathName().isEmpty())
+                return {};
+
+            if (next.exists())
+            {
+                f = next;
+                continue;
+            }
+
+            const auto spellings = Platform::entriesIgnoringCase (next);
+            if (spellings.isEmpty())
+                return {};
+
+            f = spellings.getFirst();
+        }
+
+        return namesAFile (f) ? f : juce::File();
+    }
+
     juce::StringArray loadFavourites()
     {
         juce::StringArray keys;
@@ -171,9 +173,15 @@ namespace PresetStore
         return keys;
     }
 
-    bool saveFavourites (const juce::StringArray& keys)
+    bool saveFavourites (const juce::StringArray& keys, juce::String* error)
     {
-        return writeGlobalSetting (favouritesKey, keys.joinIntoString (ParamIDs::favouritesSeparator));
+        juce::String failure;
+        if (writeGlobalSetting (favouritesKey, keys.joinIntoString (ParamIDs::favouritesSeparator), &failure))
+            return true;
+
+        if (error != nullptr)
+            *error = favouritesNotSavedMessage (failure);
+        return false;
     }
 
     bool isFavourite (const juce::File& preset)
@@ -202,11 +210,8 @@ namespace PresetStore
         else
             list.add (k);
 
-        if (! saveFavourites (list))
-        {
-            error = favouritesNotSavedText;
+        if (! saveFavourites (list, &error))
             return wasStarred;
-        }
 
         return ! wasStarred;
     }
@@ -246,8 +251,7 @@ namespace PresetStore
         if (count > 0)
         {
             removeDuplicateKeys (list);
-            if (! saveFavourites (list))
-                error = favouritesNotSavedText;
+            saveFavourites (list, &error);
         }
 
         return count;
@@ -271,8 +275,8 @@ namespace PresetStore
                 ++count;
             }
 
-        if (count > 0 && ! saveFavourites (list))
-            error = favouritesNotSavedText;
+        if (count > 0)
+            saveFavourites (list, &error);
 
         return count;
     }

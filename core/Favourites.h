@@ -14,7 +14,13 @@ using FavouriteKey = juce::String;
 namespace PresetStore
 {
     extern const juce::String favouriteNotStorableText;
+    /** The could-not-be-saved message with its usual reason (the settings file is not
+        writable, or the disk is full). */
     extern const juce::String favouritesNotSavedText;
+
+    /** The could-not-be-saved message for a failure of the settings file, given as the end of
+        a sentence (writeGlobalSetting's failure text). */
+    juce::String favouritesNotSavedMessage (const juce::String& failure);
 
     /** The key of a preset (or folder) inside the bank; empty when it lies outside, or when its
         path holds a control character or a backslash. */
@@ -29,8 +35,14 @@ namespace PresetStore
         key names a ".VORNPreset" file name. */
     juce::File fileForLoadedPresetKey (const FavouriteKey& key);
 
+    /** The preset file a key names, found the way keys compare: an element whose letter case
+        differs from the name on disk (another program renamed it) still leads there. Empty when
+        the key names no file. */
+    juce::File existingFileForKey (const FavouriteKey& key);
+
     juce::StringArray loadFavourites();
-    bool saveFavourites (const juce::StringArray& keys);
+    /** Saves the list; on failure, error (when given) receives the message saying why. */
+    bool saveFavourites (const juce::StringArray& keys, juce::String* error = nullptr);
 
     bool isFavourite (const juce::File& preset);
 

@@ -5,6 +5,7 @@
 #include "core/ParameterText.h"
 #include "core/BankFolders.h"
 #include "core/HelpSwitch.h"
+#include "core/MessageThreadPause.h"
 #include "core/PresetFile.h"
 #include "core/StateChunk.h"
 #include "core/TextRules.h"
@@ -16,6 +17,10 @@ namespace
 {
     constexpr int mainTimer = 1;
     constexpr int mainTimerIntervalMs = 30;
+
+    /** How long a destructor on another thread waits for the message thread to pause, and then
+        for a callback of ours already running there to end. */
+    constexpr int destructionWaitMs = 1000;
 
     const juce::String initLabel { "INIT" };
 
@@ -83,10 +88,11 @@ void PluginProcessor::writeMissingDefault()
             value = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())));
         }
 
-    if (! PresetStore::writePresetFile (file, record, this))
+    juce::String reason;
+    if (! PresetStore::writePresetFile (file, record, this, &reason))
     {
         const juce::ScopedLock lock (stateLock);
-        startupNotice = PresetStore::defaultWriteErrorText (file);
+        startupNotice = PresetStore::defaultWriteErrorText (file, reason);
     }
 }
 
@@ -95,15 +101,21 @@ PluginProcessor::~PluginProcessor()
     {
         // A wrapper may destroy the processor on its own thread while the message thread runs
         // one of its callbacks (the timer, or the A/B seeding that a restore on another thread
-        // left). Stopping and cancelling do not wait for a callback already running; the
-        // message manager's lock does, and nothing of ours is called after it.
-        std::optional<juce::MessageManagerLock> messageThreadPaused;
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            if (! mm->isThisTheMessageThread())
-                messageThreadPaused.emplace();
+        // left). Stopping and cancelling do not wait for a callback already running, so the
+        // message thread is paused around them, but never waited for without bound: a host
+        // may destroy an instance on a thread that its message thread is waiting for.
+        const vorn::MessageThreadPause pause (destructionWaitMs);
 
         stopTimer (mainTimer);
-        slotSeeder.cancelPendingUpdate();
+
+        {
+            const juce::ScopedLock lock (stateLock);
+            cancelPendingSeeding();
+        }
+
+        // When the message thread did not pause in time, a callback of ours may still be
+        // inside: it is waited for, again for a bounded time.
+        callbackGate.close (std::chrono::milliseconds (pause.holds() ? 0 : destructionWaitMs));
     }
 }
 
@@ -185,6 +197,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const juce::ScopedLock lock (getCallbackLock());
 
+    // The timer reports no latency while the engine measures its new one.
+    const juce::ScopedLock latency (latencyLock);
+
     const auto* inputBus = getBus (true, 0);
     spec = { sampleRate, samplesPerBlock, inputBus != nullptr ? inputBus->getNumberOfChannels() : 0 };
 
@@ -234,6 +249,16 @@ void PluginProcessor::noteBlock (int numSamples) noexcept
     const double rate = getSampleRate();
     blockDurationMs.store (rate > 0.0 ? (int) std::ceil (numSamples * 1000.0 / rate) : 0);
     lastBlockTimeMs.store (juce::Time::getMillisecondCounter());
+}
+
+void PluginProcessor::reportLatencyOnTheAudioThread() noexcept
+{
+    // The LV2 wrapper writes getLatencySamples to its latency port on the audio thread after
+    // each block; reporting it here keeps the field to that one thread. JUCE tells its
+    // listeners under its listener lock, which its LV2 wrapper takes in every block anyway.
+    const int samples = engine.getLatencySamples();
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
 }
 
 void PluginProcessor::readPlayHead() noexcept
@@ -312,9 +337,16 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (engine.slotsReady())
         engine.refreshSlots();
 
-    if (n <= 0 || maxChunk <= 0)
-        return;
+    if (n > 0 && maxChunk > 0)
+        convertAndRun (buffer);
 
+    if (latencyFollowsTheAudioThread())
+        reportLatencyOnTheAudioThread();
+}
+
+void PluginProcessor::convertAndRun (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
     const int chunk = maxChunk;
     const int channels = juce::jmin (conversionBuffer.getNumChannels(), buffer.getNumChannels());
 
@@ -329,6 +361,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             for (int k = 0; k < len; ++k)
                 dst[k] = (double) src[k];
         }
+
+        // Channels the host did not bring this time hold silence, not the last block's
+        // samples, which would reach the meters, MATCH and the mono sum.
+        for (int c = channels; c < conversionBuffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (conversionBuffer.getWritePointer (c), len);
 
         juce::AudioBuffer<double> view (conversionBuffer.getArrayOfWritePointers(),
                                         conversionBuffer.getNumChannels(), 0, len);
@@ -360,6 +397,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 
     if (n > 0)
         runEngine (buffer, 0);
+
+    if (latencyFollowsTheAudioThread())
+        reportLatencyOnTheAudioThread();
 }
 
 //==============================================================================
@@ -368,9 +408,21 @@ void PluginProcessor::timerCallback (int timerID)
     if (timerID != mainTimer)
         return;
 
-    const int latency = engine.getLatencySamples();
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    const vorn::CallbackGate::Entry entry (callbackGate);
+    if (! entry)
+        return;
+
+    if (! latencyFollowsTheAudioThread())
+    {
+        // Skipped while a prepare runs on another thread; the next tick reports it.
+        const juce::ScopedTryLock latency (latencyLock);
+        if (latency.isLocked())
+        {
+            const int samples = engine.getLatencySamples();
+            if (samples != getLatencySamples())
+                setLatencySamples (samples);
+        }
+    }
 
     // The engine stores the gain before it raises the flag (release); taking the flag with
     // acquire order makes that gain visible here.
@@ -653,6 +705,10 @@ void PluginProcessor::cancelPendingSeeding()
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()
 {
+    const vorn::CallbackGate::Entry entry (owner.callbackGate);
+    if (! entry)
+        return;
+
     juce::String label;
     ValueMap restored;
 
@@ -708,13 +764,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto file = PresetStore::fileForLoadedPresetKey (key);
         if (file.getFullPathName().isNotEmpty())
         {
-            if (file.isDirectory() || ! file.exists())
+            // Keys compare ignoring letter case, as favourites do. A preset renamed in letter
+            // case outside the plug-in is still the loaded one; it keeps the spelling the state
+            // stored, so that a save reports it as changed on disk rather than missing.
+            const auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
+            if (found.getFullPathName().isEmpty())
             {
                 setMissingLoadedPath (file, loadedName);
             }
             else
             {
-                loadedFile = file;
+                loadedFile = PresetStore::childFile (found.getParentDirectory(), file.getFileName());
                 loadedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
             }
         }

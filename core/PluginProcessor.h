@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AbCompare.h"
+#include "core/CallbackGate.h"
 #include "core/EngineBinding.h"
 #include "core/PresetRecord.h"
 #include "engine/AudioEngine.h"
@@ -151,8 +152,14 @@ private:
                    std::function<float (const juce::String&)> textToValue);
 
     void noteBlock (int numSamples) noexcept;
+    /** Under the LV2 wrapper, which reads the latency on the audio thread after every block,
+        the audio thread reports it (the timer does not). */
+    void reportLatencyOnTheAudioThread() noexcept;
+    bool latencyFollowsTheAudioThread() const noexcept { return wrapperType == wrapperType_LV2; }
     void readPlayHead() noexcept;
     void runEngine (juce::AudioBuffer<double>& b, int startSample) noexcept;
+    /** The 32-bit path: each chunk copied into conversionBuffer, run, and copied back. */
+    void convertAndRun (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Writes the Default into the bank when none is there (or a folder is), with every preset
         parameter at its default; a failure leaves startupNotice for the first editor. */
@@ -209,6 +216,14 @@ private:
     ValueMap baseline;
 
     SlotSeeder slotSeeder { *this };
+
+    /** The timer and the A/B seeding enter it; the destructor closes it. */
+    vorn::CallbackGate callbackGate;
+
+    /** Held by prepareToPlay throughout and by the timer while it reports a new latency, so
+        that JUCE's latency field is written from one place at a time; the timer skips a tick
+        rather than wait for a prepare. Never taken on the audio thread. */
+    juce::CriticalSection latencyLock;
 
     EngineSpec spec;
     juce::AudioBuffer<double> conversionBuffer;

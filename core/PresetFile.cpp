@@ -17,7 +17,6 @@ namespace
     const juce::String presetNoteKey { "vorn_presetnote" };
     const juce::String presetTagsKey { "vorn_presettags" };
 
-    constexpr int writeBufferBytes = 16384;
 
     const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
     {
@@ -77,6 +76,13 @@ namespace
 
 namespace PresetStore
 {
+    // The writers behind the public ones; reason (when given) receives the system's reason for
+    // a failure, or stays empty when the store refused by itself.
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason);
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason);
+
     //==============================================================================
     bool readPresetFile (const juce::File& file, PresetRecord& record)
     {
@@ -146,14 +152,24 @@ namespace PresetStore
         return true;
     }
 
-    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor)
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                          juce::String* reason)
     {
-        return writePresetFileWith (file, record, processor, {}) == WriteResult::written;
+        return writePreset (file, record, processor, {}, reason) == WriteResult::written;
     }
 
     WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
                                      const juce::AudioProcessor* processor, const WriteCommit& commit)
     {
+        return writePreset (file, record, processor, commit, nullptr);
+    }
+
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason)
+    {
+        if (reason != nullptr)
+            reason->clear();
+
         juce::XmlElement root (ParamIDs::treeType);
         root.setAttribute ("fmt", 1);
 
@@ -184,10 +200,15 @@ namespace PresetStore
                 addExtra (ParamIDs::windowWidth, juce::String (width));
 
         const auto parent = file.getParentDirectory();
-        if (! existsAsFileOrFolder (parent) && ensureFolder (parent).isNotEmpty())
-            return WriteResult::failed;
+        if (! existsAsFileOrFolder (parent))
+            if (const auto why = ensureFolder (parent); why.isNotEmpty())
+            {
+                if (reason != nullptr)
+                    *reason = why;
+                return WriteResult::failed;
+            }
 
-        return writeXmlFileWith (file, root, commit);
+        return writeXml (file, root, commit, reason);
     }
 
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
@@ -195,8 +216,9 @@ namespace PresetStore
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return false;
 
+        // The same rule as the reader's: a file it would not read is not rewritten either.
         auto xml = readXmlFile (file);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return false;
 
         setExtra (*xml, presetNoteKey, applyModeToNote (note, false, 0));
@@ -223,20 +245,14 @@ namespace PresetStore
     //==============================================================================
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        if (file.getFullPathName().isEmpty())
             return nullptr;
 
-        const auto size = file.getSize();
-        if (size <= 0 || size > maxPresetFileBytes)
-            return nullptr;
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return nullptr;
-
+        // Type, size and bytes from one open file: another program that replaces the preset
+        // meanwhile is read before or after, never half.
         juce::MemoryBlock data;
-        const auto bytesRead = in.readIntoMemoryBlock (data, (ssize_t) size + 1);
-        if ((juce::int64) bytesRead != size)
+        if (Platform::readRegularFile (file, maxPresetFileBytes, data) != Platform::ReadResult::read
+            || data.getSize() == 0)
             return nullptr;
 
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
@@ -244,19 +260,38 @@ namespace PresetStore
 
         auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
         if (xml != nullptr)
+        {
             removeTextElements (*xml);
+            dropRepeatedAttributes (*xml);
+        }
         return xml;
     }
 
-    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml)
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason)
     {
-        return writeXmlFileWith (file, xml, {}) == WriteResult::written;
+        return writeXml (file, xml, {}, reason) == WriteResult::written;
     }
 
     WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
     {
-        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
+        return writeXml (file, xml, commit, nullptr);
+    }
+
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason)
+    {
+        const auto fail = [reason] (const juce::String& why)
+        {
+            if (reason != nullptr)
+                *reason = why;
             return WriteResult::failed;
+        };
+
+        if (reason != nullptr)
+            reason->clear();
+
+        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
+            return fail ({});
 
         if (commit.createNew && Platform::existsIgnoringCase (file))
             return WriteResult::targetTaken;
@@ -266,27 +301,14 @@ namespace PresetStore
 
         const auto tempFile = temporaryFileBeside (file);
         if (tempFile.getFullPathName().isEmpty())
-            return WriteResult::failed;
+            return fail ({});
 
-        // Deletes its file in every case where it is not moved into the target's place.
+        // Written, flushed and measured; an overwritten preset's permission bits go with it.
+        if (const auto why = Platform::writeCompleteFile (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
+            return fail (why);
+
+        // Deletes the temporary file in every case where it is not moved into the target's place.
         const juce::TemporaryFile temp (file, tempFile);
-
-        {
-            juce::FileOutputStream out (temp.getFile(), writeBufferBytes);
-            if (! out.openedOk())
-                return WriteResult::failed;
-
-            if (! out.write (data.getData(), data.getSize()))
-                return WriteResult::failed;
-
-            out.flush();   // also flushes the system's buffers to the disk
-            if (out.getStatus().failed())
-                return WriteResult::failed;
-        }
-
-        // A short write is not always reported as an error: the size on disk decides.
-        if (temp.getFile().getSize() != (juce::int64) data.getSize())
-            return WriteResult::failed;
 
         if (commit.mayCommit != nullptr && ! commit.mayCommit())
             return WriteResult::refused;
@@ -297,17 +319,17 @@ namespace PresetStore
             {
                 case Platform::RenameResult::renamed:      return WriteResult::written;
                 case Platform::RenameResult::targetExists: return WriteResult::targetTaken;
-                case Platform::RenameResult::failed:       return WriteResult::failed;
+                case Platform::RenameResult::failed:       return fail ({});
             }
-            return WriteResult::failed;
+            return fail ({});
         }
 
         // Only an atomic rename may replace the target: JUCE's own replacement falls back to
         // copying over it, which could leave it half-written.
-        if (! Platform::replaceAtomically (temp.getFile(), file))
-            return WriteResult::failed;
+        juce::String why;
+        if (! Platform::replaceAtomically (temp.getFile(), file, &why))
+            return fail (why);
 
-        Platform::clearReadOnly (file);
         return WriteResult::written;
     }
 

@@ -23,7 +23,7 @@ namespace PresetStore
     /** processor (may be null) only decides how values are written: with it, each value is
         written with the decimals its parameter's range needs; without it, as a plain number. */
     bool writePresetFile (const juce::File& file, const PresetRecord& record,
-                          const juce::AudioProcessor* processor);
+                          const juce::AudioProcessor* processor, juce::String* reason = nullptr);
 
     /** How a write ended: written; targetTaken when a new file was to be created and something
         is (or meanwhile came to be) at the target; refused when the commit check said no; failed
@@ -61,12 +61,16 @@ namespace PresetStore
     bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
                               const juce::StringArray& tags);
 
-    /** The XML of a binary-wrapped file; null when it cannot be read, is empty, larger than
-        maxPresetFileBytes, nested too deeply or not such a file. */
+    /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
+        (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
+        not such a file. Repeated attributes are dropped (the first of each name stays). */
     std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
-    /** Writes xml binary-wrapped through a temporary file; the target changes only on success. */
-    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml);
+    /** Writes xml binary-wrapped through a temporary file; the target changes only on success,
+        and an overwritten file keeps its permission bits. On failure, reason (when given)
+        receives the system's reason, or stays empty when the store refused by itself (a
+        folder or a locked file at the path). */
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason = nullptr);
 
     /** Empty when file may be written; otherwise why not (a folder is there, or the file is
         locked). */

@@ -5,8 +5,6 @@
 #include "core/XmlDepth.h"
 #include "platform/Platform.h"
 
-#include <memory>
-
 juce::PropertiesFile::Options getGlobalSettingsOptions()
 {
     juce::PropertiesFile::Options o;
@@ -25,38 +23,111 @@ juce::PropertiesFile::Options getGlobalSettingsOptions()
 
 namespace
 {
-    struct OpenSettings
+    // The names of JUCE's XML form of a properties file, which this file keeps.
+    const juce::String fileTag { "PROPERTIES" };
+    const juce::String valueTag { "VALUE" };
+    const juce::String nameAttribute { "name" };
+    const juce::String valueAttribute { "val" };
+
+    /** The settings file as read once, through one open file. */
+    struct Settings
     {
-        std::unique_ptr<juce::PropertiesFile> file;
-        bool writable = false;
+        juce::StringPairArray values { false };
+
+        /** False for a file that is there but cannot be read as a settings file: it is never
+            replaced, since that would lose every favourite it holds. */
+        bool writable = true;
     };
 
-    /** JUCE's parser is recursive, so the file is measured before JUCE reads it. A file that
-        cannot be measured or read is represented by an object over no path: it reads as empty
-        and can never save. */
-    OpenSettings openGlobalSettings()
+    bool onlyBlanks (const juce::MemoryBlock& bytes)
     {
-        const auto path = PresetStore::globalSettingsFile();
-        const auto options = getGlobalSettingsOptions();
+        const auto* p = static_cast<const char*> (bytes.getData());
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            if (p[i] != ' ' && p[i] != '\t' && p[i] != '\n' && p[i] != '\r')
+                return false;
+        return true;
+    }
 
+    Settings readSettings (const juce::File& path)
+    {
+        Settings s;
         if (path.getFullPathName().isEmpty())
-            return { std::make_unique<juce::PropertiesFile> (juce::File(), options), false };
-
-        if (path.exists())
         {
-            juce::MemoryBlock bytes;
-            if (path.isDirectory() || ! path.loadFileAsData (bytes)
-                || PresetStore::xmlNestingDepth (bytes.getData(), (int) bytes.getSize()) > PresetStore::maxXmlNestingDepth)
-                return { std::make_unique<juce::PropertiesFile> (juce::File(), options), false };
-
-            auto props = std::make_unique<juce::PropertiesFile> (path, options);
-
-            // An empty file (a save cut short by a crash) holds nothing that writing could lose.
-            const bool writable = props->isValidFile() || bytes.getSize() == 0;
-            return { std::move (props), writable };
+            s.writable = false;
+            return s;
         }
 
-        return { std::make_unique<juce::PropertiesFile> (path, options), true };
+        juce::MemoryBlock bytes;
+        const auto result = Platform::readRegularFile (path, PresetStore::maxSettingsFileBytes, bytes);
+
+        if (result == Platform::ReadResult::missing)
+            return s;
+
+        s.writable = false;
+        if (result != Platform::ReadResult::read)
+            return s;
+
+        // An empty file, or one of blanks only (a save cut short by a crash), holds nothing
+        // that writing could lose.
+        if (onlyBlanks (bytes))
+        {
+            s.writable = true;
+            return s;
+        }
+
+        // JUCE's parser is recursive: the file is measured before it is parsed.
+        if (PresetStore::xmlNestingDepth (bytes.getData(), (int) bytes.getSize()) > PresetStore::maxXmlNestingDepth)
+            return s;
+
+        const auto xml = juce::parseXML (bytes.toString());
+        if (xml == nullptr || ! xml->hasTagName (fileTag))
+            return s;
+
+        PresetStore::dropRepeatedAttributes (*xml);
+
+        for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = e->getStringAttribute (nameAttribute);
+            if (name.isEmpty() || s.values.containsKey (name))
+                continue;
+
+            // JUCE keeps a value that is itself XML as a child element.
+            if (auto* child = e->getFirstChildElement())
+                s.values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            else
+                s.values.set (name, e->getStringAttribute (valueAttribute));
+        }
+
+        s.writable = true;
+        return s;
+    }
+
+    juce::String settingsText (const juce::StringPairArray& values)
+    {
+        juce::XmlElement doc (fileTag);
+        for (int i = 0; i < values.size(); ++i)
+        {
+            auto* e = doc.createNewChildElement (valueTag);
+            e->setAttribute (nameAttribute, values.getAllKeys()[i]);
+            e->setAttribute (valueAttribute, values.getAllValues()[i]);
+        }
+        return doc.toString();
+    }
+
+    /** A free name beside target for the file that will replace it. */
+    juce::File temporaryFileBeside (const juce::File& target)
+    {
+        juce::Random random;
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            const auto f = PresetStore::childFile (target.getParentDirectory(),
+                                                   target.getFileNameWithoutExtension() + "_temp"
+                                                       + juce::String::toHexString (random.nextInt())
+                                                       + target.getFileExtension());
+            if (f.getFullPathName().isNotEmpty() && ! f.exists() && ! f.isSymbolicLink())
+                return f;
+        }
+        return {};
     }
 }
 
@@ -75,26 +146,60 @@ namespace PresetStore
 
     juce::String readGlobalSetting (const juce::String& key, const juce::String& fallback)
     {
-        const auto settings = openGlobalSettings();
-        return settings.file->getValue (key, fallback);
+        const auto settings = readSettings (globalSettingsFile());
+        return settings.values.containsKey (key) ? settings.values[key] : fallback;
     }
 
-    bool writeGlobalSetting (const juce::String& key, const juce::var& value)
+    bool writeGlobalSetting (const juce::String& key, const juce::var& value, juce::String* failure)
     {
-        auto settings = openGlobalSettings();
-
-        // Nothing may be set on a file that cannot be saved: JUCE saves a changed properties
-        // file again in its destructor.
-        if (! settings.writable)
+        const auto fail = [failure] (const juce::String& why)
+        {
+            if (failure != nullptr)
+                *failure = why;
             return false;
+        };
 
-        auto& props = *settings.file;
-        props.setValue (key, value);
+        if (failure != nullptr)
+            failure->clear();
 
-        const bool saved = props.saveIfNeeded();
-        if (! saved)
-            props.setNeedsToBeSaved (false);   // a failure stays a failure, also at destruction
+        // A settings file kept elsewhere through a link stays there, and the link stays a link.
+        const auto path = Platform::resolveLinks (globalSettingsFile());
+        auto settings = readSettings (path);
 
-        return saved;
+        if (! settings.writable)
+            return fail (settingsNotReadableReason);
+
+        if (path.isDirectory() || (path.existsAsFile() && Platform::isReadOnly (path)))
+            return fail (settingsNotWritableReason);
+
+        const auto text = value.toString();
+        if (settings.values.containsKey (key) && settings.values[key] == text && path.existsAsFile())
+            return true;
+
+        settings.values.set (key, text);
+
+        const auto folder = path.getParentDirectory();
+        if (! folder.isDirectory())
+            if (const auto why = ensureFolder (folder); why.isNotEmpty())
+                return fail ("the settings folder could not be created: " + systemReasonText (why));
+
+        const auto temp = temporaryFileBeside (path);
+        if (temp.getFullPathName().isEmpty())
+            return fail (settingsNotWritableReason);
+
+        // Written as preset files are: complete, flushed and measured before it replaces the
+        // old file in one step, so a full disk leaves the old file as it was.
+        const auto utf8 = settingsText (settings.values).toUTF8();
+        if (const auto why = Platform::writeCompleteFile (temp, path, utf8.getAddress(), utf8.sizeInBytes() - 1);
+            why.isNotEmpty())
+            return fail ("the settings file could not be written: " + systemReasonText (why));
+
+        if (juce::String why; ! Platform::replaceAtomically (temp, path, &why))
+        {
+            temp.deleteFile();
+            return fail ("the settings file could not be written: " + systemReasonText (why));
+        }
+
+        return true;
     }
 }

@@ -111,6 +111,26 @@ namespace
 
 namespace StateChunk
 {
+    std::unique_ptr<juce::XmlElement> parametersOnlyXml (const juce::AudioProcessorValueTreeState& params)
+    {
+        auto xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
+        xml->setAttribute (ParamIDs::stateVersion, ParamIDs::stateSchemaVersion);
+        xml->setAttribute (ParamIDs::formatKey, formatNumber);
+        xml->setAttribute (ParamIDs::versionCode, ParamIDs::productVersionCode);
+
+        for (auto* parameter : params.processor.getParameters())
+            if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                if (const auto* raw = params.getRawParameterValue (p->paramID))
+                {
+                    auto* child = xml->createNewChildElement (ParamIDs::paramTag);
+                    child->setAttribute (idAttribute, p->paramID);
+                    child->setAttribute (valueAttribute, juce::var (raw->load()).toString());
+                }
+
+        xml->createNewChildElement (ParamIDs::presetBaseline);
+        return xml;
+    }
+
     juce::String formatBaselineValue (float value)
     {
         char text[64] {};
@@ -147,6 +167,18 @@ namespace StateChunk
         if (xml == nullptr)
             return nullptr;
 
+        // The keys just set are the first of their names; nothing the tree may have kept from
+        // a restored element with repeated attributes is written beside them.
+        PresetStore::dropRepeatedAttributes (*xml);
+
+        // What is written is the value each parameter holds, whatever text the tree still
+        // keeps from the restored state ("5abc", "0x10", an empty value).
+        for (auto* child : xml->getChildIterator())
+            if (isParamElement (*child))
+                if (const auto id = child->getStringAttribute (idAttribute); params.getParameter (id) != nullptr)
+                    if (const auto* raw = params.getRawParameterValue (id))
+                        child->setAttribute (valueAttribute, juce::var (raw->load()).toString());
+
         removeFirstChildNamed (*xml, abSlotsTag);
         removeFirstChildNamed (*xml, ParamIDs::presetBaseline);
 
@@ -181,8 +213,10 @@ namespace StateChunk
                 const juce::AudioProcessorValueTreeState& params, juce::MemoryBlock& destData)
     {
         auto xml = createXml (std::move (copy), loaded, baseline, params);
+
+        // Should the tree not convert, the host still gets the sound.
         if (xml == nullptr)
-            return;
+            xml = parametersOnlyXml (params);
 
         const auto wrap = [&]
         {
@@ -217,6 +251,14 @@ namespace StateChunk
         auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (params.state.getType().toString()))
             return std::nullopt;
+
+        // A root in another letter case is accepted, and becomes the tree's own type, which the
+        // writer then writes.
+        xml->setTagName (params.state.getType().toString());
+
+        // A repeated attribute is malformed like any other: the first stays, so that every
+        // check below and the tree see the same value.
+        PresetStore::dropRepeatedAttributes (*xml);
 
         removeFirstChildNamed (*xml, abSlotsTag);
 

@@ -44,7 +44,12 @@ namespace StateChunk
     void write (juce::ValueTree copy, const LoadedPreset& loaded, const ValueMap& baseline,
                 const juce::AudioProcessorValueTreeState& params, juce::MemoryBlock& destData);
 
-    /** The XML that write wraps, before any size reduction. */
+    /** The state write falls back to should the tree not convert to XML: the version keys and
+        every parameter's value, with an empty baseline. */
+    std::unique_ptr<juce::XmlElement> parametersOnlyXml (const juce::AudioProcessorValueTreeState& params);
+
+    /** The XML that write wraps, before any size reduction. Null when the tree does not
+        convert. */
     std::unique_ptr<juce::XmlElement> createXml (juce::ValueTree copy, const LoadedPreset& loaded,
                                                  const ValueMap& baseline,
                                                  const juce::AudioProcessorValueTreeState& params);

@@ -372,3 +372,38 @@ namespace PresetStore
         return Scanner (begin, textEnd).run();
     }
 }
+
+namespace PresetStore
+{
+    void dropRepeatedAttributes (juce::XmlElement& element)
+    {
+        const int n = element.getNumAttributes();
+        bool repeated = false;
+        juce::StringArray names;
+
+        for (int i = 0; i < n && ! repeated; ++i)
+        {
+            const auto name = element.getAttributeName (i);
+            repeated = names.contains (name);
+            names.add (name);
+        }
+
+        if (repeated)
+        {
+            juce::StringArray keptNames, keptValues;
+            for (int i = 0; i < n; ++i)
+                if (const auto name = element.getAttributeName (i); ! keptNames.contains (name))
+                {
+                    keptNames.add (name);
+                    keptValues.add (element.getAttributeValue (i));
+                }
+
+            element.removeAllAttributes();
+            for (int i = 0; i < keptNames.size(); ++i)
+                element.setAttribute (keptNames[i], keptValues[i]);
+        }
+
+        for (auto* child : element.getChildIterator())
+            dropRepeatedAttributes (*child);
+    }
+}

@@ -26,4 +26,11 @@ namespace PresetStore
         named and the numeric ones; a malformed tag; bytes that are not valid UTF-8), answers
         unmeasurableXmlDepth, so that callers refuse it. */
     int xmlNestingDepth (const void* bytes, int length);
+
+    /** Drops every repeated attribute name of element and of everything below it, keeping the
+        first. JUCE's parser keeps repeats (its getters answer the first, while what is built
+        from the element may keep the last), so a value could be checked in one copy and used
+        or written back from the other. Every reader of outside XML calls this before it uses
+        or keeps the document. */
+    void dropRepeatedAttributes (juce::XmlElement& element);
 }

@@ -1,5 +1,7 @@
 #include "engine/AudioEngine.h"
 
+#include "engine/AtomicPeak.h"
+
 #include "core/ValueTables.h"
 #include "engine/Decibels.h"
 
@@ -477,5 +479,5 @@ float AudioEngine::chunkPeak (const juce::AudioBuffer<double>& b, int channels, 
 
 void AudioEngine::publishPeak (std::atomic<float>& peak, float value) noexcept
 {
-    peak.exchange (juce::jmax (peak.load(), value));
+    vorn::raisePeak (peak, value);
 }

@@ -119,7 +119,7 @@ namespace Platform
 
     /** Puts a completely written file in the target's place in one step (the target, when
         there is one, is replaced atomically). Never falls back to copying. */
-    bool replaceAtomically (const juce::File& source, const juce::File& target);
+    bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason = nullptr);
 
     //==============================================================================
     /** A file counts as read-only when its owner may not write it. This is the attribute the
@@ -129,6 +129,32 @@ namespace Platform
 
     /** Gives the owner write access again; other permission bits stay as they are. */
     bool clearReadOnly (const juce::File& f);
+
+    //==============================================================================
+    enum class ReadResult
+    {
+        read,
+        missing,        // nothing at the path
+        notARegularFile,// a folder, a device, a pipe or a socket (after following links)
+        tooLarge,       // above the caller's limit
+        failed          // could not be opened or read whole
+    };
+
+    /** Reads a whole regular file of at most maxBytes into data, taking its type, its size and
+        its bytes from one open file (a file replaced meanwhile by another program is read
+        either before or after, never half of each). Never blocks on a pipe and never reads
+        from a device. On anything but read, data is empty. */
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+    /** What f leads to with every link followed (also to a file not yet there); f itself when
+        it is no link, or when the links loop. */
+    juce::File resolveLinks (const juce::File& f);
+
+    /** Writes data into temp (a new file, created here), flushes it to the disk and checks its
+        size; it takes modeOf's permission bits when modeOf is a file (the usual ones otherwise),
+        always with the owner's write access. Empty on success; otherwise the system's reason
+        ("No space left on device"), with temp removed. */
+    juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size);
 
     //==============================================================================
     enum class TrashResult

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -530,11 +531,29 @@ namespace Platform
                + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec);
     }
 
-    bool replaceAtomically (const juce::File& source, const juce::File& target)
+    bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason)
     {
         const auto s = source.getFullPathName();
         const auto t = target.getFullPathName();
-        return s.isNotEmpty() && t.isNotEmpty() && ::rename (s.toRawUTF8(), t.toRawUTF8()) == 0;
+        if (s.isEmpty() || t.isEmpty())
+            return false;
+
+        if (::rename (s.toRawUTF8(), t.toRawUTF8()) != 0)
+        {
+            if (reason != nullptr)
+                *reason = fromUtf8 (std::strerror (errno));
+            return false;
+        }
+
+        // The new name is on the disk too; a failure here loses nothing that was there.
+        const auto folder = target.getParentDirectory().getFullPathName();
+        if (const int dir = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+        {
+            ::fsync (dir);
+            ::close (dir);
+        }
+
+        return true;
     }
 
     bool isReadOnly (const juce::File& f)
@@ -555,6 +574,151 @@ namespace Platform
             return true;
 
         return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
+    }
+
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data)
+    {
+        data.reset();
+        const auto path = f.getFullPathName();
+        if (path.isEmpty())
+            return ReadResult::missing;
+
+        // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
+        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
+
+        const auto result = [&]
+        {
+            struct stat info;
+            if (::fstat (fd, &info) != 0)
+                return ReadResult::failed;
+
+            if (! S_ISREG (info.st_mode))
+                return ReadResult::notARegularFile;
+
+            if ((juce::int64) info.st_size > maxBytes)
+                return ReadResult::tooLarge;
+
+            const auto size = (size_t) info.st_size;
+            data.setSize (size + 1, false);
+            auto* bytes = static_cast<char*> (data.getData());
+            size_t got = 0;
+
+            // One byte more than the size: a file that grew since fstat is not read in part.
+            while (got < size + 1)
+            {
+                const auto n = ::read (fd, bytes + got, size + 1 - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return ReadResult::failed;
+                if (n == 0)
+                    break;
+                got += (size_t) n;
+            }
+
+            if (got != size)
+                return ReadResult::failed;
+
+            data.setSize (size, false);
+            return ReadResult::read;
+        }();
+
+        ::close (fd);
+
+        if (result != ReadResult::read)
+            data.reset();
+
+        return result;
+    }
+
+    juce::File resolveLinks (const juce::File& f)
+    {
+        auto path = f.getFullPathName();
+        if (path.isEmpty())
+            return f;
+
+        // Followed by hand, so that a link to a file not yet there leads to where it will be.
+        for (int hop = 0; hop < 40; ++hop)
+        {
+            struct stat info;
+            if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return juce::File (path);
+
+            std::vector<char> target ((size_t) juce::jmax ((off_t) 256, info.st_size + 1));
+            const auto n = ::readlink (path.toRawUTF8(), target.data(), target.size() - 1);
+            if (n <= 0)
+                return f;
+
+            const auto next = fromUtf8 (std::string (target.data(), (size_t) n).c_str());
+            path = isAbsolute (next) ? next : juce::File (path).getParentDirectory().getFullPathName() + "/" + next;
+        }
+
+        return f;
+    }
+
+    juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size)
+    {
+        const auto tempPath = temp.getFullPathName();
+        if (tempPath.isEmpty())
+            return "No file name";
+
+        const auto reason = [] (int error) { return fromUtf8 (std::strerror (error)); };
+
+        const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            return reason (errno);
+
+        const auto failed = [&] (int error)
+        {
+            ::close (fd);
+            ::unlink (tempPath.toRawUTF8());
+            return reason (error);
+        };
+
+        const auto* bytes = static_cast<const char*> (data);
+        size_t written = 0;
+        while (written < size)
+        {
+            const auto n = ::write (fd, bytes + written, size - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed (errno);
+            if (n == 0)
+                return failed (ENOSPC);
+            written += (size_t) n;
+        }
+
+        if (::fsync (fd) != 0)
+            return failed (errno);
+
+        // A short write is not always reported as an error: the size on disk decides.
+        struct stat info;
+        if (::fstat (fd, &info) != 0)
+            return failed (errno);
+        if ((size_t) info.st_size != size)
+            return failed (ENOSPC);
+
+        // A file that replaces another keeps its permission bits; the owner may always write
+        // it, so that the next save is not refused as locked.
+        struct stat old;
+        const auto modePath = modeOf.getFullPathName();
+        const mode_t mode = (modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode))
+                                ? (mode_t) ((old.st_mode & 07777) | S_IWUSR)
+                                : (mode_t) ((info.st_mode & 07777) | S_IWUSR);
+        if ((info.st_mode & 07777) != mode && ::fchmod (fd, mode) != 0)
+            return failed (errno);
+
+        if (::close (fd) != 0)
+        {
+            const int error = errno;
+            ::unlink (tempPath.toRawUTF8());
+            return reason (error);
+        }
+
+        return {};
     }
 
     TrashResult moveToTrash (const juce::File& f)

@@ -218,7 +218,8 @@ TEST_F (Favourites, ADamagedSettingsFileKeepsEveryStar)
     juce::String error;
     EXPECT_TRUE (loadFavourites().isEmpty());
     EXPECT_FALSE (toggleFavourite (kit, error)) << "the state before the call";
-    EXPECT_EQ (error, favouritesNotSavedText);
+    EXPECT_EQ (error, "The favorites list could not be saved (the settings file could not be read and was left as it is). "
+                      "Nothing was changed; the stars are as they were.");
 
     EXPECT_EQ (renameFavourites (inBank ("Drums"), inBank ("Beats"), error), 0);
     EXPECT_EQ (removeFavouritesUnder (inBank ("Drums"), error), 0);

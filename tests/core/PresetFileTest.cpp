@@ -3,12 +3,15 @@
 #include "core/PresetFile.h"
 #include "core/XmlDepth.h"
 #include "core/StoreFixture.h"
+#include "support/SmallDisk.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -327,12 +330,15 @@ TEST_F (PresetFile, RewritesChangeOnlyTheirEntries)
     EXPECT_EQ (xml->getChildByAttribute ("id", "vorn_presetname")->getStringAttribute ("value"), "Lead");
     EXPECT_EQ (xml->getChildByAttribute ("id", "vorn_presetnote")->getStringAttribute ("value"), "Saved in MID mode. Kept as typed");
 
-    // A root in another case: the description rewrite takes it, the name rewrite and the reader do not.
+    // A root in another case: the rewrites follow the reader, which does not take it; the
+    // file stays as it is.
     const auto lower = writeXmlText (inBank ("Lower.VORNPreset"), "<vorn fmt=\"1\"/>");
+    const auto before = bytesOf (lower);
     PresetRecord r;
     EXPECT_FALSE (readPresetFile (lower, r));
     EXPECT_FALSE (rewriteNameNoteTags (lower, "x", "y", {}));
-    EXPECT_TRUE (rewriteNoteAndTags (lower, "y", {}));
+    EXPECT_FALSE (rewriteNoteAndTags (lower, "y", {}));
+    EXPECT_EQ (bytesOf (lower), before);
 
     EXPECT_FALSE (rewriteNoteAndTags (inBank ("Missing.VORNPreset"), "y", {}));
 }
@@ -520,6 +526,146 @@ TEST_F (PresetFileWrite, OverwritingTheDefaultKeepsItsWindowWidth)
     // Another preset never gets the width.
     ASSERT_TRUE (writePresetFile (inBank ("Other.VORNPreset"), freshRecord ("Other"), nullptr));
     EXPECT_EQ (readXmlFile (inBank ("Other.VORNPreset"))->getChildByAttribute ("id", "ov_vorn_wwidth"), nullptr);
+}
+
+TEST_F (PresetFileWrite, OverwritingAndRewritingKeepTheFilesPermissions)
+{
+    const auto file = inBank ("Shared.VORNPreset");
+    ASSERT_TRUE (writePresetFile (file, freshRecord ("Shared"), nullptr));
+
+    for (const int mode : { 0600, 0664, 0640, 0755 })
+    {
+        SCOPED_TRACE (mode);
+        setMode (file, mode);
+
+        ASSERT_TRUE (writePresetFile (file, freshRecord ("Shared"), nullptr));
+        struct stat info {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ ((int) (info.st_mode & 07777), mode) << "after an overwrite";
+
+        ASSERT_TRUE (rewriteNoteAndTags (file, "edited", { "warm" }));
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ ((int) (info.st_mode & 07777), mode) << "after a rewrite";
+    }
+}
+
+TEST_F (PresetFileWrite, AFailedWriteSaysWhatTheSystemSaid)
+{
+    // The Default notice has room for the reason: a full disk and a read-only folder say theirs.
+    struct Case
+    {
+        TestSupport::SmallDisk::Kind kind;
+        const char* tmpfsReason;
+        const char* limitReason;
+    };
+
+    const Case cases[] = {
+        { TestSupport::SmallDisk::Kind::fullDisk, "no space left on device", "file too large" },
+        { TestSupport::SmallDisk::Kind::readOnly, "read-only file system", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tmpfsReason);
+        const auto outcome = TestSupport::SmallDisk::run (
+            root(), c.kind, 0, 0, [] {},
+            [] (std::string& text)
+            {
+                juce::String reason;
+                const bool written = writePresetFile (defaultPresetFile(), freshRecord ("Default"), nullptr, &reason);
+                text = defaultWriteErrorText (defaultPresetFile(), reason).toStdString() + "|"
+                     + std::to_string (temporaryFilesIn (root())) + "|" + (defaultPresetFile().exists() ? "file" : "none");
+                return ! written;
+            });
+
+        if (outcome.means == TestSupport::SmallDisk::Means::none)
+        {
+            std::cout << "skipped: no " << (c.kind == TestSupport::SmallDisk::Kind::readOnly ? "read-only folder" : "full disk")
+                      << " could be had here\n";
+            continue;
+        }
+
+        SCOPED_TRACE (TestSupport::SmallDisk::describe (outcome.means));
+        EXPECT_TRUE (outcome.ok) << "the write reports its failure";
+        const auto reason = outcome.means == TestSupport::SmallDisk::Means::tmpfs ? c.tmpfsReason : c.limitReason;
+        EXPECT_EQ (outcome.text, "Cannot write the Default to the bank (" + std::string (reason) + ").|0|none");
+    }
+}
+
+TEST_F (PresetFile, AReadNeverFailsWhileAnotherProgramReplacesTheFile)
+{
+    // Another instance (or program) replaces presets atomically. A reader that took the size
+    // from the path and the bytes from a second open read a complete preset as unreadable
+    // when a replacement fell in between.
+    const auto file = inBank ("Busy.VORNPreset");
+    auto small = freshRecord ("Busy");
+    auto large = freshRecord ("Busy");
+    large.note = juce::String::repeatedString ("a much longer description ", 40);
+    ASSERT_TRUE (writePresetFile (file, small, nullptr));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> writes { 0 };
+    std::thread writer ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+            if (writePresetFile (file, i % 2 == 0 ? large : small, nullptr))
+                ++writes;
+    });
+
+    int failures = 0, reads = 0;
+    while (reads < 3000 || writes < 100)
+    {
+        PresetRecord r;
+        if (! readPresetFile (file, r))
+            ++failures;
+        ++reads;
+    }
+
+    stop = true;
+    writer.join();
+    EXPECT_EQ (failures, 0) << "of " << reads << " reads during " << writes.load() << " replacements";
+}
+
+TEST_F (PresetFile, OnlyRegularFilesAreRead)
+{
+    // A pipe would block the reader for good, a device would be read until memory runs out.
+    const auto pipe = inBank ("Pipe.VORNPreset");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto device = inBank ("Device.VORNPreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+
+    const auto real = inBank ("Real.VORNPreset");
+    ASSERT_TRUE (writePresetFile (real, freshRecord ("Real"), nullptr));
+    const auto link = inBank ("Link.VORNPreset");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+
+    PresetRecord r;
+    EXPECT_EQ (readXmlFile (pipe), nullptr);
+    EXPECT_EQ (readXmlFile (device), nullptr);
+    EXPECT_FALSE (readPresetFile (device, r));
+    ASSERT_TRUE (readPresetFile (link, r)) << "a link to a preset is followed";
+    EXPECT_EQ (r.note, "Warm");
+}
+
+TEST_F (PresetFile, RepeatedAttributesKeepTheFirstForEveryReader)
+{
+    const auto file = writeXmlText (inBank ("Twice.VORNPreset"),
+                                    "<VORN fmt=\"1\" fmt=\"2\"><PARAM id=\"ov_vorn_bits_s\" value=\"3\" value=\"7\"/>"
+                                    "<EXTRA id=\"vorn_presetnote\" value=\"first\" value=\"second\"/></VORN>");
+    PresetRecord r;
+    ASSERT_TRUE (readPresetFile (file, r));
+    EXPECT_EQ (r.params.at ("ov_vorn_bits_s"), 3.0f);
+    EXPECT_EQ (r.note, "first");
+    EXPECT_EQ (r.fmt, 1);
+
+    // A rewrite keeps what the reader took, once.
+    ASSERT_TRUE (rewriteNoteAndTags (file, "edited", {}));
+    const auto xml = readXmlFile (file);
+    ASSERT_NE (xml, nullptr);
+    const auto* bits = xml->getChildByAttribute ("id", "ov_vorn_bits_s");
+    ASSERT_NE (bits, nullptr);
+    EXPECT_EQ (bits->getNumAttributes(), 2);
+    EXPECT_EQ (bits->getStringAttribute ("value"), "3");
 }
 
 /** Writes preset files for tests/core/check_preset_files.py, which parses them with Python's

@@ -1,10 +1,12 @@
 #include "core/ParamIDs.h"
+#include "support/PluginProcessorTestAccess.h"
 #include "support/TestHost.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -237,4 +239,178 @@ TEST (Processor, DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress)
 
     // The seeding left by the restore never runs on the destroyed processor.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+TEST (Processor, FewerChannelsThanPreparedLeaveNothingOfTheLastBlock)
+{
+    // The 32-bit path copies the host's channels into its 64-bit buffer; channels the host did
+    // not bring this time must be silence, not the previous block, or they reach the meters,
+    // MATCH and the mono sum.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 256));
+    auto& p = host.processor();
+
+    juce::AudioBuffer<float> loud (2, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            loud.setSample (c, i, 0.9f * (i % 2 == 0 ? 1.0f : -1.0f));
+    host.processBlock (loud);
+    p.takeInputPeak();
+    p.takeOutputPeak();
+
+    juce::AudioBuffer<float> quiet (1, 256);
+    for (int block = 0; block < 4; ++block)
+    {
+        quiet.clear();
+        host.processBlock (quiet);
+        EXPECT_EQ (p.takeInputPeak(), 0.0f) << "block " << block;
+    }
+}
+
+TEST (Processor, DestructionOffTheMessageThreadNeverWaitsForABlockedMessageThread)
+{
+    // A host may destroy an instance on a thread that its message thread is waiting for. The
+    // destructor waits for the message thread a bounded time only, then goes on.
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    std::atomic<bool> inCallback { false }, destroyed { false }, done { false };
+    bool sawDestruction = false;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        inCallback = true;
+        // Waits for the host thread, as a host's UI thread may; gives up after 5 s so that the
+        // test ends even when the destructor waits for this message.
+        for (int i = 0; i < 500 && ! destroyed; ++i)
+            juce::Thread::sleep (10);
+        sawDestruction = destroyed.load();
+    });
+
+    std::thread host ([&]
+    {
+        while (! inCallback)
+            juce::Thread::yield();
+
+        processor.reset();
+        destroyed = true;
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    host.join();
+
+    EXPECT_TRUE (sawDestruction) << "the destructor waited for the blocked message thread";
+}
+
+TEST (Processor, TheTimerReportsNoLatencyWhileAPrepareRuns)
+{
+    // A prepare on the host's thread and the timer on the message thread both write JUCE's
+    // latency field: the timer skips its report while a prepare holds the field.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    const int before = p.getLatencySamples();
+
+    host.setParameter (ParamIDs::hold, 1.0f);
+    ASSERT_NE (host.engine().getLatencySamples(), before);
+
+    std::atomic<bool> holding { false }, release { false };
+    std::thread preparing ([&]
+    {
+        const juce::ScopedLock lock (PluginProcessorTestAccess::latencyLock (p));
+        holding = true;
+        while (! release)
+            juce::Thread::yield();
+    });
+
+    while (! holding)
+        juce::Thread::yield();
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), before) << "reported during the prepare";
+
+    release = true;
+    preparing.join();
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), host.engine().getLatencySamples());
+}
+
+TEST (Processor, UnderLv2TheAudioThreadReportsTheLatency)
+{
+    // The LV2 wrapper reads the latency on the audio thread after every block: there the block
+    // reports it, and the timer on the message thread leaves the field alone.
+    TestHost host (juce::AudioProcessor::wrapperType_LV2);
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    const int before = p.getLatencySamples();
+
+    host.setParameter (ParamIDs::hold, 1.0f);
+    const int after = host.engine().getLatencySamples();
+    ASSERT_NE (after, before);
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), before);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    host.processBlock (block);
+    EXPECT_EQ (p.getLatencySamples(), after);
+}
+
+TEST (Processor, MatchHandOverFromTheAudioThreadBecomesOneGesture)
+{
+    // The audio thread posts a MATCH result while the message thread's timer takes it.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+
+    std::atomic<bool> posted { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        host.processBlock (block);
+        host.engine().postMatchRequest (-6.5f);
+        posted = true;
+        host.processBlock (block);
+    });
+
+    const auto handedOver = [&] { return std::abs (host.getParameter (ParamIDs::output) + 6.5f) < 1.0e-4f; };
+    for (int i = 0; i < 300 && ! (posted && handedOver()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    audio.join();
+
+    EXPECT_TRUE (handedOver()) << host.getParameter (ParamIDs::output);
+}
+
+TEST (Processor, PreparesOnAHostThreadWhileTheTimerRuns)
+{
+    // Some wrappers prepare on the host's thread while the processor's timer runs on the
+    // message thread; both report the latency. Under ThreadSanitizer this shows whether they
+    // ever write it at the same time.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    host.setParameter (ParamIDs::hold, 1.0f);
+
+    std::atomic<bool> done { false };
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 20; ++i)
+            p.prepareToPlay (i % 2 == 0 ? 44100.0 : 96000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        done = true;
+    });
+
+    int ticks = 0;
+    while (! done || ticks == 0)
+    {
+        p.timerCallback (1);
+        ++ticks;
+    }
+    hostThread.join();
+
+    p.timerCallback (1);
+    EXPECT_EQ (p.getLatencySamples(), host.engine().getLatencySamples());
 }

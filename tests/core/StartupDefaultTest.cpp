@@ -138,10 +138,10 @@ TEST_F (StartupDefault, NoticesWhenTheDefaultCannotBeWritten)
           "The Default is a folder. Remove it." },
         { "a file where the bank folder belongs",
           [] { root().deleteRecursively(); writeText (root(), "not a folder"); },
-          "Cannot write the Default to the bank." },
+          "Cannot write the Default to the bank (not a directory)." },
         { "a file where a parent of the bank belongs",
           [] { wipeHome(); writeText (TestSupport::isolatedHome().getChildFile ("Documents"), "not a folder"); },
-          "Cannot write the Default to the bank." },
+          "Cannot write the Default to the bank (file exists)." },
     };
 
     for (const auto& c : cases)

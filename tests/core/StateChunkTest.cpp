@@ -1,5 +1,6 @@
 #include "core/ParamIDs.h"
 #include "core/PresetFile.h"
+#include "core/SavePlanning.h"
 #include "core/StateChunk.h"
 #include "platform/Platform.h"
 #include "support/StateContainer.h"
@@ -775,4 +776,142 @@ TEST (HostStateThreads, HostThreadsSaveAndRestoreWhileTheEditorAndAutomationRun)
     EXPECT_EQ (restores.load(), 200);
     EXPECT_EQ (p.stateGeneration.load(), 200);
     EXPECT_EQ (p.getLoadedName(), "B");
+}
+
+TEST (HostStateMigration, RepeatedAttributesKeepTheFirstWhereverTheyAre)
+{
+    // JUCE's parser keeps repeated attributes: the reader checked the first while the writer
+    // wrote back the last, so the next load gave +24 dB, Bypass on, a legacy version or a key
+    // that leaves the bank. The later repeats are dropped before anything uses the element.
+    TestHost host;
+    auto& p = host.processor();
+
+    ASSERT_TRUE (restore (host, state ("ov_vorn_version=\"17\" ov_vorn_versioncode=\"66050\" ov_vorn_version=\"15\" "
+                                       "vorn_loadedname=\"Kit\" vorn_loadedpath=\"Kit.VORNPreset\" "
+                                       "vorn_loadedpath=\"../Outside.VORNPreset\"",
+                                       "<PARAM id=\"ov_vorn_output_s\" value=\"0\" value=\"1e38\"/>"
+                                       "<PARAM id=\"ov_vorn_bypass_b\" value=\"0\" value=\"1\"/>"
+                                       "<PARAM id=\"ov_vorn_bits_s\" value=\"2\" value=\"nan\"/>"
+                                       "<PARAM id=\"ov_vorn_input_s\" value=\"-3\" value=\"inf\"/>")));
+
+    EXPECT_EQ (raw (p, ParamIDs::output), 0.0f);
+    EXPECT_EQ (raw (p, ParamIDs::bypass), 0.0f);
+    EXPECT_EQ (raw (p, ParamIDs::bits), 2.0f);
+    EXPECT_EQ (raw (p, ParamIDs::input), -3.0f);
+
+    const auto written = host.saveState();
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (written.getData()) + 8, (int) written.getSize() - 9);
+    for (const char* key : { "ov_vorn_version=", "vorn_loadedpath=", "value=\"1e38\"", "value=\"nan\"", "value=\"inf\"" })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (text.indexOf (key), text.lastIndexOf (key)) << "written once at most";
+    }
+
+    const auto xml = unwrap (written);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("ov_vorn_version"), "17");
+    EXPECT_EQ (xml->getStringAttribute ("vorn_loadedpath"), "Kit.VORNPreset") << "the first, remembered as missing";
+
+    // The next load gives what the first one checked.
+    TestHost next;
+    ASSERT_TRUE (restore (next, written));
+    EXPECT_EQ (raw (next.processor(), ParamIDs::output), 0.0f);
+    EXPECT_EQ (raw (next.processor(), ParamIDs::bypass), 0.0f);
+    EXPECT_EQ (raw (next.processor(), ParamIDs::bits), 2.0f);
+    EXPECT_EQ (raw (next.processor(), ParamIDs::input), -3.0f);
+    expectOwnOutputAccepted (host);
+}
+
+TEST (HostStateFormat, ARootInLowerCaseIsWrittenBackAsVORN)
+{
+    TestHost host;
+    ASSERT_TRUE (restore (host, state ("ov_vorn_version=\"17\"", param (ParamIDs::output, "-2"), "vorn")));
+    EXPECT_EQ (raw (host.processor(), ParamIDs::output), -2.0f);
+
+    const auto xml = unwrap (host.saveState());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VORN");
+    expectOwnOutputAccepted (host);
+}
+
+TEST (HostStateFormat, ValueTextsThatAreNoPlainNumberAreWrittenAsTheValueHeld)
+{
+    for (const char* text : { "5abc", "0x10", "", " 3", "2e", "+4" })
+    {
+        SCOPED_TRACE (text);
+        TestHost host;
+        auto& p = host.processor();
+        ASSERT_TRUE (restore (host, state ("ov_vorn_version=\"17\" ov_vorn_versioncode=\"66050\"",
+                                           param (ParamIDs::output, text))));
+
+        const float held = raw (p, ParamIDs::output);
+        const auto xml = unwrap (host.saveState());
+        ASSERT_NE (xml, nullptr);
+        const auto written = xml->getChildByAttribute ("id", ParamIDs::output)->getStringAttribute ("value");
+        EXPECT_TRUE (written.isNotEmpty() && written.containsOnly ("0123456789.-")) << written;
+        EXPECT_EQ ((float) written.getDoubleValue(), held) << written;
+        expectOwnOutputAccepted (host);
+    }
+}
+
+TEST (HostStateFormat, WithoutTheTreeTheChunkStillCarriesEveryParameter)
+{
+    TestHost host;
+    auto& p = host.processor();
+    host.setParameter (ParamIDs::output, -4.5f);
+    host.setParameter (ParamIDs::model, 2.0f);
+
+    juce::MemoryBlock block;
+    StateChunk::write (juce::ValueTree(), {}, {}, p.getValueTreeState(), block);
+    ASSERT_GT (block.getSize(), 0u) << "never an empty chunk";
+
+    const auto xml = unwrap (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VORN");
+    EXPECT_EQ (countChildren (*xml, "PARAM"), ParamIDs::numParameters);
+    EXPECT_EQ (xml->getStringAttribute ("ov_vorn_versioncode"), "66050");
+
+    TestHost other;
+    ASSERT_TRUE (restore (other, block));
+    for (const auto& id : p.getParameterIds())
+    {
+        SCOPED_TRACE (id);
+        EXPECT_EQ (raw (other.processor(), id), raw (p, id));
+    }
+}
+
+TEST_F (HostState, ALoadedPresetRenamedInLetterCaseReadsAsChangedNotMissing)
+{
+    struct Case { const char* what; const char* key; const char* onDisk; bool changed; };
+    const Case cases[] = {
+        { "the same spelling", "Drums/Kit.VORNPreset", "Drums/Kit.VORNPreset", false },
+        { "the file renamed in letter case", "Drums/Kit.VORNPreset", "Drums/KIT.VORNPreset", true },
+        { "the folder renamed in letter case", "Drums/Kit.VORNPreset", "DRUMS/Kit.VORNPreset", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        wipeHome();
+        ASSERT_TRUE (root().createDirectory().wasOk());
+        const auto file = writeText (inBank (c.onDisk), "x");
+        juce::int64 mtime = 0;
+        ASSERT_TRUE (Platform::lastWriteTimeMs (file, mtime));
+
+        TestHost host;
+        auto& p = host.processor();
+        ASSERT_TRUE (restore (host, state ("vorn_loadedname=\"Kit\" vorn_loadedpath=\"" + std::string (c.key)
+                                               + "\" vorn_loadedmtime=\"" + std::to_string (mtime) + "\"",
+                                           param (ParamIDs::output, "-1"))));
+
+        EXPECT_EQ (p.getMissingLoadedPath(), juce::File()) << "not missing";
+        ASSERT_NE (p.getLoadedFile(), juce::File());
+        EXPECT_TRUE (Platform::isSameFile (p.getLoadedFile().getParentDirectory(), file.getParentDirectory()));
+
+        const auto plan = PresetStore::planSave (p.getLoadedFile(), p.getLoadedMtimeMs(), {}, false, "Kit");
+        if (c.changed)
+            EXPECT_TRUE (plan.error.startsWith ("Changed on disk since you loaded it")) << plan.error;
+        else
+            EXPECT_EQ (plan.error, "");
+    }
 }

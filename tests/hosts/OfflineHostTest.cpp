@@ -446,6 +446,26 @@ TEST (OfflineHost, Lv2HostsSeeEveryChoiceItemInOrder)
         EXPECT_TRUE (result.output.contains (line)) << line << "\n" << result.output;
 }
 
+// The plug-in takes MIDI (and ignores it); JUCE's VST3 wrapper would otherwise add 2,080
+// "MIDI CC" parameters that a host lists beside the 16 real ones.
+TEST (OfflineHost, Vst3HostsSeeTheSixteenParametersOnly)
+{
+    if (! RenderTool::isBuilt())
+        GTEST_SKIP() << "vorn_render is not built (VORN_BUILD_TOOLS is off)";
+
+    const auto result = RenderTool::run ({ "--plugin", RenderTool::vst3Bundle().getFullPathName(), "--list-params" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::StringArray lines;
+    lines.addLines (result.output);
+    int parameters = 0;
+    for (const auto& line : lines)
+        parameters += line.startsWithChar ('"') ? 1 : 0;
+
+    EXPECT_EQ (parameters, 16) << result.output.substring (0, 2000);
+    EXPECT_FALSE (result.output.contains ("MIDI CC"));
+}
+
 // Generated signals: their length, rate, format, level and pitch, seen through a bypassed
 // plug-in once its bypass ramp has passed.
 TEST (OfflineHost, GeneratesTheSignalsItIsAskedFor)

@@ -29,4 +29,7 @@ struct PluginProcessorTestAccess
     }
 
     static void runSeeder (PluginProcessor& p) { p.slotSeeder.handleAsyncUpdate(); }
+
+    /** The lock a prepare holds throughout, as a prepare on another thread would hold it. */
+    static juce::CriticalSection& latencyLock (PluginProcessor& p) { return p.latencyLock; }
 };

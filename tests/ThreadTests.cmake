@@ -1,0 +1,40 @@
+# The tests that involve more than one thread. They run in the normal suite like every other
+# test, and again under ThreadSanitizer (the configuration in tsan/, run by scripts/tsan.sh from
+# tests/tsan/ThreadSanitizer.cmake). To add one, name it below, and add its source file when it
+# lives in a file not listed yet: only these files are compiled under ThreadSanitizer.
+
+# Source files (relative to tests/) holding thread tests.
+set(VORN_THREAD_TEST_SOURCES
+    core/AbCompareTest.cpp
+    core/PresetFileTest.cpp
+    core/PresetValuesTest.cpp
+    core/ProcessorTest.cpp
+    core/SettingsFileTest.cpp
+    core/StateChunkTest.cpp
+    engine/AtomicPeakTest.cpp
+    engine/ModelLatencyTest.cpp)
+
+# gtest names (wildcards allowed) of the thread tests.
+set(VORN_THREAD_TESTS
+    # A restore on a host thread leaves the A/B seeding to the message thread.
+    AbCompare.*
+    HostStateThreads.*
+    # Destruction off the message thread.
+    Processor.DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress
+    Processor.DestructionOffTheMessageThreadNeverWaitsForABlockedMessageThread
+    # Blocks on the audio thread, the MATCH result taken by the message thread's timer.
+    Processor.MatchHandOverFromTheAudioThreadBecomesOneGesture
+    Processor.ResetWaitsForTheCallbackLock
+    # Latency: looked up during a prepare; reported by the timer or a prepare, one at a time.
+    LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
+    Processor.TheTimerReportsNoLatencyWhileAPrepareRuns
+    Processor.PreparesOnAHostThreadWhileTheTimerRuns
+    # Parameter listeners on other threads while stateLock is held.
+    PresetValues.ParameterListenersNeverWaitForTheStateLock
+    PresetValues.BaselineWriteBackIsRefusedAfterANewerRestore
+    # Meters: the audio thread raises a peak the editor takes.
+    AtomicPeak.ATakenPeakNeverComesBackWhileTheAudioThreadRaises
+    # A preset replaced by another program while it is read; a settings file read on a
+    # thread that a pipe could block.
+    PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
+    SettingsFile.OnlyARegularFileOfSensibleSizeIsRead)
