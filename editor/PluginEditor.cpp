@@ -493,19 +493,19 @@ namespace vorn
     {
         juce::String key;
         if (menuButton.isMouseOver())
-            key = "tt_menu";
+            key = HelpKeys::menu;
         else if (abButton.isMouseOver())
-            key = "tt_ab";
+            key = HelpKeys::ab;
         else if (copyButton.isMouseOver())
-            key = "tt_abcopy";
+            key = HelpKeys::abCopy;
         else if (bankBar != nullptr && bankBar->isMouseOver (true))
-            key = "tt_preset";
+            key = HelpKeys::preset;
 
         if (key.isEmpty())
             return {};
 
         const int live = processor.abCompare.live;
-        return helpTextForKey (key, [live] (const juce::String& k) { return k == "tt_live_abslot" && live == 1 ? 1.0f : 0.0f; });
+        return helpTextForKey (key, [live] (const juce::String& k) { return k == HelpKeys::liveAbSlot && live == 1 ? 1.0f : 0.0f; });
     }
 
     //==============================================================================

@@ -1,6 +1,8 @@
 #include "editor/PluginGUI.h"
 
 #include "core/HelpSwitch.h"
+#include "editor/ControlHelp.h"
+#include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
 #include "editor/PluginEditor.h"
 #include "ui/MillisecondClock.h"
@@ -32,11 +34,7 @@ namespace vorn
         addMouseListener (this, true);
 
         // One fit per process: the first panel measures every text the bar can show.
-        static const float fittedHeight = [this]
-        {
-            return fitHelpFontHeight ({ 30.0f, 3.2f, 940.0f, 33.6f }, everyHelpText(), juce::Font (boldTypeface()));
-        }();
-        helpFontHeight = fittedHeight;
+        helpFontHeight = sharedHelpFontHeight ([this] { return everyHelpText(); });
 
         background = juce::ImageCache::getFromMemory (BinaryData::vorn_background_png, BinaryData::vorn_background_pngSize);
 
@@ -50,30 +48,28 @@ namespace vorn
         stopTimer (helpSlideTimer);
     }
 
+    juce::StringArray PluginGUI::controlNames()
+    {
+        // The controls in hover-test order, by parameter ID.
+        return { "ov_vorn_bypass_b", "ov_vorn_match_b", "ov_vorn_hold_s", "ov_vorn_division2_s",
+                 "ov_vorn_model_s", "ov_vorn_bits_s", "ov_vorn_rate_s", "ov_vorn_multiply_s",
+                 "ov_vorn_zxchannels_s", "ov_vorn_holdrate_s", "ov_vorn_holdsegment_s", "ov_vorn_input_s",
+                 "ov_vorn_mix_s", "ov_vorn_output_s" };
+    }
+
     juce::StringArray PluginGUI::everyHelpText() const
     {
-        juce::StringArray texts;
-        texts.addIfNotAlreadyThere (vorn::defaultHelpText);
-        texts.addIfNotAlreadyThere (helpOffText);
-
-        const auto zero = [] (const juce::String&) { return 0.0f; };
-        const auto one = [] (const juce::String&) { return 1.0f; };
-        for (const auto* key : { "tt_menu", "tt_preset", "tt_ab", "tt_abcopy" })
-        {
-            texts.addIfNotAlreadyThere (helpTextForKey (key, zero));
-            texts.addIfNotAlreadyThere (helpTextForKey (key, one));
-        }
-
-        for (const auto& id : processor.getParameterIds())
-            texts.addIfNotAlreadyThere (helpTextForKey (id, zero));
-
-        texts.removeEmptyStrings();
-        return texts;
+        return everyHelpTextFor (controlNames(), processor);
     }
 
     juce::String PluginGUI::helpTextFor (const juce::String& id)
     {
-        return helpTextForKey (id, [] (const juce::String&) { return 0.0f; });
+        return helpTextForControl (id, processor, arcShowing());
+    }
+
+    bool PluginGUI::arcShowing() const
+    {
+        return false;   // the segment arc comes with the controls
     }
 
     float PluginGUI::helpBarScale() const

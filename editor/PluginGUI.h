@@ -81,9 +81,13 @@ namespace vorn
 
         enum TimerIds { controlStateTimer = 0, helpAndScopeTimer = 2, helpSlideTimer = 5 };
 
+        /** The parameter IDs of the panel's controls, in hover-test order. */
+        static juce::StringArray controlNames();
+
     private:
         bool isLiveHelpControl (const juce::String& name) const;
         juce::StringArray everyHelpText() const;
+        bool arcShowing() const;
 
         PluginProcessor& processor;
         juce::Image background;
