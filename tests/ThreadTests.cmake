@@ -7,6 +7,7 @@
 set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
+    browser/BrowserIndexTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
     core/PresetValuesTest.cpp
@@ -32,6 +33,8 @@ set(VORN_THREAD_TESTS
     Processor.ResetWaitsForTheCallbackLock
     # Latency: looked up during a prepare; reported by the timer or a prepare, one at a time.
     LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
+    # The latency measurement of a rate, shared by instances that prepare at once.
+    LatencyTable.InstancesPreparingAtOnceWaitForOneMeasurement
     Processor.TheTimerReportsNoLatencyWhileAPrepareRuns
     Processor.PreparesOnAHostThreadWhileTheTimerRuns
     # Parameter listeners on other threads while stateLock is held.
@@ -46,4 +49,8 @@ set(VORN_THREAD_TESTS
     # The preset bank's polling thread: passes while the message thread changes the bank, two
     # watchers at once, results handed over by message, destruction in the middle of a pass.
     BankWatch.*
-    BankPollThread.*)
+    BankPollThread.*
+    # The same inside the browser: two browsers in one process, and a browser destroyed while
+    # its pass walks the bank.
+    BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
+    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)
