@@ -7,17 +7,21 @@
 set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
+    browser/BrowserIndexTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
     core/PresetValuesTest.cpp
     core/ProcessorTest.cpp
     core/SettingsFileTest.cpp
     core/StateChunkTest.cpp
+    editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     engine/ModelLatencyTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
 set(VORN_THREAD_TESTS
+    # The editor stores its width while a host thread copies the state.
+    EditorStateThreads.*
     # A restore on a host thread leaves the A/B seeding to the message thread.
     AbCompare.*
     HostStateThreads.*
@@ -45,4 +49,8 @@ set(VORN_THREAD_TESTS
     # The preset bank's polling thread: passes while the message thread changes the bank, two
     # watchers at once, results handed over by message, destruction in the middle of a pass.
     BankWatch.*
-    BankPollThread.*)
+    BankPollThread.*
+    # The same inside the browser: two browsers in one process, and a browser destroyed while
+    # its pass walks the bank.
+    BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
+    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)
