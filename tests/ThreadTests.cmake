@@ -5,6 +5,7 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
+    browser/ProcessorLoadedPresetTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
     core/PresetValuesTest.cpp
@@ -27,11 +28,14 @@ set(VORN_THREAD_TESTS
     Processor.ResetWaitsForTheCallbackLock
     # Latency: looked up during a prepare; reported by the timer or a prepare, one at a time.
     LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
+    LatencyTable.InstancesPreparingAtOnceWaitForOneMeasurement
     Processor.TheTimerReportsNoLatencyWhileAPrepareRuns
     Processor.PreparesOnAHostThreadWhileTheTimerRuns
     # Parameter listeners on other threads while stateLock is held.
     PresetValues.ParameterListenersNeverWaitForTheStateLock
     PresetValues.BaselineWriteBackIsRefusedAfterANewerRestore
+    # The loaded preset's file, time and name, written by one thread while another reads them.
+    ProcessorLoadedPresetTest.FileTimeAndNameAreReadAtOneMoment
     # Meters: the audio thread raises a peak the editor takes.
     AtomicPeak.ATakenPeakNeverComesBackWhileTheAudioThreadRaises
     # A preset replaced by another program while it is read; a settings file read on a
