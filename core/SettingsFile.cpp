@@ -189,7 +189,10 @@ namespace PresetStore
 
         // Written as preset files are: complete, flushed and measured before it replaces the
         // old file in one step, so a full disk leaves the old file as it was.
-        const auto utf8 = settingsText (settings.values).toUTF8();
+        // The text must outlive the pointer into it: a pointer taken from a temporary String
+        // dangles, and its length could read as 0, so an empty file would replace every star.
+        const auto document = settingsText (settings.values);
+        const auto utf8 = document.toUTF8();
         if (const auto why = Platform::writeCompleteFile (temp, path, utf8.getAddress(), utf8.sizeInBytes() - 1);
             why.isNotEmpty())
             return fail ("the settings file could not be written: " + systemReasonText (why));

@@ -5,6 +5,8 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
+    browser/BankPollThreadTest.cpp
+    browser/BankWatcherTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
@@ -41,4 +43,8 @@ set(VORN_THREAD_TESTS
     # A preset replaced by another program while it is read; a settings file read on a
     # thread that a pipe could block.
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
-    SettingsFile.OnlyARegularFileOfSensibleSizeIsRead)
+    SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
+    # The preset bank's polling thread: passes while the message thread changes the bank, two
+    # watchers at once, results handed over by message, destruction in the middle of a pass.
+    BankWatch.*
+    BankPollThread.*)
