@@ -116,10 +116,6 @@ PluginProcessor::~PluginProcessor()
     // When the message thread did not pause in time, a callback of ours may still be inside:
     // it is waited for, again for a bounded time.
     callbackGate.close (std::chrono::milliseconds (destructionPause->holds() ? 0 : destructionWaitMs));
-
-    for (const auto& id : parameterIds)
-        if (id != ParamIDs::divisionOld)
-            parameters.removeParameterListener (id, this);
 }
 
 const juce::String PluginProcessor::getName() const
