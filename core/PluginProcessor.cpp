@@ -48,11 +48,16 @@ PluginProcessor::PluginProcessor()
 {
     bypassParameter = parameters.getParameter (ParamIDs::bypass);
 
-    engine.wireSmoothing (SmoothingSlots::inputSlot, parameters.getParameter (ParamIDs::input), EngineParameter::input);
-    engine.wireSmoothing (SmoothingSlots::mixSlot, parameters.getParameter (ParamIDs::mix), EngineParameter::mix);
-    engine.wireSmoothing (SmoothingSlots::outputSlot, parameters.getParameter (ParamIDs::output), EngineParameter::output);
-    engine.wireSmoothing (SmoothingSlots::holdRateSlot, parameters.getParameter (ParamIDs::holdRate), EngineParameter::holdRate);
-    engine.wireSmoothing (SmoothingSlots::segmentSlot, parameters.getParameter (ParamIDs::holdSegment), EngineParameter::holdSegment);
+    // The parameters that glide, each in its host parameter's normalised domain.
+    const auto smooth = [this] (int slot, const juce::String& id, EngineParameter target)
+    {
+        engine.wireSmoothing (slot, parameters.getParameter (id)->getNormalisableRange(), target);
+    };
+    smooth (SmoothingSlots::inputSlot, ParamIDs::input, EngineParameter::input);
+    smooth (SmoothingSlots::mixSlot, ParamIDs::mix, EngineParameter::mix);
+    smooth (SmoothingSlots::outputSlot, ParamIDs::output, EngineParameter::output);
+    smooth (SmoothingSlots::holdRateSlot, ParamIDs::holdRate, EngineParameter::holdRate);
+    smooth (SmoothingSlots::segmentSlot, ParamIDs::holdSegment, EngineParameter::holdSegment);
 
     writeMissingDefault();
 

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     /** A view of the first `channels` channels of `b`, `n` samples from `start`. Allocates nothing
@@ -24,9 +27,9 @@ AudioEngine::AudioEngine()
     transformerLatency.store (crossfade.path (0).getTransformerLatency());
 }
 
-void AudioEngine::wireSmoothing (int slot, juce::RangedAudioParameter* parameter, EngineParameter target)
+void AudioEngine::wireSmoothing (int slot, const juce::NormalisableRange<float>& range, EngineParameter target)
 {
-    slots.wire (slot, parameter, &mirror.source (target));
+    slots.wire (slot, range, &mirror.source (target));
 }
 
 void AudioEngine::setTransport (const HostTransport& t, int startSample) noexcept
@@ -481,3 +484,5 @@ void AudioEngine::publishPeak (std::atomic<float>& peak, float value) noexcept
 {
     vorn::raisePeak (peak, value);
 }
+
+} // namespace vorn

@@ -19,6 +19,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** The signal chain of the plug-in, run in place in 64-bit on the host's audio thread.
 
     The chain, per chunk: gain targets, the MATCH control, the dry ring, a crossfade when the
@@ -65,9 +68,9 @@ public:
     /** The atomic that holds a parameter's value, for readers that keep a reference to it. */
     const std::atomic<float>& getParameterSource (EngineParameter p) const noexcept { return mirror.source (p); }
 
-    /** Processor's constructor: smoothing slot `slot` follows the host parameter `parameter`,
-        which drives `target`. */
-    void wireSmoothing (int slot, juce::RangedAudioParameter* parameter, EngineParameter target);
+    /** Processor's constructor: smoothing slot `slot` follows `target`, whose host parameter has
+        this range. */
+    void wireSmoothing (int slot, const juce::NormalisableRange<float>& range, EngineParameter target);
 
     /** Any thread: the next refresh of the smoothing slots snaps to the mirror. */
     void requestSnap() noexcept { slots.requestSnap(); }
@@ -210,3 +213,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::AudioEngine;

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <initializer_list>
 
+namespace vorn
+{
+
 /** One biquad section's coefficients, normalised so that a0 = 1. A first-order section is held
     as a biquad with b2 = a2 = 0; the default passes the signal unchanged. */
 struct BiquadCoefficients
@@ -56,6 +59,13 @@ public:
 
     int getNumSections() const noexcept { return count; }
     const BiquadCoefficients& getSection (int i) const noexcept { return sections[(std::size_t) i]; }
+
+    /** The state (z1, z2) of one section of one channel, for a loop that steps the section
+        sample by sample through step(). */
+    std::array<double, 2>& stateOf (int channel, int section) noexcept
+    {
+        return state[(std::size_t) channel][(std::size_t) section];
+    }
 
     /** Clears the state of both channels. */
     void reset() noexcept { state = {}; }
@@ -116,12 +126,11 @@ private:
 
             for (int m = first; m <= last; ++m)
             {
-                const auto section = (std::size_t) m;
-                const auto& s = sections[section];
+                const auto& s = sections[(std::size_t) m];
                 const int t = k - m;
 
                 for (std::size_t l = 0; l < lanes; ++l)
-                    x[l][t] = step (s, z0[l][section], z1[l][section], x[l][t]);
+                    x[l][t] = step (s, z0[l][m], z1[l][m], x[l][t]);
             }
         }
 
@@ -137,3 +146,9 @@ private:
     int count = 0;
     std::array<std::array<std::array<double, 2>, (std::size_t) maxSections>, maxChannels> state {};
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::BiquadCoefficients;
+using vorn::BiquadCascade;

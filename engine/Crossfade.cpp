@@ -1,5 +1,8 @@
 #include "engine/Crossfade.h"
 
+namespace vorn
+{
+
 namespace
 {
     juce::AudioBuffer<double> viewOf (juce::AudioBuffer<double>& b, int channels, int start, int n) noexcept
@@ -155,3 +158,5 @@ bool Crossfade::endChunk (int n) noexcept
     activeIndex = 1 - activeIndex;
     return true;
 }
+
+} // namespace vorn

@@ -11,6 +11,9 @@
 
 #include <array>
 
+namespace vorn
+{
+
 /** The two processing paths and the 20 ms crossfade between them.
 
     One path is active; a change of configuration configures the other (the standby path), warms
@@ -103,3 +106,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Crossfade)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::Crossfade;

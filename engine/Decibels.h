@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 /** A level in dB as a linear gain, the engine's one rule for it: 10^(dB/20), exactly 1 within a
     millionth of a dB of 0 (so that 0 dB is a true bypass), and 0 from -100 dB down (and for a
     level that is not a number). */
@@ -12,3 +15,8 @@ inline double dbToGain (double db) noexcept
 
     return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
 }
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::dbToGain;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
@@ -153,3 +156,5 @@ void DoubleFft::inverseTwoReal (const double* aRe, const double* aIm, const doub
         for (int i = 0; i < n; ++i)
             outB[i] = im[i];
 }
+
+} // namespace vorn

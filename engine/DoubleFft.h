@@ -2,6 +2,9 @@
 
 #include <vector>
 
+namespace vorn
+{
+
 /** A radix-2 FFT in double precision for the hold stage's phase vocoder.
 
     juce::dsp::FFT works in single precision only, and its portable engine takes a spin lock on
@@ -40,3 +43,8 @@ private:
     std::vector<int> bitReverse;
     std::vector<double> workRe, workIm;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::DoubleFft;

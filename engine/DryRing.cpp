@@ -2,6 +2,9 @@
 
 #include "engine/HoldStage.h"
 
+namespace vorn
+{
+
 namespace
 {
     int nextPowerOfTwoAbove (int x) noexcept
@@ -50,3 +53,5 @@ void DryRing::copyRecent (juce::AudioBuffer<double>& dest, int count, int back, 
             d[j] = gain * r[(writePos - back + j) & mask];
     }
 }
+
+} // namespace vorn

@@ -4,6 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace vorn
+{
+
 /** The chain's input before the input gain, kept long enough for every delay the dry signal needs
     (the whole latency, up to a frame of HOLD and more) and for priming a crossfade's incoming path.
     A power-of-two ring, so reads and writes are masks. */
@@ -41,3 +44,8 @@ private:
     int mask = 0;
     int writePos = 0;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::DryRing;

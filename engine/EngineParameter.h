@@ -1,5 +1,8 @@
 #pragma once
 
+namespace vorn
+{
+
 /** What a host parameter drives in the engine. The processor binds each of its parameters to one
     of these once, when it is built; the engine never looks at a parameter's ID. */
 enum class EngineParameter
@@ -23,3 +26,8 @@ enum class EngineParameter
     /** A parameter the engine keeps no value of: a change of it only counts as a change. */
     none
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::EngineParameter;

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace vorn
+{
+
 /** What the engine is prepared for. */
 struct EngineSpec
 {
@@ -7,3 +10,8 @@ struct EngineSpec
     int maxBlock = 512;   // the largest block the processor will pass
     int channels = 2;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::EngineSpec;

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace vorn
+{
+
 /** What the hold stage needs for one chunk; built by the engine from the mirror and the transport. */
 struct HoldSettings
 {
@@ -23,3 +26,9 @@ inline HoldSettings shiftedTo (const HoldSettings& atBlockStart, int position, d
         h.ppq += position * h.bpm / (60.0 * sampleRate);
     return h;
 }
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::HoldSettings;
+using vorn::shiftedTo;

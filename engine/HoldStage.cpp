@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;
@@ -557,3 +560,5 @@ void HoldStage::copyRecentOutput (juce::AudioBuffer<double>& buffer, int n) cons
             dst[j] = ring[(j + outWritePos - m) & (outRingSize - 1)];
     }
 }
+
+} // namespace vorn

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace vorn
+{
+
 /** HOLD: grabs the input once per period (free-running in Hz, or on the host's beat grid), lets
     the segment pass, then crossfades into a frozen copy of the sound at the segment's end and
     holds it until the next grab fades in.
@@ -162,3 +165,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HoldStage)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::HoldStage;

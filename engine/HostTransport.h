@@ -1,5 +1,8 @@
 #pragma once
 
+namespace vorn
+{
+
 /** The host's position for one block, as the processor reads it from the play head. */
 struct HostTransport
 {
@@ -10,3 +13,8 @@ struct HostTransport
     bool isPlaying = false;
     int startSample = 0;   // first sample of the engine's block within the host block
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::HostTransport;

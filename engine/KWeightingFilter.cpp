@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double pi = 3.141592653589793238462643383279502884;
@@ -47,3 +50,5 @@ void KWeightingFilter::prepare (double sampleRate) noexcept
     sections.setSections ({ shelfFor (sampleRate), highPassFor (sampleRate) });
     reset();
 }
+
+} // namespace vorn

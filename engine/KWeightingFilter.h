@@ -2,6 +2,9 @@
 
 #include "engine/Biquad.h"
 
+namespace vorn
+{
+
 /** The K-weighting of loudness measurement (a high shelf then a high-pass, as in ITU-R BS.1770),
     re-derived for any sample rate, for one or two channels: a cascade of two biquad sections.
 
@@ -27,3 +30,8 @@ public:
 private:
     BiquadCascade<2> sections;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::KWeightingFilter;

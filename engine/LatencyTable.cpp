@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+namespace vorn
+{
+
 namespace
 {
     /** One rate's measurement, run once by whichever caller comes first. */
@@ -164,3 +167,5 @@ void LatencyTable::build (const ModelTable& table, double sampleRate)
 
     count.store (numVariants);
 }
+
+} // namespace vorn

@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** Measured delay of each of the 17 model variants at the prepared rate.
 
     Entries 0..10 are Linear at rate index 0..10, 11 SP-1200, 12..15 M.93 at multiply 1x..8x,
@@ -57,3 +60,8 @@ private:
     std::array<std::atomic<int>, numVariants> latencies {};
     std::atomic<int> count { 0 };
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::LatencyTable;

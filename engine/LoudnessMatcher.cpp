@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     int nearestInt (double x) noexcept { return (int) std::lround (x); }
@@ -253,3 +256,5 @@ void LoudnessMatcher::publish() noexcept
     publishedResidual.exchange ((float) residual);
     publishedState.exchange (state);
 }
+
+} // namespace vorn

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstddef>
 
+namespace vorn
+{
+
 /** MATCH: makes the processed signal as loud as the dry one.
 
     While active it K-weights the dry and the wet signal (after the mix, before the output
@@ -170,3 +173,8 @@ private:
     double gainNow = 1.0, gainTarget = 1.0, gainStep = 0.0;
     int gainCountdown = 0;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::LoudnessMatcher;

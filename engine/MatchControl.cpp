@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 void MatchControl::prepare (const EngineSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
@@ -102,3 +105,5 @@ bool MatchControl::takeRequest (float& outputDb) noexcept
     outputDb = matchRequestGain.load (std::memory_order_relaxed);
     return true;
 }
+
+} // namespace vorn

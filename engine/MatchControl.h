@@ -5,6 +5,9 @@
 
 #include <atomic>
 
+namespace vorn
+{
+
 /** MATCH as the chain drives it: the loudness matcher, and the control step that starts and stops
     it with the Match parameter, commits a correction when the user clicks MATCH off (the processor
     then carries it into Output), hands the level over when Output has taken it, follows Input and
@@ -70,3 +73,8 @@ private:
     double requestedOutput = 0.0;
     int triggerCountdown = 0;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::MatchControl;

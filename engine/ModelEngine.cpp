@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     /** Gains of the M.93 ranges: 0, 10, 20 and 30 dB. */
@@ -529,3 +532,5 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
             x[j] = d[j * factor + factor - 1];
     }
 }
+
+} // namespace vorn

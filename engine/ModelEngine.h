@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace vorn
+{
+
 /** One converter model at work: input filters at an oversampled rate, a sample-and-hold clock
     at the model's rate, the model's quantiser, step correction, output filters and back to the
     host rate.
@@ -177,3 +180,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ModelEngine)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::ModelEngine;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <complex>
 
+namespace vorn
+{
+
 namespace
 {
     using Complex = std::complex<double>;
@@ -201,3 +204,5 @@ ModelFilterDesign::Lists ModelFilterDesign::designFilters (const ModelTable& tab
 
     return l;
 }
+
+} // namespace vorn

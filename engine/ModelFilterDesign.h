@@ -6,6 +6,9 @@
 
 #include <array>
 
+namespace vorn
+{
+
 /** Designs the filters of the converter models from the ModelTable and the host rate.
 
     Everything here allocates and is meant for prepare time only. Every section comes out in
@@ -60,3 +63,8 @@ public:
     /** The b0 = 1 section that passes the signal unchanged, in biquad form. */
     static Coefficients::Ptr identity();
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::ModelFilterDesign;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     /** A view of the first `channels` channels of `b`, `n` samples from `start`. Allocates nothing
@@ -92,3 +95,5 @@ int ModelPath::getTransformerLatency() const noexcept
 {
     return drive.hasOversampler() ? (int) std::round (drive.getOversamplerLatency()) : 0;
 }
+
+} // namespace vorn

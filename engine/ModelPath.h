@@ -8,6 +8,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace vorn
+{
+
 /** One processing path of the chain: the Transformers drive stage, a converter model and the
     Transformers low stage, in that order. The engine has two, so that a change of configuration
     can crossfade from one to the other while both run. */
@@ -53,3 +56,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ModelPath)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::ModelPath;

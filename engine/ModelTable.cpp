@@ -1,5 +1,8 @@
 #include "engine/ModelTable.h"
 
+namespace vorn
+{
+
 const ModelTable& ModelTable::standard()
 {
     static const ModelTable table = []
@@ -41,3 +44,5 @@ const ModelTable& ModelTable::standard()
     }();
     return table;
 }
+
+} // namespace vorn

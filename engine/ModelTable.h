@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+namespace vorn
+{
+
 /** The 32 model constants d0..d31 that shape the filters and the ZX Spectrum 128 levels.
     Roles are fixed; see ModelTable.cpp for the values and why each was chosen. */
 struct ModelTable
@@ -14,3 +17,8 @@ struct ModelTable
     /** The product's constants. */
     static const ModelTable& standard();
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::ModelTable;

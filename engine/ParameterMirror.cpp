@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 ParameterMirror::ParameterMirror() noexcept
 {
     for (int i = 0; i < size; ++i)
@@ -47,3 +50,5 @@ void ParameterMirror::set (EngineParameter p, float value) noexcept
     if (p != EngineParameter::none)
         values[(std::size_t) p].exchange (value);
 }
+
+} // namespace vorn

@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** The engine's copy of the host parameters: one atomic float each, stored from any thread that
     changes a parameter and read by the audio thread, plus a count of the changes that alter the
     sound (MATCH pauses its measurement after each). Starts at the parameters' defaults, which the
@@ -41,3 +44,8 @@ private:
     std::array<std::atomic<float>, (std::size_t) size> values;
     std::atomic<int> changeCounter { 0 };
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::ParameterMirror;

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace vorn
+{
+
 /** The converter configuration a processing path runs: the model, the settings of it that change
     its path, and whether HOLD and Transformers are on. Settings that the model does not use are 0,
     so changing them changes nothing. */
@@ -15,3 +18,8 @@ struct PathConfig
 
     bool operator!= (const PathConfig& o) const noexcept { return ! (*this == o); }
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::PathConfig;

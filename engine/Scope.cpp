@@ -1,5 +1,8 @@
 #include "engine/Scope.h"
 
+namespace vorn
+{
+
 void Scope::publish (int n, int modelLatency) noexcept
 {
     latency.store (modelLatency);
@@ -25,3 +28,5 @@ void Scope::copyRings (const Ring& inRing, const Ring& outRing, int position, in
         outTrace[i] = outRing[at & mask].load (std::memory_order_relaxed);
     }
 }
+
+} // namespace vorn

@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+namespace vorn
+{
+
 /** The editor's two scope traces: channel 0 entering and leaving the active model, in rings of
     8192 samples that the audio thread writes and the editor copies without a lock. Each sample is
     stored and loaded whole as a 32-bit atomic float (relaxed); the write position, stored after
@@ -47,3 +50,8 @@ private:
     std::atomic<int> writePos { 0 };
     std::atomic<int> latency { 0 };
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::Scope;

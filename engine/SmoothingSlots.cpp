@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace vorn
+{
+
 SmoothingSlots::SmoothingSlots()
 {
     for (auto& s : slots)
@@ -14,10 +17,10 @@ SmoothingSlots::SmoothingSlots()
     }
 }
 
-void SmoothingSlots::wire (int i, juce::RangedAudioParameter* parameter, const std::atomic<float>* mirror)
+void SmoothingSlots::wire (int i, const juce::NormalisableRange<float>& range, const std::atomic<float>* mirror)
 {
     jassert (i >= 0 && i < numSlots);
-    slots[(size_t) i].parameter = parameter;
+    slots[(size_t) i].range = range;
     slots[(size_t) i].mirror = mirror;
 }
 
@@ -31,14 +34,14 @@ double SmoothingSlots::levelToGain (int slot, double x) noexcept
 
 double SmoothingSlots::normalise (const SmoothedParamSlot& s, float rawValue) const noexcept
 {
-    const auto& range = s.parameter->getNormalisableRange();
+    const auto& range = s.range;
     const auto clamped = juce::jlimit (range.start, range.end, rawValue);
     return (double) range.convertTo0to1 (clamped);
 }
 
 float SmoothingSlots::denormalise (const SmoothedParamSlot& s, double v) noexcept
 {
-    return s.parameter->getNormalisableRange().convertFrom0to1 ((float) juce::jlimit (0.0, 1.0, v));
+    return s.range.convertFrom0to1 ((float) juce::jlimit (0.0, 1.0, v));
 }
 
 bool SmoothingSlots::isRamping (const SmoothedParamSlot& s, int length) noexcept
@@ -208,3 +211,5 @@ void SmoothingSlots::settle (int i, float rawValue) noexcept
     s.gainNow = s.gainBefore = levelToGain (i, rawValue);
     s.active = false;
 }
+
+} // namespace vorn

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
+
+namespace vorn
+{
 
 /** One host parameter followed by the engine without jumps.
 
@@ -13,8 +16,8 @@
     of the current chunk while they move. */
 struct SmoothedParamSlot
 {
-    juce::RangedAudioParameter* parameter = nullptr;  // null while the slot is empty
-    const std::atomic<float>* mirror = nullptr;
+    juce::NormalisableRange<float> range;             // the host parameter's range, skew included
+    const std::atomic<float>* mirror = nullptr;       // null while the slot is empty
 
     double current = 0.0;      // normalised, skew included
     double target = 0.0;
@@ -30,7 +33,7 @@ struct SmoothedParamSlot
     bool active = false;       // values[] holds this chunk's gains
     double values[32] {};
 
-    bool isWired() const noexcept { return parameter != nullptr && mirror != nullptr; }
+    bool isWired() const noexcept { return mirror != nullptr; }
 };
 
 /** The engine's fixed table of smoothing slots. Audio thread only, except requestSnap and the
@@ -46,8 +49,8 @@ public:
 
     SmoothingSlots();
 
-    /** Connects slot i to its host parameter and the mirror float it follows. */
-    void wire (int i, juce::RangedAudioParameter* parameter, const std::atomic<float>* mirror);
+    /** Connects slot i to the mirror float it follows, whose host parameter has this range. */
+    void wire (int i, const juce::NormalisableRange<float>& range, const std::atomic<float>* mirror);
 
     /** Puts every wired slot at rest on its mirror value; sets slotsReady. */
     void prepareSlots (double sampleRate);
@@ -87,3 +90,9 @@ private:
     int rampLength = 1;
     int slotPhase = 0;
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::SmoothedParamSlot;
+using vorn::SmoothingSlots;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -159,10 +162,17 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
 
     for (int c = 0; c < numChannels; ++c)
     {
+        // The sections run through step() on their own state: the libm calls of every sample would
+        // make the compiler save and restore copies held in registers around them.
+        using Section = BiquadCascade<1>;
+        const int lane = c & 1;
         auto& s = state[(size_t) c];
         auto& hp = highpass[(size_t) c / 2];
         auto& sh = shelf[(size_t) c / 2];
-        const int lane = c & 1;
+        const auto& hpK = hp.getSection (0);
+        const auto& shelfK = sh.getSection (0);
+        auto& hpState = hp.stateOf (lane, 0);
+        auto& shelfState = sh.stateOf (lane, 0);
         double* data = up.getChannelPointer ((size_t) c);
 
         for (int i = 0; i < upSamples; ++i)
@@ -179,12 +189,12 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
 
             // What the saturation adds to the signal, with its low harmonics taken out.
             const double r = std::tanh (k * in) / k - in;
-            const double h = hp.processSample (lane, r);
+            const double h = Section::step (hpK, hpState[0], hpState[1], r);
 
             const double y = (in + residueMix * h) / g;
 
             // The shelf runs on every sample, so its state is current when the blend moves.
-            const double shelved = sh.processSample (lane, y);
+            const double shelved = Section::step (shelfK, shelfState[0], shelfState[1], y);
 
             const double w = juce::jlimit (0.0, 1.0, s.level / blendLevel);
             const double m = w * w * (3.0 - 2.0 * w);
@@ -194,3 +204,5 @@ void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, 
 
     oversampler->processSamplesDown (block);
 }
+
+} // namespace vorn

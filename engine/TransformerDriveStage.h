@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+namespace vorn
+{
+
 /** Transformers before the converter model: a saturator at twice the host rate whose drive
     follows the low-frequency level of the signal, whose harmonics are high-passed before they are
     mixed back, and whose output tilts into a high shelf as the level rises.
@@ -82,3 +85,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TransformerDriveStage)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::TransformerDriveStage;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -86,17 +89,20 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
 
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& s = state[(size_t) c];
-        auto& bandPass = band[(size_t) c / 2];
-        auto& peaking = bell[(size_t) c / 2];
+        // The sections run through step() on their own state, as in the drive stage.
+        using Section = BiquadCascade<1>;
         const int lane = c & 1;
+        auto& s = state[(size_t) c];
+        const auto& bandK = band[(size_t) c / 2].getSection (0);
+        auto& bandState = band[(size_t) c / 2].stateOf (lane, 0);
+        auto& bellState = bell[(size_t) c / 2].stateOf (lane, 0);
         double* data = buffer.getWritePointer (c);
 
         for (int i = 0; i < n; ++i)
         {
             const double x = data[i];
 
-            const double v = bandPass.processSample (lane, x);
+            const double v = Section::step (bandK, bandState[0], bandState[1], x);
 
             const double magnitude = std::abs (v);
             const double a = magnitude > s.level ? attackCoef : releaseCoef;
@@ -105,7 +111,8 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
             const double q = juce::jlimit (0.0, 1.0, s.level / threshold);
             const double m = q * q * (3.0 - 2.0 * q);
 
-            // Peaking bell whose gain follows the band level; its coefficients change per sample.
+            // Peaking bell whose gain follows the band level; its coefficients change per sample
+            // (a1 equals b1 in a peaking filter).
             const double gainDb = m * bellMaxDb;
             const double bigA = std::exp (gainDb * (2.302585092994045684 / 40.0));   // 10^(dB/40)
             const double a0 = 1.0 + alpha / bigA;
@@ -114,8 +121,7 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
             const double b2 = (1.0 - alpha * bigA) / a0;
             const double a2 = (1.0 - alpha / bigA) / a0;
 
-            peaking.setSection (0, { b0, b1, b2, b1, a2 });   // a1 equals b1 in a peaking filter
-            const double y = peaking.processSample (lane, x);
+            const double y = Section::step ({ b0, b1, b2, b1, a2 }, bellState[0], bellState[1], x);
             s.bellGainDb = gainDb;
 
             // What a biased tanh adds to the band, without the DC that the bias brings.
@@ -127,3 +133,5 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
         }
     }
 }
+
+} // namespace vorn

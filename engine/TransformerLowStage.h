@@ -8,6 +8,9 @@
 #include <atomic>
 #include <vector>
 
+namespace vorn
+{
+
 /** Transformers after the converter model: a bell around the low band that rises with the level
     in that band, plus the residue of a biased (hence asymmetric) saturation of the band, strongest
     at low level. Runs at the host rate and adds no latency.
@@ -77,7 +80,12 @@ private:
     double biasTanh = 0.0;
 
     std::vector<ChannelState> state;
-    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's section moves per sample
+    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's coefficients move per sample
 
     JUCE_DECLARE_NON_COPYABLE (TransformerLowStage)
 };
+
+} // namespace vorn
+
+// Code outside the engine still names these unqualified, until it moves into vorn too.
+using vorn::TransformerLowStage;

@@ -30,7 +30,9 @@ set(VORN_THREAD_TESTS
     Processor.ResetWaitsForTheCallbackLock
     # Latency: looked up during a prepare; reported by the timer or a prepare, one at a time.
     LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
+    # The latency measurement of a rate, shared by instances that prepare at once.
     LatencyTable.InstancesPreparingAtOnceWaitForOneMeasurement
+    # Latency reported by the timer or a prepare, one at a time.
     Processor.TheTimerReportsNoLatencyWhileAPrepareRuns
     Processor.PreparesOnAHostThreadWhileTheTimerRuns
     # Parameter listeners on other threads while stateLock is held.

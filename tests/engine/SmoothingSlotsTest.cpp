@@ -19,7 +19,7 @@ namespace
             : index (slot), parameter (host.parameter (id))
         {
             mirror.store (initial);
-            slots.wire (slot, &parameter, &mirror);
+            slots.wire (slot, parameter.getNormalisableRange(), &mirror);
             slots.prepareSlots (rate);
         }
 
