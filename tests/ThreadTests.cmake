@@ -7,6 +7,7 @@
 set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
+    browser/BrowserIndexTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
@@ -49,4 +50,8 @@ set(VORN_THREAD_TESTS
     # The preset bank's polling thread: passes while the message thread changes the bank, two
     # watchers at once, results handed over by message, destruction in the middle of a pass.
     BankWatch.*
-    BankPollThread.*)
+    BankPollThread.*
+    # The same inside the browser: two browsers in one process, and a browser destroyed while
+    # its pass walks the bank.
+    BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
+    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)

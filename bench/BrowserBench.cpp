@@ -1,0 +1,163 @@
+// The real browser on a large bank: what a user waits for and the longest single step the
+// message thread takes (an editor repaints every 16 ms; a step longer than that stutters).
+
+#include "browser/OVBankBrowser.h"
+#include "core/BankFolders.h"
+#include "support/TestHost.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    double msSince (Clock::time_point a)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - a).count();
+    }
+
+    /** count presets spread over the given number of folders, written without syncing. */
+    void writeBrowserBank (int count, int folders)
+    {
+        const auto root = PresetStore::bankRoot();
+        root.deleteRecursively();
+        root.createDirectory();
+
+        juce::XmlElement xml ("VORN");
+        xml.setAttribute ("fmt", 1);
+        auto* p = xml.createNewChildElement ("PARAM");
+        p->setAttribute ("id", "ov_vorn_mix_s");
+        p->setAttribute ("value", "50");
+        auto extra = [&xml] (const char* id, const juce::String& value)
+        {
+            auto* e = xml.createNewChildElement ("EXTRA");
+            e->setAttribute ("id", id);
+            e->setAttribute ("value", value);
+        };
+        extra ("vorn_presetname", "x");
+        extra ("vorn_presetnote", "Twelve bit, a touch of hold on the off-beats.");
+        extra ("vorn_presettags", "drums, lo fi, warm");
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (xml, data);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto folder = root.getChildFile ("Folder " + juce::String (i % folders));
+            folder.createDirectory();
+            const auto file = folder.getChildFile ("Preset " + juce::String (i) + ".VORNPreset");
+            if (std::FILE* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+            {
+                std::fwrite (data.getData(), 1, data.getSize(), out);
+                std::fclose (out);
+            }
+        }
+    }
+
+    /** The longest time the message thread was busy with anything else: a 1 ms timer whose
+        callbacks come late by as much as the step that held the thread. */
+    struct StallProbe : juce::Timer
+    {
+        Clock::time_point last;
+        double longestMs = 0.0;
+
+        void begin()
+        {
+            last = Clock::now();
+            longestMs = 0.0;
+            startTimer (1);
+        }
+
+        void timerCallback() override
+        {
+            longestMs = std::max (longestMs, msSince (last));
+            last = Clock::now();
+        }
+    };
+
+    /** A browser opens in the Search view on a bank it has never indexed: the time until Search
+        knows every preset (the browser's own 250 ms timer starts the passes), and the longest
+        message-thread step meanwhile, each pass re-running the search and a change on disk
+        midway making the lists re-read. Then the costs of single user actions. */
+    void browserOnALargeBank (benchmark::State& state)
+    {
+        const int presets = (int) state.range (0);
+        const int folders = (int) state.range (1);
+        writeBrowserBank (presets, folders);
+
+        TestHost host;
+        double openMs = 0, completeS = 0, longestMs = 0, stepMs = 0, searchMs = 0, rebuildMs = 0;
+
+        for (auto _ : state)
+        {
+            juce::Component editor;
+            editor.setSize (1000, 540);
+            vorn::OVBankBrowser browser (host.processor());
+            editor.addChildComponent (browser);
+            browser.setBounds (140, 42, 720, 368);
+            browser.searchBox.setText ("preset 1", false);
+
+            StallProbe probe;
+            const auto start = Clock::now();
+            browser.setOpen (true);
+            openMs = msSince (start);
+            browser.runSearch();
+            probe.begin();
+
+            bool changed = false;
+            for (;;)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+                const auto index = browser.getIndex();
+                if (! changed && index != nullptr)
+                {
+                    // Another program adds a preset while the browser reads the bank.
+                    PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset").replaceWithText ("x");
+                    changed = true;
+                }
+
+                if (index != nullptr && index->unreadCount == 0 && ! browser.getWatcher().isPassRunning()
+                    && index->entries.size() > (size_t) presets)
+                    break;
+
+                if (msSince (start) > 120000.0)
+                {
+                    state.SkipWithError ("the index was not complete after two minutes");
+                    break;
+                }
+            }
+
+            completeS = msSince (start) / 1000.0;
+            probe.stopTimer();
+            longestMs = probe.longestMs;
+
+            auto time = [] (auto&& action)
+            {
+                const auto t = Clock::now();
+                action();
+                return msSince (t);
+            };
+
+            stepMs = time ([&] { browser.stepPreset (1); });
+            searchMs = time ([&] { browser.searchBox.setText ("warm 99", false); browser.runSearch(); });
+            rebuildMs = time ([&] { browser.rebuildLists(); });
+
+            PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset").deleteFile();
+        }
+
+        state.counters["open_ms"] = openMs;
+        state.counters["complete_index_s"] = completeS;
+        state.counters["longest_step_ms"] = longestMs;
+        state.counters["longest_step_per_frame"] = longestMs / 16.0;
+        state.counters["bank_step_ms"] = stepMs;
+        state.counters["search_ms"] = searchMs;
+        state.counters["rebuild_lists_ms"] = rebuildMs;
+    }
+}
+
+BENCHMARK (browserOnALargeBank)->Args ({ 10000, 200 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

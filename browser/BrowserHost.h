@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/InlineMenu.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace vorn
+{
+    /** What the browser needs of the editor that holds it, beyond its four callbacks: the
+        editor's inline menu. The editor implements it; the browser finds it among its parents
+        (OVBankBrowser::findEditor), so browser/ never includes the editor. */
+    class BrowserHost
+    {
+    public:
+        virtual ~BrowserHost() = default;
+
+        /** Shows the rows as one page anchored at anchor in anchorComponent's coordinates;
+            onResult receives the chosen id later (a dismissed menu calls nothing). */
+        virtual void showInlineMenu (juce::Component& anchorComponent, juce::Point<int> anchor,
+                                     std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult) = 0;
+    };
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vorn
+{
+    /** The look of the whole preset browser, set on the browser so that every child inherits
+        it: the palette's colours for buttons, fields, lists and scroll bars, and a button font
+        that scales with the button. Declared as OVBankBrowser::BrowserLAF. */
+    class BrowserLAF : public juce::LookAndFeel_V4
+    {
+    public:
+        BrowserLAF();
+
+        juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (BrowserLAF)
+    };
+}

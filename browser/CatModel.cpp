@@ -1,0 +1,124 @@
+#include "browser/CatModel.h"
+
+#include "browser/OVBankBrowser.h"
+#include "ui/Palette.h"
+#include "ui/Typefaces.h"
+
+namespace vorn
+{
+    int CatModel::getNumRows()
+    {
+        return owner == nullptr ? 0 : owner->folders.size() + 2;
+    }
+
+    juce::String CatModel::rowText (int row) const
+    {
+        if (owner == nullptr || row < 0)
+            return {};
+
+        if (row == 0)
+            return juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) + "  Favorites (" + juce::String (owner->favouriteKeys.size()) + ")";
+
+        if (row == 1)
+        {
+            const juce::String glyph (juce::CharPointer_UTF8 ("\xe2\x8c\x95"));
+            return owner->view == 2 ? glyph + "  Search (" + juce::String (owner->matchCount) + ")"
+                                    : glyph + "  Search (type above)";
+        }
+
+        const auto i = row - 2;
+        if (i == 0)
+            return "All / root";
+
+        return juce::isPositiveAndBelow (i, owner->folders.size()) ? owner->folders[i].getFileName() : juce::String();
+    }
+
+    void CatModel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
+    {
+        if (owner == nullptr || row < 0)
+            return;
+
+        const auto& p = palette();
+        const auto fh = (float) h;
+
+        if (selected)
+        {
+            g.setColour (p.rowSelected);
+            g.fillRect (0, 0, w, h);
+        }
+
+        if (row == owner->dropRow)
+        {
+            g.setColour (p.rowMarked);
+            g.fillRect (0, 0, w, h);
+            g.setColour (p.accent);
+            g.drawRect (0, 0, w, h, juce::jmax (1, juce::roundToInt (0.1f * fh)));
+        }
+
+        auto x = juce::roundToInt (0.4f * fh);
+        juce::Colour colour;
+        if (row == 0)
+            colour = p.accent;
+        else if (row == 1)
+            colour = owner->view == 2 ? p.accent : p.textDim;
+        else
+        {
+            x += owner->folderDepth (row - 2) * juce::roundToInt (0.55f * fh);
+            colour = selected ? p.text : p.textDim;
+        }
+
+        // The default face, bold when selected (the shared font look-and-feel resolves the
+        // default name's bold style to Regular, so ask for Inter Bold directly).
+        const auto font = uiFont (0.6f * fh, selected);
+
+        g.setFont (font);
+        g.setColour (colour);
+        auto text = rowText (row);
+        const auto right = w - juce::roundToInt (0.2f * fh);
+
+        if (row == 1)
+        {
+            // The embedded faces have no U+2315; draw the magnifier it stands for.
+            const auto size = font.getHeight();
+            const auto cy = fh / 2.0f;
+            const auto lensX = (float) x + 0.34f * size;
+            const auto radius = 0.24f * size;
+            juce::Path lens;
+            lens.addEllipse (lensX - radius, cy - 0.1f * size - radius, 2.0f * radius, 2.0f * radius);
+            lens.startNewSubPath (lensX + 0.7071f * radius, cy - 0.1f * size + 0.7071f * radius);
+            lens.lineTo (lensX + 0.62f * size - 0.3f * radius, cy + 0.34f * size);
+            g.strokePath (lens, juce::PathStrokeType (juce::jmax (1.0f, 0.09f * size)));
+            x += juce::roundToInt (0.62f * size);
+            text = text.substring (1);
+        }
+
+        g.drawText (text, x, 0, juce::jmax (0, right - x), h, juce::Justification::centredLeft, true);
+    }
+
+    void CatModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+    {
+        if (owner == nullptr)
+            return;
+
+        // A press that the long-press handler already turned into a menu is ignored here, and
+        // a popup-menu click opens the folder menu after the selection, with the context menus.
+
+        owner->folderListLast = true;
+
+        if (row == 0)
+        {
+            owner->showFavourites();
+        }
+        else if (row == 1)
+        {
+            owner->searchBox.grabKeyboardFocus();
+        }
+        else if (row >= 2 && (owner->view != 0 || row != owner->selectedFolder + 2))
+        {
+            owner->selectFolder (row - 2);
+            owner->clearSearch();
+        }
+
+        owner->cats.selectRow (row);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/VORNFontLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class PluginProcessor;
+
+namespace vorn
+{
+    /** The strip in the editor's top row with the loaded preset's name between two step arrows.
+        The arrows ask for the previous or next preset, a click on the name opens or closes the
+        browser; the bar itself knows nothing of the bank. Once a second it checks whether the
+        loaded preset's file is still there and marks it " (deleted)" in bold italic when not.
+        A small dot shows while some control differs from the loaded preset. Message thread. */
+    class OVBankBar : public juce::Component,
+                      private juce::Timer
+    {
+    public:
+        explicit OVBankBar (PluginProcessor& processor);
+        ~OVBankBar() override;
+
+        /** -1 for the left arrow, +1 for the right arrow. */
+        std::function<void (int)> onStep;
+        std::function<void()> onNameClicked;
+
+        /** Repaints only when the text differs (exact comparison). */
+        void setPresetName (const juce::String& name);
+        void setModified (bool isModified);
+
+        /** The missing-file check, also run at once after the browser trashed the loaded preset. */
+        void timerCallback() override;
+
+        juce::String getPresetName() const { return shownName; }
+        bool isModified() const noexcept { return modified; }
+        bool isMissing() const noexcept { return missing; }
+
+        juce::Rectangle<int> getLeftArrowArea() const noexcept { return leftArrow; }
+        juce::Rectangle<int> getNameArea() const noexcept { return nameBox; }
+        juce::Rectangle<int> getRightArrowArea() const noexcept { return rightArrow; }
+
+        /** Where the moved-control dot is drawn (its bounding square) for the current name. */
+        juce::Rectangle<float> getDotArea() const;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        juce::Font nameFont() const;
+        juce::String shownText() const;
+        juce::Rectangle<int> textArea() const;
+
+        PluginProcessor& processor;
+        std::shared_ptr<VORNFontLookAndFeel> fonts = sharedFontLookAndFeel();
+        juce::String shownName { "INIT" };
+        bool modified = false;
+        bool missing = false;
+        juce::Rectangle<int> leftArrow, nameBox, rightArrow;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OVBankBar)
+    };
+}

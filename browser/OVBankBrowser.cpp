@@ -1,0 +1,2043 @@
+#include "browser/OVBankBrowser.h"
+
+#include "browser/BankSearch.h"
+#include "browser/BankWalker.h"
+#include "browser/OVBankBar.h"
+#include "core/BankFolders.h"
+#include "core/Favourites.h"
+#include "core/PluginProcessor.h"
+#include "core/PresetFile.h"
+#include "core/SavePlanning.h"
+#include "core/TextRules.h"
+#include "platform/Platform.h"
+#include "ui/MillisecondClock.h"
+#include "ui/Palette.h"
+#include "ui/TooltipsEnabled.h"
+#include "ui/Typefaces.h"
+
+namespace vorn
+{
+    namespace
+    {
+        const juce::String presetExtension (".VORNPreset");
+        constexpr int statusMs = 4000;
+        constexpr int maxSearchRows = 500;
+
+        bool samePath (const juce::String& a, const juce::String& b)
+        {
+            return Platform::equalsIgnoringCase (a, b);
+        }
+
+        bool samePath (const juce::File& a, const juce::File& b)
+        {
+            return samePath (a.getFullPathName(), b.getFullPathName());
+        }
+
+        /** A deadline that has passed: set, and the counter strictly beyond it. */
+        bool hasPassed (juce::uint32 deadline)
+        {
+            return deadline != 0 && (int) (MillisecondClock::now() - deadline) > 0;
+        }
+
+        bool helpIsOff()
+        {
+            const auto& provider = tooltipsEnabledProvider();
+            return provider != nullptr && ! provider();
+        }
+
+        juce::int64 modificationMs (const juce::File& f)
+        {
+            juce::int64 ms = 0;
+            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
+        }
+
+        /** "  ·  tags  ·  description", or "  (no description)" in place of the description. */
+        juce::String infoTextFor (const juce::StringArray& tags, const juce::String& description)
+        {
+            const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+            juce::String text;
+            if (! tags.isEmpty())
+                text << dot << tags.joinIntoString (", ");
+
+            if (description.isNotEmpty())
+                text << dot << description;
+            else
+                text << "  (no description)";
+
+            return text;
+        }
+
+        const juce::String unreadableInfo ("  (unreadable preset)");
+
+        juce::String starGlyph (bool filled)
+        {
+            return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
+        }
+    }
+
+    int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
+    {
+        for (int i = 0; i < list.size(); ++i)
+            if (samePath (list[i], text))
+                return i;
+
+        return -1;
+    }
+
+    //==============================================================================
+    OVBankBrowser::OVBankBrowser (PluginProcessor& p) : processor (p)
+    {
+        setLookAndFeel (&laf);
+
+        catModel.setOwner (this);
+        cats.setModel (&catModel);
+        files.setModel (this);
+
+        // A long press on either list is routed through the lists' own click handling; the
+        // press-and-hold listeners attach here.
+
+        cats.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &cats); };
+        files.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &files); };
+        searchBox.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &searchBox); };
+        cats.onDragOverRow = [this] (int row)
+        {
+            if (row != dropRow)
+            {
+                dropRow = row;
+                cats.repaint();
+            }
+        };
+        cats.onSelectedRowChanged = [this] (int row)
+        {
+            folderListLast = true;
+            if (row == 0)
+            {
+                showFavourites();
+            }
+            else if (row >= 2)
+            {
+                selectFolder (row - 2);
+                clearSearch();
+            }
+        };
+        files.onSelectedRowChanged = [this] (int row)
+        {
+            showInfo (row);
+            loadRow (row, false);
+        };
+        setWantsKeyboardFocus (true);
+        setMouseClickGrabsKeyboardFocus (false);
+
+        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        {
+            list->setOutlineThickness (1);
+            addAndMakeVisible (list);
+        }
+
+        for (auto* button : allButtons())
+            addAndMakeVisible (button);
+
+        addAndMakeVisible (searchBox);
+        searchBox.setTextToShowWhenEmpty ("search names, folders, descriptions and #tags", palette().textFaint);
+        searchBox.onTextChange = [this] { runSearch(); };
+
+        addAndMakeVisible (tagsButton);
+        addAndMakeVisible (starButton);
+        starButton.setLookAndFeel (&starLaf);
+        starButton.setClickingTogglesState (true);
+        starButton.onClick = [this]
+        {
+            starFilter = starButton.getToggleState();
+            if (view == 2)
+            {
+                runSearch();
+                files.updateContent();
+            }
+            repaint();
+        };
+        tagsButton.onClick = [this]
+        {
+            auto* editor = findEditor();
+            if (editor == nullptr)
+                return;
+
+            const auto row = files.getSelectedRow();
+            if (! juce::isPositiveAndBelow (row, rows.size()))
+            {
+                setStatus ("Select a preset first; TAGS edits the tags of one preset.");
+                return;
+            }
+
+            const auto file = rows[row];
+            std::vector<InlineMenu::Item> items;
+            juce::StringArray rowTags;
+            buildTagMenu (file, items, rowTags);
+
+            juce::Component::SafePointer<OVBankBrowser> safe (this);
+            editor->showInlineMenu (tagsButton, { 0, tagsButton.getHeight() }, std::move (items),
+                                     [safe, file, rowTags] (int id)
+                                     {
+                                         if (safe != nullptr)
+                                             safe->applyTagMenuResult (file, rowTags, id);
+                                     });
+        };
+
+        countLabel.setJustificationType (juce::Justification::centredRight);
+        countLabel.setFont (uiFont (10.0f, false));
+        countLabel.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (countLabel);
+
+        // The bank operations (NEW FOLDER, SAVE, SAVE AS, RENAME, DELETE) attach to their
+        // buttons from their own code; CLOSE is the browser's.
+        closeButton.onClick = [this] { closeLikeCloseButton(); };
+
+        addChildComponent (scrim);
+        scrim.setInterceptsMouseClicks (true, false);
+
+        auto panelVisibility = [this] (juce::Component& panel, juce::Button& ok, juce::Button& cancel)
+        {
+            return [this, &panel, &ok, &cancel] (bool shown)
+            {
+                juce::ignoreUnused (panel);
+                if (! shown)
+                {
+                    ok.setWantsKeyboardFocus (false);
+                    cancel.setWantsKeyboardFocus (false);
+                }
+                captureBackdrop (isPanelShowing());
+            };
+        };
+        auto panelToFront = [this]
+        {
+            if (! scrim.isVisible())
+                return;
+
+            if (warningPanel.isVisible())
+                scrim.toBehind (&warningPanel);
+            else if (savePanel.isVisible())
+                scrim.toBehind (&savePanel);
+        };
+
+        savePanel.onVisibilityChanged = panelVisibility (savePanel, savePanel.okButton, savePanel.cancelButton);
+        savePanel.onBroughtToFront = panelToFront;
+        warningPanel.onVisibilityChanged = panelVisibility (warningPanel, warningPanel.okButton, warningPanel.cancelButton);
+        warningPanel.onBroughtToFront = panelToFront;
+
+        addChildComponent (savePanel);
+        savePanel.cancelButton.onClick = [this] { closeSavePanel(); };
+        savePanel.descriptionField.onTextChange = [this] { savePanel.updateDescriptionCounter(); };
+        savePanel.tagsField.onTextChange = [this] { savePanel.updateTagsCounter(); };
+        addChildComponent (warningPanel);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &cats, &files, &newFolderButton, &saveButton, &saveAsButton,
+                                                                 &renameButton, &deleteButton, &closeButton,
+                                                                 &savePanel.nameField, &savePanel.descriptionField,
+                                                                 &searchBox, &tagsButton, &starButton, &savePanel.tagsField })
+            c->addMouseListener (this, true);
+
+        applyColours();
+
+        if (processor.browserInFavourites)
+            view = 1;
+
+        rebuildLists();
+    }
+
+    OVBankBrowser::~OVBankBrowser()
+    {
+        // The pass checks for the exit request before every entry and every read, so it ends
+        // well within the wait; a pass stopped this way posts nothing.
+        watcher.stopPolling (BankWatcher::stopTimeoutMs);
+        stopTimer();
+        processor.browserInFavourites = (view == 1);
+
+        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        {
+            if (list->getModel() != nullptr)
+            {
+                list->setModel (nullptr);
+                list->repaint();
+                list->updateContent();
+            }
+        }
+
+        starButton.setLookAndFeel (nullptr);
+        setLookAndFeel (nullptr);
+    }
+
+    std::array<juce::TextButton*, 6> OVBankBrowser::allButtons()
+    {
+        return { &newFolderButton, &saveButton, &saveAsButton, &renameButton, &deleteButton, &closeButton };
+    }
+
+    BrowserHost* OVBankBrowser::findEditor() const
+    {
+        for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            if (auto* host = dynamic_cast<BrowserHost*> (parent))
+                return host;
+
+        return nullptr;
+    }
+
+    bool OVBankBrowser::isDefaultPreset (const juce::File& file)
+    {
+        return PresetStore::isDefaultPreset (file);
+    }
+
+    juce::String OVBankBrowser::viewTitle() const
+    {
+        return view == 1 ? "Favorites" : "Search";
+    }
+
+    //==============================================================================
+    juce::Colour OVBankBrowser::contrastColour() const
+    {
+        const auto& p = palette();
+        const auto reference = p.accentBright.getPerceivedBrightness();
+        const auto textDistance = std::abs (p.text.getPerceivedBrightness() - reference);
+        const auto fillDistance = std::abs (p.panelFill.getPerceivedBrightness() - reference);
+        return textDistance > fillDistance ? p.text : p.panelFill;
+    }
+
+    void OVBankBrowser::applyColours()
+    {
+        const auto& p = palette();
+
+        searchBox.setColour (juce::TextEditor::backgroundColourId, p.fieldFill);
+        searchBox.setColour (juce::TextEditor::textColourId, p.text);
+        searchBox.setColour (juce::TextEditor::highlightedTextColourId, p.text);
+        searchBox.setColour (juce::TextEditor::highlightColourId, p.rowSelected);
+        searchBox.setColour (juce::TextEditor::outlineColourId, p.outline);
+        searchBox.setColour (juce::TextEditor::focusedOutlineColourId, p.accent);
+        searchBox.setColour (juce::CaretComponent::caretColourId, p.accentBright);
+        searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p.textFaint);
+
+        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        {
+            list->setColour (juce::ListBox::backgroundColourId, p.fieldFill);
+            list->setColour (juce::ListBox::outlineColourId, p.outline);
+        }
+
+        for (auto* button : allButtons())
+        {
+            button->setColour (juce::TextButton::buttonColourId, p.buttonFaceDark);
+            button->setColour (juce::TextButton::textColourOffId, p.text);
+        }
+
+        for (auto* button : { &tagsButton, &starButton })
+        {
+            button->setColour (juce::TextButton::buttonColourId, p.buttonFaceDark);
+            button->setColour (juce::TextButton::textColourOffId, p.text);
+            button->setColour (juce::TextButton::textColourOnId, p.accent);
+        }
+
+        countLabel.setColour (juce::Label::textColourId, p.textDim);
+
+        for (auto* label : { &savePanel.nameLabel, &savePanel.descriptionLabel, &savePanel.tagsLabel })
+            label->setColour (juce::Label::textColourId, p.textDim);
+
+        for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
+        {
+            field->setColour (juce::TextEditor::backgroundColourId, p.fieldFillSoft);
+            field->setColour (juce::TextEditor::outlineColourId, p.outline);
+            field->setColour (juce::TextEditor::focusedOutlineColourId, p.accent);
+            field->setColour (juce::CaretComponent::caretColourId, p.accentBright);
+        }
+
+        for (auto* ok : { static_cast<juce::Button*> (&savePanel.okButton), static_cast<juce::Button*> (&warningPanel.okButton) })
+        {
+            ok->setColour (juce::TextButton::buttonColourId, p.accentBright);
+            ok->setColour (juce::TextButton::textColourOffId, contrastColour());
+        }
+
+        for (auto* cancel : { static_cast<juce::Button*> (&savePanel.cancelButton), static_cast<juce::Button*> (&warningPanel.cancelButton) })
+        {
+            cancel->setColour (juce::TextButton::buttonColourId, p.textDim);
+            cancel->setColour (juce::TextButton::textColourOffId, p.text);
+        }
+
+        savePanel.updateDescriptionCounter();
+        savePanel.updateTagsCounter();
+    }
+
+    //==============================================================================
+    void OVBankBrowser::resized()
+    {
+        const auto W = getWidth();
+        const auto H = getHeight();
+        const auto u = (float) W / 720.0f;
+        auto n = [u] (float x) { return juce::roundToInt (x * u); };
+
+        auto inner = getLocalBounds().reduced (n (10.0f));
+
+        auto top = inner.removeFromTop (n (22.0f));
+        inner.removeFromTop (n (6.0f));
+        countLabel.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (90.0f))));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
+        starButton.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), top.getHeight())));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
+        tagsButton.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (90.0f))));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
+        searchBox.setBounds (top);
+
+        const auto searchFont = uiFont (15.0f * u, false);
+        searchBox.setFont (searchFont);
+        searchBox.applyFontToAllText (searchFont);
+        {
+            const auto border = searchBox.getBorder();
+            const auto fontHeight = searchFont.getHeight();
+            auto indent = 4;
+            if ((float) (4 + border.getTop()) + std::ceil (fontHeight) > (float) (searchBox.getHeight() - border.getBottom()))
+                indent = juce::jmax (0, (int) (((float) (searchBox.getHeight() - border.getTop() - border.getBottom()) - fontHeight) / 2.0f));
+            searchBox.setIndents (searchBox.getLeftIndent(), indent);
+        }
+
+        countLabel.setFont (uiFont (10.0f * u, false));
+
+        auto buttonRow = inner.removeFromBottom (juce::jmin (inner.getHeight(), n (24.0f)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (6.0f)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (38.0f)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (6.0f)));
+
+        const auto gap = n (6.0f);
+        const auto buttonWidth = juce::jmax (0, (buttonRow.getWidth() - 5 * gap) / 6);
+        for (auto* button : allButtons())
+        {
+            button->setBounds (buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), buttonWidth)));
+            buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), gap));
+        }
+
+        cats.setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
+        inner.removeFromLeft (juce::jmin (inner.getWidth(), n (8.0f)));
+        files.setBounds (inner);
+
+        const auto rowHeight = juce::jmax (1, juce::roundToInt (24.0f * u));
+        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        {
+            list->setRowHeight (rowHeight);
+            list->getViewport()->setSingleStepSizes (20, rowHeight);
+            list->updateContent();
+        }
+
+        savePanel.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
+
+        if (scrim.isVisible())
+            captureBackdrop (true);
+
+        warningPanel.setBounds (juce::roundToInt (0.1 * W), juce::roundToInt (0.3 * H),
+                                juce::roundToInt (0.8 * W), juce::roundToInt (0.4 * H));
+    }
+
+    juce::Rectangle<int> OVBankBrowser::statusStripArea() const
+    {
+        const auto u = (float) getWidth() / 720.0f;
+        auto n = [u] (float x) { return juce::roundToInt (x * u); };
+
+        auto area = getLocalBounds().reduced (n (10.0f));
+        area.removeFromBottom (juce::jmin (area.getHeight(), n (30.0f)));
+        return area.removeFromBottom (juce::jmin (area.getHeight(), n (38.0f)));
+    }
+
+    juce::String OVBankBrowser::shownStatusText() const
+    {
+        if (statusUntil != 0 && statusMessage.isNotEmpty())
+            return statusMessage;
+        if (hint.isNotEmpty())
+            return hint;
+        if (infoLine.isNotEmpty())
+            return infoLine;
+
+        return statusText();
+    }
+
+    void OVBankBrowser::paint (juce::Graphics& g)
+    {
+        const auto& p = palette();
+        const auto u = (float) getWidth() / 720.0f;
+        auto n = [u] (float x) { return juce::roundToInt (x * u); };
+
+        const auto bounds = getLocalBounds().toFloat();
+        g.setColour (p.aboutFill);
+        g.fillRoundedRectangle (bounds, 8.0f * u);
+        g.setColour (p.outline);
+        g.drawRoundedRectangle (bounds, 8.0f * u, 1.4f * u);
+
+        const auto strip = statusStripArea();
+        g.setColour (p.barFill);
+        g.fillRoundedRectangle (strip.toFloat(), 4.0f * u);
+
+        g.setColour (p.barText);
+        g.setFont (uiFont (15.0f * u, false));
+        const auto textArea = strip.withTrimmedLeft (n (10.0f)).withTrimmedRight (n (10.0f))
+                                   .withTrimmedTop (n (4.0f)).withTrimmedBottom (n (4.0f));
+        g.drawFittedText (shownStatusText(), textArea, juce::Justification::centredLeft, 2);
+    }
+
+    //==============================================================================
+    void OVBankBrowser::setStatus (const juce::String& text)
+    {
+        if (! isVisible())
+        {
+            if (onStatus != nullptr)
+                onStatus (text);
+            return;
+        }
+
+        statusMessage = text;
+        statusUntil = MillisecondClock::deadlineAfter (statusMs);
+        repaint();
+
+        if (savePanel.isVisible())
+        {
+            panelStatusUntil = MillisecondClock::deadlineAfter (statusMs);
+            savePanel.setPanelStatus (text);
+        }
+    }
+
+    juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
+    {
+        // A folder where the preset was is not "that file".
+        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+            return "Could not read that file.";
+
+        return "Moved or vanished; " + consequence + ".";
+    }
+
+    void OVBankBrowser::timerCallback()
+    {
+        if (savePanel.isVisible())
+        {
+            updatePanelHints();
+        }
+        else
+        {
+            updateHints();
+            panelStatusUntil = 0;
+            savePanel.setPanelStatus ({});
+        }
+
+        if (hasPassed (statusUntil))
+        {
+            statusUntil = 0;
+            statusMessage.clear();
+            repaint();
+        }
+
+        watcher.tick();
+    }
+
+    void OVBankBrowser::favouritesTick()
+    {
+        if (view != 1 || savePanel.isVisible())
+            return;
+
+        const auto before = favouriteKeys;
+        reloadFavourites();
+        if (favouriteKeys == before)
+            return;
+
+        const auto keep = selectedRowPath();
+        showFavourites();
+        files.updateContent();
+        selectRowsWithPath (keep);
+        cats.repaint();
+    }
+
+    void OVBankBrowser::bankIndexReplaced()
+    {
+        if (view == 2 && ! savePanel.isVisible())
+        {
+            const auto keep = selectedRowPath();
+            runSearch();
+            files.updateContent();
+            selectRowsWithPath (keep);
+        }
+
+        repaint();
+    }
+
+    //==============================================================================
+    juce::String OVBankBrowser::hoverRowText (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto m = modificationMs (file);
+        const auto name = baseName (file);
+        auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
+
+        if (const auto index = getIndex())
+            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
+                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
+
+        auto& cached = hoverInfoCache[path];
+        if (cached.text.isEmpty() || cached.modifiedMs != m)
+        {
+            PresetRecord record;
+            cached.modifiedMs = m;
+            cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
+        }
+
+        return withName (cached.text);
+    }
+
+    juce::String OVBankBrowser::hintAt (juce::Point<int> position)
+    {
+        if (files.isVisible() && files.getBounds().contains (position))
+        {
+            const auto local = position - files.getPosition();
+            const auto row = files.getRowContainingPosition (local.x, local.y);
+            if (juce::isPositiveAndBelow (row, rows.size()))
+                return hoverRowText (rows[row]);
+        }
+
+        if (helpIsOff())
+            return {};
+
+        auto* under = getComponentAt (position);
+        auto over = [under] (juce::Component& c) { return c.isVisible() && under != nullptr && (under == &c || c.isParentOf (under)); };
+
+        if (over (cats))
+            return "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete.";
+        if (over (files))
+        {
+            if (view == 1)
+                return "Starred presets from across the bank. Click a preset's star to unstar it.";
+            if (view == 2)
+                return "Presets matching every word you typed. Click to load; double-click to load and close.";
+            return "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.";
+        }
+        if (over (newFolderButton))
+            return "Creates a folder inside the selected folder.";
+        if (over (saveButton))
+            return "Overwrites the preset you loaded, in its own folder, keeping its name and description. Nothing loaded? Use SAVE AS.";
+        if (over (saveAsButton))
+            return "Names a new preset.";
+        if (over (renameButton))
+        {
+            if (folderListLast)
+                return "Renames the FOLDER highlighted on the left, because that is what you clicked last. The presets inside keep their own names untouched.";
+            return juce::String ("Renames the selected preset and re-edits its description. ")
+                   + "Click a folder on the left first if you mean to rename the folder.";
+        }
+        if (over (deleteButton))
+            return folderListLast ? "Moves the selected folder and everything in it to the Trash."
+                                  : "Moves the selected preset to the Trash.";
+        if (over (closeButton))
+            return "Closes the browser. Nothing is saved or discarded by closing.";
+        if (over (searchBox))
+            return "Search names, folders, descriptions, and tags. Start a word with # to search tags only.";
+        if (over (tagsButton))
+            return "Add or remove tags for this preset. Choose New tag... to create one.";
+        if (over (starButton))
+            return "While lit, search results are restricted to favorites. It stacks with the search box; nothing else does.";
+
+        return {};
+    }
+
+    void OVBankBrowser::updateHints()
+    {
+        const auto newHint = hintAt (getMouseXYRelative());
+        if (newHint != hint)
+        {
+            hint = newHint;
+            repaint();
+        }
+    }
+
+    //==============================================================================
+    void OVBankBrowser::closeLikeCloseButton()
+    {
+        setVisible (false);
+        stopTimer();
+        clearSearch();
+        savePanel.setVisible (false);
+        warningPanel.setVisible (false);
+        giveAwayKeyboardFocus();
+    }
+
+    void OVBankBrowser::setOpen (bool open)
+    {
+        if (! open)
+        {
+            closeLikeCloseButton();
+            return;
+        }
+
+        setVisible (true);
+        rebuildLists();
+        toFront (true);
+        grabKeyboardFocus();
+
+        const auto loaded = processor.getLoadedFile();
+        if (loaded != juce::File() && ! loaded.isDirectory())
+        {
+            if (view == 0)
+                showFolderOf (loaded);
+
+            if (selectFileRow (loaded.getFullPathName()))
+                noteNeighbours (files.getSelectedRow());
+        }
+
+        files.grabKeyboardFocus();
+        folderListLast = false;
+        showInfo (files.getSelectedRow());
+
+        startTimer (250);
+        watcher.startPass();
+    }
+
+    void OVBankBrowser::stepPreset (int delta)
+    {
+        const bool hidden = ! isVisible();
+        if (hidden)
+            rebuildLists();
+
+        if (view == 0 && hidden)
+        {
+            const auto loaded = processor.getLoadedFile();
+            if (loaded != juce::File() && ! loaded.isDirectory())
+            {
+                bool listed = false;
+                for (const auto& f : rows)
+                    listed = listed || samePath (f, loaded);
+
+                if (! listed)
+                    showFolderOf (loaded);
+            }
+        }
+
+        if (view == 0)
+        {
+            stepThroughBank (delta);
+            return;
+        }
+
+        const auto m = rows.size();
+        if (m == 0)
+        {
+            setStatus (viewTitle() + " is empty. Pick a folder.");
+            return;
+        }
+
+        int c = -1;
+        const auto loaded = processor.getLoadedFile();
+        if (loaded != juce::File())
+            for (int i = 0; i < m; ++i)
+                if (samePath (rows[i], loaded))
+                    c = i;
+
+        const auto name = PresetStore::sanitiseText (currentName);
+        if (c < 0 && name.isNotEmpty())
+            for (int i = 0; i < m; ++i)
+                if (isSamePresetName (name, rows[i].getFullPathName()))
+                    c = i;
+
+        int target;
+        if (c >= 0)
+        {
+            noteNeighbours (c);
+            target = c + delta;
+        }
+        else
+        {
+            int pRow = -1, qRow = -1;
+            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    if (prevAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), prevAnchor))
+                        pRow = i;
+                    if (nextAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), nextAnchor))
+                        qRow = i;
+                }
+            }
+
+            if (delta < 0)
+            {
+                if (pRow >= 0)
+                {
+                    loadRow (pRow, false);
+                    return;
+                }
+                target = qRow < 0 ? m - 1 : qRow - 1;
+            }
+            else
+            {
+                if (qRow >= 0)
+                {
+                    loadRow (qRow, false);
+                    return;
+                }
+                if (pRow < 0)
+                {
+                    loadRow (0, false);
+                    return;
+                }
+                target = pRow + 1;
+            }
+        }
+
+        if (target < 0)
+            target = m - 1;
+        else if (target >= m)
+            target = 0;
+
+        loadRow (target, false);
+    }
+
+    void OVBankBrowser::noteOwnDelete (const juce::File& file, const juce::String& name)
+    {
+        processor.clearLoadedPreset();
+        processor.setMissingLoadedPath (file, name);
+
+        std::function<void (juce::Component&)> visit = [&visit] (juce::Component& c)
+        {
+            if (auto* bar = dynamic_cast<OVBankBar*> (&c))
+                bar->timerCallback();
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        visit (*getTopLevelComponent());
+    }
+
+    //==============================================================================
+    void OVBankBrowser::visibilityChanged() { syncOutsideCatcher(); }
+    void OVBankBrowser::parentHierarchyChanged() { syncOutsideCatcher(); }
+    void OVBankBrowser::parentSizeChanged() { syncOutsideCatcher(); }
+
+    bool OVBankBrowser::keyPressed (const juce::KeyPress& key)
+    {
+        return handleKey (key, nullptr);
+    }
+
+    bool OVBankBrowser::handleKey (const juce::KeyPress& key, juce::Component* source)
+    {
+        if (! isVisible())
+            return false;
+
+        const bool warning = warningPanel.isVisible();
+        const bool saving = savePanel.isVisible();
+
+        if (warning || saving)
+        {
+            if (key.getKeyCode() == juce::KeyPress::tabKey
+                && (key.getModifiers().withoutMouseButtons() == juce::ModifierKeys()
+                    || key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::shiftModifier)))
+            {
+                const bool forward = ! key.getModifiers().isShiftDown();
+                if (auto* next = focusNextInPanel (juce::Component::getCurrentlyFocusedComponent(), forward))
+                {
+                    if (dynamic_cast<juce::Button*> (next) != nullptr)
+                        next->setWantsKeyboardFocus (true);
+                    next->grabKeyboardFocus();
+                }
+                return true;
+            }
+
+            if (warning)
+            {
+                if (key == juce::KeyPress::escapeKey)
+                    warningPanel.runCancel();
+                else if (key == juce::KeyPress::returnKey && warningPanel.onOk != nullptr)
+                    warningPanel.runOk();
+
+                return true;
+            }
+
+            if (key == juce::KeyPress::escapeKey)
+            {
+                closeSavePanel();
+            }
+            else if (key == juce::KeyPress::returnKey)
+            {
+                if (auto action = savePanel.okButton.onClick)
+                    action();
+            }
+
+            return true;
+        }
+
+        if (key == juce::KeyPress::escapeKey)
+        {
+            if (source == &searchBox && searchBox.getText().isNotEmpty())
+                clearSearch();
+            else
+                closeLikeCloseButton();
+
+            return true;
+        }
+
+        // The rest of the key map (moving between the lists and the search field, Return to
+        // load, Ctrl+S, Delete) belongs to the browser's input handling.
+        return false;
+    }
+
+    //==============================================================================
+    // Panels.
+
+    void OVBankBrowser::resetSavePanel()
+    {
+        savePanel.setVisible (false);
+        warningPanel.setVisible (false);
+        renameMode = metadataMode = folderMode = false;
+        renameFolderSource.clear();
+        newFolderParent.clear();
+
+        savePanel.nameField.setReadOnly (false);
+        savePanel.nameField.setColour (juce::TextEditor::textColourId, palette().text);
+        savePanel.nameField.clear();
+        savePanel.nameLabel.setText ("NAME", juce::dontSendNotification);
+        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
+                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
+                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
+            c->setVisible (true);
+        savePanel.descriptionField.clear();
+        savePanel.tagsField.clear();
+        savePanel.updateDescriptionCounter();
+        savePanel.updateTagsCounter();
+        savePanel.setModeNote ({});
+        savePanel.okButton.onClick = nullptr;
+    }
+
+    void OVBankBrowser::openSavePanel (const PanelSetup& setup)
+    {
+        resetSavePanel();
+
+        const auto& p = palette();
+        auto lockName = [&] (const juce::String& text)
+        {
+            savePanel.nameField.setText (text, false);
+            savePanel.nameField.setReadOnly (true);
+            savePanel.nameField.setColour (juce::TextEditor::textColourId, p.labelFaint);
+            savePanel.nameField.applyColourToAllText (p.labelFaint);
+        };
+        auto showNameOnly = [&]
+        {
+            for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
+                                                                     &savePanel.descriptionCounter, &savePanel.tagsLabel,
+                                                                     &savePanel.tagsField, &savePanel.tagsCounter })
+                c->setVisible (false);
+        };
+
+        bool focusName = true;
+        switch (setup.mode)
+        {
+            case PanelMode::save:
+                savePanel.nameLabel.setText ("NAME (fixed - a different name is SAVE AS or RENAME)", juce::dontSendNotification);
+                lockName (PresetStore::applyModeToName (setup.name, false, 0));
+                focusName = false;
+                break;
+            case PanelMode::saveAs:
+                break;
+            case PanelMode::renamePreset:
+                renameMode = true;
+                savePanel.nameField.setText (setup.name, false);
+                break;
+            case PanelMode::metadata:
+                metadataMode = true;
+                savePanel.nameLabel.setText ("NAME (fixed - this edits the description and tags only)", juce::dontSendNotification);
+                lockName (setup.name);
+                focusName = false;
+                break;
+            case PanelMode::newFolder:
+                folderMode = true;
+                newFolderParent = setup.folderPath;
+                savePanel.nameLabel.setText ("FOLDER NAME", juce::dontSendNotification);
+                showNameOnly();
+                savePanel.setModeNote ("The new folder goes inside "
+                                       + (setup.folderLabel.isNotEmpty() ? setup.folderLabel : juce::String ("the top of the bank"))
+                                       + ". Right-click a folder to create one inside that folder instead.");
+                break;
+            case PanelMode::renameFolder:
+                folderMode = true;
+                renameFolderSource = setup.folderPath;
+                savePanel.nameLabel.setText ("RENAME FOLDER", juce::dontSendNotification);
+                savePanel.nameField.setText (setup.name, false);
+                showNameOnly();
+                savePanel.setModeNote ("Rename the folder. The presets inside keep their own names untouched.");
+                break;
+        }
+
+        if (setup.fillFrom != juce::File()
+            && (setup.mode == PanelMode::save || setup.mode == PanelMode::renamePreset || setup.mode == PanelMode::metadata))
+        {
+            PresetRecord record;
+            if (PresetStore::readPresetFile (setup.fillFrom, record))
+            {
+                savePanel.descriptionField.setText (PresetStore::applyModeToName (record.note, false, 0), false);
+                savePanel.tagsField.setText (record.tags.joinIntoString (", "), false);
+            }
+        }
+
+        savePanel.updateDescriptionCounter();
+        savePanel.updateTagsCounter();
+        savePanel.okButton.onClick = setup.onOk;
+
+        savePanel.resized();
+        savePanel.setVisible (true);
+        savePanel.toFront (true);
+        (focusName ? savePanel.nameField : savePanel.descriptionField).grabKeyboardFocus();
+    }
+
+    void OVBankBrowser::closeSavePanel()
+    {
+        savePanel.setVisible (false);
+        renameMode = metadataMode = folderMode = false;
+    }
+
+    void OVBankBrowser::confirm (const juce::String& text, std::function<void()> action)
+    {
+        savePanel.setVisible (false);
+        warningPanel.resized();
+        warningPanel.repaint();
+
+        juce::Component::SafePointer<WarningInlinePanel> panel (&warningPanel);
+        warningPanel.onOk = [panel, action]
+        {
+            if (panel != nullptr)
+                panel->setVisible (false);
+            if (action != nullptr)
+                action();
+        };
+        warningPanel.onCancel = [panel]
+        {
+            if (panel != nullptr)
+                panel->setVisible (false);
+        };
+
+        warningPanel.setVisible (true);
+        warningPanel.question = text;
+        warningPanel.repaint();
+        warningPanel.toFront (true);
+    }
+
+    bool OVBankBrowser::isPanelShowing() const
+    {
+        return warningPanel.isVisible() || savePanel.isVisible();
+    }
+
+    juce::Component* OVBankBrowser::focusNextInPanel (juce::Component* focused, bool forward)
+    {
+        std::vector<juce::Component*> order;
+        auto byX = [] (juce::Component* a, juce::Component* b)
+        {
+            if (b->getX() < a->getX())
+                std::swap (a, b);
+            return std::vector<juce::Component*> { a, b };
+        };
+
+        if (warningPanel.isVisible())
+        {
+            order = byX (&warningPanel.okButton, &warningPanel.cancelButton);
+        }
+        else if (savePanel.isVisible())
+        {
+            for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
+                if (field->isVisible() && field->isEnabled() && ! field->isReadOnly())
+                    order.push_back (field);
+
+            for (auto* button : byX (&savePanel.okButton, &savePanel.cancelButton))
+                if (button->isVisible() && button->isEnabled())
+                    order.push_back (button);
+        }
+        else
+        {
+            return nullptr;
+        }
+
+        if (order.empty())
+            return nullptr;
+
+        const auto count = (int) order.size();
+        for (int i = 0; i < count; ++i)
+            if (focused != nullptr && (order[(size_t) i] == focused || order[(size_t) i]->isParentOf (focused)))
+                return order[(size_t) ((forward ? i + 1 : i + count - 1) % count)];
+
+        return forward ? order.front() : order.back();
+    }
+
+    juce::String OVBankBrowser::panelHelpText (int kind)
+    {
+        switch (kind)
+        {
+            case 0: return "The name of the new preset. It is also its file name.";
+            case 1: return "The folder is created inside whichever folder is selected on the left.";
+            case 2: return "Edit the description and tags here. Use Rename to change the name.";
+            case 3: return "Up to " + juce::String (PresetStore::maxDescriptionCharacters)
+                           + " characters, read in the browser before loading.";
+            case 5: return "Up to " + juce::String (PresetStore::maxTags) + " tags, " + juce::String (PresetStore::maxTagCharacters)
+                           + " characters each, comma separated. Search #warm to find them.";
+            default: return {};
+        }
+    }
+
+    void OVBankBrowser::updatePanelHints()
+    {
+        if (panelStatusUntil != 0)
+        {
+            if (! hasPassed (panelStatusUntil))
+                return;
+
+            panelStatusUntil = 0;
+        }
+
+        juce::String text;
+        if (! helpIsOff())
+        {
+            auto under = [] (juce::TextEditor& field) { return field.isVisible() && field.isMouseOver (true); };
+
+            if (under (savePanel.nameField))
+                text = panelHelpText (folderMode ? 1 : metadataMode ? 2 : 0);
+            else if (under (savePanel.descriptionField))
+                text = panelHelpText (3);
+            else if (under (savePanel.tagsField))
+                text = panelHelpText (5);
+        }
+
+        savePanel.setPanelStatus (text);
+    }
+
+    void OVBankBrowser::captureBackdrop (bool show)
+    {
+        juce::Component* panel = warningPanel.isVisible() ? static_cast<juce::Component*> (&warningPanel)
+                               : savePanel.isVisible()    ? static_cast<juce::Component*> (&savePanel)
+                                                          : nullptr;
+
+        if (! show || panel == nullptr)
+        {
+            scrim.setVisible (false);
+            scrim.snapshot = {};
+            return;
+        }
+
+        const auto W = getWidth();
+        const auto H = getHeight();
+        juce::Image full (juce::Image::ARGB, juce::jmax (1, W), juce::jmax (1, H), true);
+        {
+            juce::Graphics g (full);
+            paint (g);
+
+            for (auto* child : getChildren())
+            {
+                if (! child->isVisible() || child == &savePanel || child == &warningPanel || child == &scrim)
+                    continue;
+
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (child->getPosition());
+                child->paintEntireComponent (g, true);
+            }
+
+            paintOverChildren (g);
+        }
+
+        auto small = full.rescaled (juce::jmax (1, W / 4), juce::jmax (1, H / 4), juce::Graphics::highResamplingQuality);
+        juce::ImageConvolutionKernel kernel (5);
+        kernel.createGaussianBlur (2.0f);
+        juce::Image blurred (juce::Image::ARGB, small.getWidth(), small.getHeight(), true);
+        kernel.applyToImage (blurred, small, small.getBounds());
+
+        scrim.snapshot = blurred;
+        scrim.hole = panel->getBounds();
+        scrim.setBounds (getLocalBounds());
+        scrim.setVisible (true);
+        scrim.toBehind (panel);
+        scrim.repaint();
+    }
+
+    //==============================================================================
+    // Views and lists.
+
+    juce::String OVBankBrowser::selectedRowPath() const
+    {
+        const auto row = files.getSelectedRow();
+        return juce::isPositiveAndBelow (row, rows.size()) ? rows[row].getFullPathName() : juce::String();
+    }
+
+    void OVBankBrowser::selectRowsWithPath (const juce::String& path)
+    {
+        files.deselectAllRows();
+        if (path.isEmpty())
+            return;
+
+        for (int i = 0; i < rows.size(); ++i)
+            if (samePath (rows[i].getFullPathName(), path))
+                files.selectRow (i, true, false);
+    }
+
+    void OVBankBrowser::rebuildLists()
+    {
+        const auto keptFolder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder].getFullPathName()
+                                                                                          : juce::String();
+        const auto keptPreset = selectedRowPath();
+
+        folders.clearQuick();
+        rows.clearQuick();
+        hoverInfoCache.clear();
+
+        auto root = PresetStore::bankRoot();
+        if (root.getFullPathName().isNotEmpty() && ! root.exists())
+            root.createDirectory();
+
+        folders.add (root);
+        juce::StringArray subfolders;
+        if (root.isDirectory())
+            BankWalker::listSubfolders (root, subfolders);
+        std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        for (const auto& path : subfolders)
+            folders.add (juce::File (path));
+
+        selectedFolder = 0;
+        if (keptFolder.isNotEmpty())
+            for (int i = 0; i < folders.size(); ++i)
+                if (samePath (folders[i].getFullPathName(), keptFolder))
+                    selectedFolder = i;
+
+        bankHasEntries = false;
+        if (root.isDirectory())
+            for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+            {
+                juce::ignoreUnused (entry);
+                bankHasEntries = true;
+                break;
+            }
+
+        PresetStore::pruneFavourites (bankHasEntries);
+        favouriteKeys = PresetStore::loadFavourites();
+
+        if (view == 1)
+            showFavourites();
+        else if (view == 2)
+            runSearch();
+        else
+            selectFolder (selectedFolder);
+
+        cats.updateContent();
+        cats.selectRow (view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2);
+
+        if (keptPreset.isNotEmpty())
+            selectRowsWithPath (keptPreset);
+
+        watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+    }
+
+    void OVBankBrowser::selectFolder (int i)
+    {
+        if (! juce::isPositiveAndBelow (i, folders.size()))
+            return;
+
+        view = 0;
+        selectedFolder = i;
+        rows = listFolder (folders[i]);
+        files.updateContent();
+        files.deselectAllRows();
+        files.repaint();
+        infoLine.clear();
+        repaint();
+    }
+
+    juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
+    {
+        juce::Array<juce::File> found;
+        if (! folder.isDirectory())
+            return found;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        {
+            const auto f = entry.getFile();
+            if (f.hasFileExtension (presetExtension) && ! f.getFileName().startsWith ("._"))
+                found.add (f);
+        }
+
+        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            return PresetStore::pathLess (a.getFullPathName(), b.getFullPathName());
+        });
+
+        for (int i = 1; i < found.size(); ++i)
+        {
+            if (Platform::equalsIgnoringCase (found[i].getFileNameWithoutExtension(), "Default"))
+            {
+                found.move (i, 0);
+                break;
+            }
+        }
+
+        return found;
+    }
+
+    void OVBankBrowser::showFavourites()
+    {
+        view = 1;
+        rows.clearQuick();
+        for (const auto& path : PresetStore::existingFavouriteFiles())
+            rows.add (juce::File (path));
+
+        files.updateContent();
+        files.deselectAllRows();
+        files.repaint();
+        infoLine.clear();
+        repaint();
+    }
+
+    void OVBankBrowser::clearSearch()
+    {
+        searchBox.setText ({}, false);
+        matchCount = 0;
+        countLabel.setText ({}, juce::dontSendNotification);
+
+        if (view == 2)
+        {
+            selectFolder (selectedFolder);
+            cats.selectRow (selectedFolder + 2);
+        }
+
+        cats.repaint();
+        repaint();
+    }
+
+    void OVBankBrowser::rebuildViewLater()
+    {
+        juce::Component::SafePointer<OVBankBrowser> safe (this);
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe == nullptr || (safe->view != 1 && safe->view != 2))
+                return;
+
+            if (safe->view == 1)
+                safe->showFavourites();
+            else
+                safe->runSearch();
+
+            safe->files.updateContent();
+            safe->cats.repaint();
+        });
+    }
+
+    juce::StringArray OVBankBrowser::collectBankPresets() const
+    {
+        juce::StringArray all;
+        for (const auto& folder : folders)
+            for (const auto& f : listFolder (folder))
+                all.add (f.getFullPathName());
+
+        return all;
+    }
+
+    int OVBankBrowser::folderIndexOf (const juce::String& path) const
+    {
+        if (path.isEmpty())
+            return -1;
+
+        for (int i = 0; i < folders.size(); ++i)
+            if (samePath (folders[i].getFullPathName(), path))
+                return i;
+
+        return -1;
+    }
+
+    int OVBankBrowser::folderDepth (int i) const
+    {
+        if (i <= 0 || i >= folders.size())
+            return 0;
+
+        const auto relative = folders[i].getRelativePathFrom (folders[0]);
+        return 1 + relative.retainCharacters ("/").length();
+    }
+
+    juce::String OVBankBrowser::folderLabel (int i) const
+    {
+        if (i <= 0 || i >= folders.size())
+            return "All / root";
+
+        return folders[i].getRelativePathFrom (folders[0]).replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+    }
+
+    bool OVBankBrowser::showFolderOf (const juce::File& file)
+    {
+        const auto parent = file.getParentDirectory();
+        for (int i = 0; i < folders.size(); ++i)
+        {
+            if (samePath (folders[i], parent))
+            {
+                if (i != selectedFolder)
+                    selectFolder (i);
+
+                cats.selectRow (i + 2);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool OVBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
+    {
+        return PresetStore::sanitiseText (juce::File (path).getFileNameWithoutExtension()) == name;
+    }
+
+    juce::String OVBankBrowser::stepScopeKey() const
+    {
+        if (view == 1)
+            return "*";
+        if (view == 2)
+            return "?" + searchBox.getText();
+
+        return "walk";
+    }
+
+    void OVBankBrowser::noteNeighbours (int row)
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+        {
+            prevAnchor.clear();
+            nextAnchor.clear();
+            anchorScope.clear();
+            return;
+        }
+
+        if (view == 0)
+        {
+            const auto collected = anchorList == nullptr ? collectBankPresets() : juce::StringArray();
+            const auto& list = anchorList != nullptr ? *anchorList : collected;
+            const auto k = indexOfIgnoringCase (list, rows[row].getFullPathName());
+            if (k >= 0)
+            {
+                const auto n = list.size();
+                prevAnchor = list[(k + n - 1) % n];
+                nextAnchor = list[(k + 1) % n];
+                anchorScope = stepScopeKey();
+                return;
+            }
+        }
+
+        const auto m = rows.size();
+        prevAnchor = rows[(row + m - 1) % m].getFullPathName();
+        nextAnchor = rows[(row + 1) % m].getFullPathName();
+        anchorScope = stepScopeKey();
+    }
+
+    void OVBankBrowser::stepThroughBank (int delta)
+    {
+        const auto all = collectBankPresets();
+        if (all.isEmpty())
+        {
+            setStatus ("The bank has no presets.");
+            return;
+        }
+
+        if (all.size() == 1)
+        {
+            setStatus (isDefaultPreset (juce::File (all[0])) ? "Only the Default is in the bank." : "No other preset in the bank.");
+            return;
+        }
+
+        int c = -1;
+        const auto loaded = processor.getLoadedFile();
+        if (loaded != juce::File())
+            c = indexOfIgnoringCase (all, loaded.getFullPathName());
+
+        const auto name = PresetStore::sanitiseText (currentName);
+        if (c < 0 && name.isNotEmpty())
+        {
+            if (loaded != juce::File())
+            {
+                const auto folder = loaded.getParentDirectory();
+                for (int i = 0; i < all.size() && c < 0; ++i)
+                    if (samePath (juce::File (all[i]).getParentDirectory(), folder) && isSamePresetName (name, all[i]))
+                        c = i;
+            }
+            else
+            {
+                for (int i = 0; i < all.size() && c < 0; ++i)
+                {
+                    if (! isSamePresetName (name, all[i]))
+                        continue;
+
+                    for (const auto& f : rows)
+                        if (samePath (f.getFullPathName(), all[i]))
+                            c = i;
+                }
+
+                for (int i = 0; i < all.size() && c < 0; ++i)
+                    if (isSamePresetName (name, all[i]))
+                        c = i;
+            }
+        }
+
+        const auto last = all.size() - 1;
+        int target;
+        if (c >= 0)
+        {
+            target = c + delta;
+        }
+        else
+        {
+            int pIndex = -1, nIndex = -1;
+            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            {
+                pIndex = prevAnchor.isEmpty() ? -1 : indexOfIgnoringCase (all, prevAnchor);
+                nIndex = nextAnchor.isEmpty() ? -1 : indexOfIgnoringCase (all, nextAnchor);
+            }
+
+            if (delta > 0)
+                target = nIndex >= 0 ? nIndex : pIndex >= 0 ? pIndex + 1 : 0;
+            else
+                target = pIndex >= 0 ? pIndex : nIndex >= 0 ? nIndex - 1 : last;
+        }
+
+        if (target < 0)
+            target = last;
+        else if (target > last)
+            target = 0;
+
+        const juce::File file (all[target]);
+        if (! showFolderOf (file))
+            return;
+
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            if (samePath (rows[i], file))
+            {
+                const auto* saved = anchorList;
+                anchorList = &all;
+                loadRow (i, false);
+                anchorList = saved;
+                return;
+            }
+        }
+    }
+
+    void OVBankBrowser::loadRow (int row, bool close)
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+            return;
+
+        const auto file = rows[row];
+        PresetRecord record;
+        if (! PresetStore::readPresetFile (file, record))
+        {
+            setStatus (missingFileText (file, "nothing loaded"));
+            return;
+        }
+
+        currentName = baseName (file);
+        processor.applyPreset (record, currentName);
+        processor.setLoadedPreset (file, currentName);
+
+        if (savePanel.isVisible())
+            closeSavePanel();
+
+        files.selectRow (row, false, true);
+        noteNeighbours (row);
+
+        if (onPresetLoaded != nullptr)
+            onPresetLoaded (currentName);
+
+        if (onStatus != nullptr && record.note.isNotEmpty())
+            onStatus (fitDescription (record.note, fitsStatusLine));
+
+        if (close)
+        {
+            setVisible (false);
+            stopTimer();
+            clearSearch();
+            savePanel.setVisible (false);
+            warningPanel.setVisible (false);
+            giveAwayKeyboardFocus();
+        }
+    }
+
+    void OVBankBrowser::showInfo (int row)
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+        {
+            infoLine.clear();
+        }
+        else
+        {
+            PresetRecord record;
+            if (! PresetStore::readPresetFile (rows[row], record))
+                infoLine = "(unreadable preset)";
+            else if (record.tags.isEmpty())
+                infoLine = record.note;
+            else
+                infoLine = record.tags.joinIntoString (", ") + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  ")) + record.note;
+        }
+
+        repaint();
+    }
+
+    juce::String OVBankBrowser::fitDescription (const juce::String& text, const std::function<bool (const juce::String&)>& fits)
+    {
+        if (fits == nullptr || text.isEmpty() || fits (text))
+            return text;
+
+        juce::String best;
+        const auto length = text.length();
+        for (int i = 0; i < length; ++i)
+        {
+            const auto c = text[i];
+            if (c != '.' && c != '!' && c != '?')
+                continue;
+
+            if (i + 1 < length && ! juce::CharacterFunctions::isWhitespace (text[i + 1]))
+                continue;
+
+            const auto candidate = text.substring (0, i + 1).trimEnd();
+            if (! fits (candidate))
+                break;
+
+            best = candidate;
+        }
+
+        if (best.isNotEmpty())
+            return best;
+
+        juce::StringArray words;
+        words.addTokens (text, " ", {});
+        words.removeEmptyStrings();
+
+        juce::String acc;
+        for (const auto& word : words)
+        {
+            const auto candidate = acc.isEmpty() ? word : acc + " " + word;
+            if (! fits (candidate.trimCharactersAtEnd (",;:")))
+                break;
+
+            acc = candidate;
+        }
+
+        const auto trimmed = acc.trimCharactersAtEnd (",;:");
+        return trimmed.isNotEmpty() ? trimmed : words[0];
+    }
+
+    juce::String OVBankBrowser::statusText() const
+    {
+        if (view != 2)
+            return "hover a preset to read what it does. Click loads; double-click loads and closes.";
+
+        return searchStatusText (searchBox.getText().trim());
+    }
+
+    bool OVBankBrowser::selectFileRow (const juce::String& path)
+    {
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            if (samePath (rows[i].getFullPathName(), path))
+            {
+                files.selectRow (i, false, true);
+                folderListLast = false;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    juce::Rectangle<int> OVBankBrowser::starSquare (int h)
+    {
+        const auto s = juce::jmax (1, h / 8);
+        const auto q = juce::jmax (1, h - 2 * s);
+        return { s, s, q, q };
+    }
+
+    bool OVBankBrowser::hitsStar (int row, const juce::MouseEvent& e) const
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+            return false;
+
+        const auto square = starSquare (files.getRowHeight());
+        const auto down = e.mouseDownPosition.roundToInt();
+        return square.contains (down);
+    }
+
+    int OVBankBrowser::getNumRows()
+    {
+        return rows.size();
+    }
+
+    void OVBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+            return;
+
+        const auto& p = palette();
+        const auto file = rows[row];
+        const auto fh = (float) h;
+
+        if (selected)
+        {
+            g.setColour (p.rowSelected);
+            g.fillRect (0, 0, w, h);
+        }
+
+        const auto square = starSquare (h);
+        const auto starred = isRowStarred (row);
+        g.setColour (starred ? p.accent : p.textDim);
+        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
+        g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
+
+        const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
+        const auto r = juce::roundToInt (0.2f * fh);
+        auto a = juce::jmax (0, w - r - x);
+
+        if (view == 1 || view == 2)
+        {
+            const auto parent = file.getParentDirectory();
+            const auto label = (folders.isEmpty() || samePath (parent, folders[0]))
+                                   ? juce::String ("root")
+                                   : parent.getRelativePathFrom (folders[0]).replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+            const auto labelFont = uiFont (0.5f * fh, false);
+            const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
+            g.setFont (labelFont);
+            g.setColour (p.textDim);
+            g.drawText (label, w - r - box, 0, box, h, juce::Justification::centredRight, true);
+            a -= box;
+        }
+
+        g.setFont (uiFont (0.6f * fh, false));
+        g.setColour (p.text);
+        g.drawText (baseName (file), x, 0, a, h, juce::Justification::centredLeft, true);
+    }
+
+    void OVBankBrowser::selectedRowsChanged (int)
+    {
+        previousRow = currentRow;
+        currentRow = files.getSelectedRow();
+        rowChangedByMouse = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    }
+
+    void OVBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
+    {
+        const bool justSelected = rowChangedByMouse && currentRow == row;
+        const auto earlier = previousRow;
+        rowChangedByMouse = false;
+
+        // A press that the long-press handler already turned into a menu is not also a click;
+        // that check joins here with the press-and-hold input.
+
+        folderListLast = false;
+
+        if (e.mods.isPopupMenu())
+        {
+            // The preset menu opens from here with the context menus.
+            files.selectRow (row);
+            showInfo (row);
+            return;
+        }
+
+        if (hitsStar (row, e))
+        {
+            toggleStar (row);
+            if (justSelected)
+            {
+                if (juce::isPositiveAndBelow (earlier, rows.size()) && earlier != row)
+                    files.selectRow (earlier, true, true);
+                else
+                    files.deselectAllRows();
+            }
+            return;
+        }
+
+        showInfo (row);
+        loadRow (row, false);
+    }
+
+    void OVBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+    {
+        if (! hitsStar (row, e))
+            loadRow (row, true);
+    }
+
+    juce::var OVBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& selected)
+    {
+        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], rows.size()))
+            return {};
+
+        return rows[selected[0]].getFullPathName();
+    }
+
+    //==============================================================================
+    // Tags and stars.
+
+    void OVBankBrowser::showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onResult)
+    {
+        auto* editor = findEditor();
+        if (editor == nullptr || e.eventComponent == nullptr)
+            return;
+
+        editor->showInlineMenu (*e.eventComponent, e.getPosition(), std::move (items), std::move (onResult));
+    }
+
+    void OVBankBrowser::showTagMenu (const juce::File& file, const juce::MouseEvent& e)
+    {
+        std::vector<InlineMenu::Item> items;
+        juce::StringArray rowTags;
+        buildTagMenu (file, items, rowTags);
+
+        juce::Component::SafePointer<OVBankBrowser> safe (this);
+        showMenuAt (e, std::move (items), [safe, file, rowTags] (int id)
+        {
+            if (safe != nullptr)
+                safe->applyTagMenuResult (file, rowTags, id);
+        });
+    }
+
+    void OVBankBrowser::reloadFavourites()
+    {
+        favouriteKeys = PresetStore::loadFavourites();
+    }
+
+    bool OVBankBrowser::isFavourite (const juce::File& file) const
+    {
+        const auto key = PresetStore::favouriteKeyFor (file);
+        if (key.isEmpty())
+            return false;
+
+        return indexOfIgnoringCase (favouriteKeys, key) >= 0;
+    }
+
+    bool OVBankBrowser::isRowStarred (int row) const
+    {
+        return juce::isPositiveAndBelow (row, rows.size()) && isFavourite (rows[row]);
+    }
+
+    void OVBankBrowser::toggleStar (int row)
+    {
+        if (! juce::isPositiveAndBelow (row, rows.size()))
+            return;
+
+        const auto file = rows[row];
+        juce::String error;
+        const bool starred = PresetStore::toggleFavourite (file, error);
+        if (error.isNotEmpty())
+        {
+            setStatus (error);
+            return;
+        }
+
+        reloadFavourites();
+        if (view == 1 || view == 2)
+            rebuildViewLater();
+        else
+            files.repaintRow (row);
+
+        cats.repaint();
+        setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
+    }
+
+    void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags)
+    {
+        items.clear();
+        rowTags.clear();
+
+        PresetRecord record;
+        const bool read = PresetStore::readPresetFile (file, record);
+        items.push_back (InlineMenu::makeHeader (baseName (file) + " - tags"));
+
+        if (! read)
+        {
+            items.push_back (InlineMenu::makeItem (0, "(could not read that preset)", false));
+            return;
+        }
+
+        const auto bankTags = collectBankTags();
+        std::map<juce::String, int> counts;
+        for (const auto& t : bankTags)
+            counts[t.folded] = t.count;
+
+        juce::StringArray addedFolded;
+        auto addTagRow = [&] (const juce::String& tag, bool ticked)
+        {
+            const auto folded = PresetStore::foldForSearch (tag);
+            const auto found = counts.find (folded);
+            const auto count = found == counts.end() ? 0 : found->second;
+            items.push_back (InlineMenu::makeItem (100 + rowTags.size(), tag + "  (" + juce::String (count) + ")", true, ticked));
+            rowTags.add (tag);
+            addedFolded.add (folded);
+        };
+
+        for (const auto& tag : record.tags)
+            if (rowTags.size() < PresetStore::maxTags)
+                addTagRow (tag, true);
+
+        for (const auto& t : bankTags)
+            if (rowTags.size() < PresetStore::maxTags && ! addedFolded.contains (t.folded))
+                addTagRow (t.display, false);
+
+        items.push_back (InlineMenu::makeSeparator());
+        items.push_back (InlineMenu::makeItem (1, "New tag..."));
+
+        if (rowTags.size() < (int) bankTags.size())
+            items.push_back (InlineMenu::makeItem (1, "More tags... (" + juce::String ((int) bankTags.size()) + " in the bank)"));
+    }
+
+    void OVBankBrowser::applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id)
+    {
+        if (id == 1)
+        {
+            selectRowsWithPath (file.getFullPathName());
+            // The description-and-tags panel opens here once its operation is wired.
+            return;
+        }
+
+        if (id >= 100 && id < 100 + rowTags.size())
+            toggleTag (file, rowTags[id - 100]);
+    }
+
+    void OVBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
+    {
+        PresetRecord record;
+        if (! PresetStore::readPresetFile (file, record))
+        {
+            setStatus ("Could not read that preset.");
+            return;
+        }
+
+        int present = -1;
+        for (int i = 0; i < record.tags.size() && present < 0; ++i)
+            if (Platform::equalsIgnoringCase (record.tags[i], tag))
+                present = i;
+
+        const bool adding = present < 0;
+        if (adding)
+        {
+            record.tags.add (tag);
+
+            auto error = PresetStore::checkTag (tag);
+            if (error.isEmpty())
+                error = PresetStore::checkTagList (PresetStore::splitTags (record.tags.joinIntoString (",")).joinIntoString (", "));
+
+            if (error.isNotEmpty())
+            {
+                setStatus (PresetStore::capitaliseFirst (error));
+                return;
+            }
+        }
+        else
+        {
+            record.tags.remove (present);
+        }
+
+        if (! PresetStore::rewriteNoteAndTags (file, record.note, record.tags))
+        {
+            setStatus ("Could not update that preset's tags.");
+            return;
+        }
+
+        const auto loaded = processor.getLoadedFile();
+        if (loaded != juce::File() && samePath (loaded, file))
+            processor.setLoadedPreset (file, processor.getLoadedName());
+
+        if (view == 1 || view == 2)
+            rebuildViewLater();
+
+        showInfo (files.getSelectedRow());
+        setStatus ("\"" + tag + "\"" + (adding ? " added to " : " removed from ") + "\"" + baseName (file) + "\".");
+    }
+
+    //==============================================================================
+    // The bank index.
+
+    void OVBankBrowser::runSearch()
+    {
+        const auto words = PresetStore::splitQuery (searchBox.getText());
+        if (words.isEmpty())
+        {
+            clearSearch();
+            return;
+        }
+
+        view = 2;
+        rows.clearQuick();
+        matchCount = 0;
+
+        const auto index = getIndex();
+        const auto result = BankSearch::run (index.get(), words, [this] (const juce::String& path) { return isHidden (path); },
+                                             starFilter, favouriteKeys);
+        for (const auto& path : result.rows)
+            rows.add (juce::File (path));
+        matchCount = result.matchCount;
+
+        countLabel.setText (juce::String (rows.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
+        files.updateContent();
+        files.deselectAllRows();
+        files.repaint();
+        infoLine.clear();
+        cats.repaint();
+        repaint();
+    }
+
+    juce::String OVBankBrowser::searchStatusText (const juce::String& q) const
+    {
+        const juce::String quote ("\"");
+        const auto index = getIndex();
+        if (index == nullptr)
+            return "still reading the bank - " + quote + q + quote + " will be answered as soon as the first pass finishes.";
+
+        const auto unread = index->unreadCount;
+        const auto total = (int) index->entries.size();
+
+        if (matchCount == 0)
+        {
+            if (unread > 0)
+                return "no match yet for " + quote + q + quote + " - still reading " + juce::String (unread) + " of "
+                       + juce::String (total) + " presets.";
+
+            juce::String text = "nothing matches " + quote + q + quote
+                                + ". Descriptions and tags are searched too; type #tag to search tags only.";
+            if (starFilter)
+                text << " The star is lit, so only favorites were considered.";
+            return text;
+        }
+
+        if (matchCount > maxSearchRows)
+            return "showing the first " + juce::String (maxSearchRows) + " of " + juce::String (matchCount) + " matches - type another word.";
+
+        juce::String text = juce::String (matchCount) + " match" + (matchCount == 1 ? "" : "es") + " for " + quote + q + quote
+                            + " - the folder each one lives in is on the right.";
+        if (unread > 0)
+            text << " Still reading " << unread << " presets.";
+        return text;
+    }
+
+    std::vector<OVBankBrowser::BankTag> OVBankBrowser::collectBankTags() const
+    {
+        std::vector<BankTag> tags;
+        const auto index = getIndex();
+        if (index == nullptr)
+            return tags;
+
+        std::map<juce::String, size_t> position;
+        for (const auto& entry : index->entries)
+        {
+            for (const auto& tag : entry.tags)
+            {
+                const auto folded = PresetStore::foldForSearch (tag);
+                if (folded.isEmpty())
+                    continue;
+
+                const auto found = position.find (folded);
+                if (found == position.end())
+                {
+                    position.emplace (folded, tags.size());
+                    tags.push_back ({ folded, 1, tag });
+                }
+                else
+                {
+                    ++tags[found->second].count;
+                }
+            }
+        }
+
+        std::stable_sort (tags.begin(), tags.end(), [] (const BankTag& a, const BankTag& b)
+        {
+            if (a.count != b.count)
+                return a.count > b.count;
+            return a.folded.compareIgnoreCase (b.folded) < 0;
+        });
+
+        return tags;
+    }
+}

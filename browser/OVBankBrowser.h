@@ -1,0 +1,325 @@
+#pragma once
+
+#include "browser/BankIndex.h"
+#include "browser/BankWatcher.h"
+#include "browser/BrowserHost.h"
+#include "browser/BrowserLAF.h"
+#include "browser/BrowserListBox.h"
+#include "browser/CatListBox.h"
+#include "browser/CatModel.h"
+#include "browser/EdgeButtonLAF.h"
+#include "browser/GlyphFitLAF.h"
+#include "browser/SavePanel.h"
+#include "browser/SaveScrim.h"
+#include "browser/SearchEditor.h"
+#include "browser/WarningInlinePanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+class PluginProcessor;
+
+namespace vorn
+{
+    /** The preset bank browser: one component that the editor owns, lays over its control
+        panel and shows or hides (setOpen). It lists the bank's folders beside the presets of
+        the current view (a folder, Favorites or Search), loads a preset on a click, steps
+        through the bank for the bank bar's arrows, and shows every outcome in its status
+        strip for 4000 ms (or hands it to the editor's help bar while hidden). Everything it
+        must ask is asked in panels drawn inside it: the save panel and the confirmation.
+
+        The editor reaches it only through setOpen, stepPreset, rebuildLists, currentName and
+        the save panel's mode flags; it reaches the editor only through its four callbacks and,
+        for menus, through the BrowserHost that the editor implements. Message thread only. */
+    class OVBankBrowser : public juce::Component,
+                          public juce::DragAndDropContainer,
+                          private juce::Timer,
+                          public juce::ListBoxModel,
+                          private BankWatcher::Client
+    {
+    public:
+        using BrowserLAF = vorn::BrowserLAF;
+        using GlyphFitLAF = vorn::GlyphFitLAF;
+        using EdgeButtonLAF = vorn::EdgeButtonLAF;
+        using CatModel = vorn::CatModel;
+        using SavePanel = vorn::SavePanel;
+        using WarningInlinePanel = vorn::WarningInlinePanel;
+        using SaveScrim = vorn::SaveScrim;
+        using FingerprintThread = vorn::FingerprintThread;
+
+        explicit OVBankBrowser (PluginProcessor& processor);
+        ~OVBankBrowser() override;
+
+        //==============================================================================
+        // The editor's side.
+
+        /** After a load or a save, with the preset's name. */
+        std::function<void (const juce::String&)> onPresetLoaded;
+        /** After the loaded preset was renamed, with its new name. */
+        std::function<void (const juce::String&)> onLoadedPresetRenamed;
+        /** Status messages while the browser is hidden, and fitted descriptions after a load. */
+        std::function<void (const juce::String&)> onStatus;
+        /** True when a text fits the editor's help bar. */
+        std::function<bool (const juce::String&)> fitsStatusLine;
+
+        /** Shows or hides the browser. */
+        void setOpen (bool open);
+        /** Loads the previous (-1) or next (+1) preset, whether the browser shows or not. */
+        void stepPreset (int delta);
+        /** Re-reads the folders, the favourites and the current view, keeping the selected folder
+            and preset by path. */
+        void rebuildLists() override;
+
+        /** The status line: 4000 ms in the strip (and in an open save panel), or the editor's
+            help bar while hidden. */
+        void setStatus (const juce::String& text) override;
+
+        /** "Could not read that file." for a file that is there, else "Moved or vanished; " +
+            consequence + ".". */
+        static juce::String missingFileText (const juce::File& file, const juce::String& consequence);
+
+        /** After the browser moved the loaded preset (or its folder) to the Trash: remember it as
+            missing and let every bank bar in the window show it at once. */
+        void noteOwnDelete (const juce::File& file, const juce::String& name);
+
+        /** The editor that holds the browser, or none. */
+        BrowserHost* findEditor() const;
+
+        static bool isDefaultPreset (const juce::File& file);
+        /** "Favorites" in the Favorites view, otherwise "Search". */
+        juce::String viewTitle() const;
+
+        /** The six bottom buttons in row order. */
+        std::array<juce::TextButton*, 6> allButtons();
+
+        //==============================================================================
+        // Panels.
+
+        enum class PanelMode
+        {
+            save,           // SAVE: overwrite the loaded preset, name fixed
+            saveAs,         // SAVE AS: a new preset
+            renamePreset,   // RENAME with a preset selected
+            metadata,       // description and tags only
+            newFolder,      // NEW FOLDER
+            renameFolder    // RENAME with the folder list active
+        };
+
+        /** How an operation opens the save panel. */
+        struct PanelSetup
+        {
+            PanelSetup (PanelMode m = PanelMode::saveAs) : mode (m) {}
+
+            PanelMode mode;
+            /** The name field's text (ignored for save as and new folder, which start empty). */
+            juce::String name;
+            /** Fills description and tags from this preset when it reads (save, rename, metadata). */
+            juce::File fillFrom;
+            /** newFolder: the folder that will hold the new one; renameFolder: the folder renamed. */
+            juce::String folderPath;
+            /** newFolder: the quoted label of that folder, or empty for the top of the bank. */
+            juce::String folderLabel;
+            /** What OK runs. */
+            std::function<void()> onOk;
+        };
+
+        /** Hides both panels, clears the mode flags and empties the form. */
+        void resetSavePanel();
+        /** Resets the panel, configures it for the mode, shows it in front with the keyboard focus
+            in the mode's field. */
+        void openSavePanel (const PanelSetup& setup);
+        /** Hides the save panel and clears the three mode bools. */
+        void closeSavePanel();
+        /** Shows the confirmation; OK hides it and runs action. */
+        void confirm (const juce::String& text, std::function<void()> action);
+        bool isPanelShowing() const;
+        /** Tab order inside the panel that shows; nullptr when none shows. */
+        juce::Component* focusNextInPanel (juce::Component* focused, bool forward);
+        void updatePanelHints();
+        static juce::String panelHelpText (int kind);
+        void captureBackdrop (bool show);
+
+        //==============================================================================
+        // Keys (the panels' part of the key map).
+
+        /** The browser's one key handler; source is cats, files, searchBox or none. */
+        bool handleKey (const juce::KeyPress& key, juce::Component* source);
+
+        //==============================================================================
+        // Views and lists.
+
+        void selectFolder (int i);
+        juce::Array<juce::File> listFolder (const juce::File& folder) const;
+        void showFavourites();
+        void runSearch();
+        void clearSearch();
+        void rebuildViewLater();
+        juce::StringArray collectBankPresets() const;
+        int folderIndexOf (const juce::String& path) const;
+        int folderDepth (int i) const;
+        juce::String folderLabel (int i) const;
+        bool showFolderOf (const juce::File& file);
+        static bool isSamePresetName (const juce::String& name, const juce::String& path);
+        juce::String stepScopeKey() const;
+        void noteNeighbours (int row);
+        void stepThroughBank (int delta);
+        void loadRow (int row, bool close);
+        void showInfo (int row);
+        static juce::String fitDescription (const juce::String& text, const std::function<bool (const juce::String&)>& fits);
+        juce::String statusText() const;
+        /** Selects the first row whose path equals path ignoring case; false when none. */
+        bool selectFileRow (const juce::String& path);
+        bool hitsStar (int row, const juce::MouseEvent& e) const;
+        static juce::Rectangle<int> starSquare (int rowHeight);
+
+        //==============================================================================
+        // Tags and stars.
+
+        /** Builds the tag menu of file and shows it where e happened. */
+        void showTagMenu (const juce::File& file, const juce::MouseEvent& e);
+        /** Shows rows through the editor's inline menu at e's position; without an editor the
+            rows and onResult are dropped. */
+        void showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult);
+        void buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags);
+        void applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id);
+        void toggleTag (const juce::File& file, const juce::String& tag);
+        void toggleStar (int row);
+        void reloadFavourites();
+        bool isRowStarred (int row) const;
+        bool isFavourite (const juce::File& file) const;
+
+        struct BankTag
+        {
+            juce::String folded;
+            int count = 0;
+            juce::String display;
+        };
+        std::vector<BankTag> collectBankTags() const;
+
+        //==============================================================================
+        // The bank index.
+
+        /** The last index a pass handed over; null until the first pass returns. */
+        std::shared_ptr<const BankIndex> getIndex() const { return watcher.getIndex(); }
+        /** After the browser moved a preset away: hidden from Search until a later pass. */
+        void markGone (const juce::File& preset) { watcher.markGone (preset); }
+        /** After the browser moved a folder away: everything below it hidden likewise. */
+        void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
+        bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
+        BankWatcher& getWatcher() noexcept { return watcher; }
+
+        //==============================================================================
+        // ListBoxModel of the preset list.
+
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
+        void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
+        void selectedRowsChanged (int lastRowSelected) override;
+        juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
+
+        //==============================================================================
+        void visibilityChanged() override;
+        void parentHierarchyChanged() override;
+        void paint (juce::Graphics& g) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void resized() override;
+        void parentSizeChanged() override;
+
+        /** The hover hint for a point in the browser's coordinates, as updateHints computes it. */
+        juce::String hintAt (juce::Point<int> position);
+        /** Recomputes the hover hint from the mouse position. */
+        void updateHints();
+        /** The row text of a preset (name and info), as the hover hint shows it. */
+        juce::String hoverRowText (const juce::File& file);
+        /** The status strip's area and the text it shows now. */
+        juce::Rectangle<int> statusStripArea() const;
+        juce::String shownStatusText() const;
+
+        /** The 250 ms tick. */
+        void timerCallback() override;
+
+    private:
+        void applyColours();
+        void syncOutsideCatcher() {}
+        juce::Colour contrastColour() const;
+        void closeLikeCloseButton();
+        void selectRowsWithPath (const juce::String& path);
+        juce::String selectedRowPath() const;
+        static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
+        juce::String searchStatusText (const juce::String& query) const;
+        bool isBrowserShowing() override { return isVisible(); }
+        bool isSavePanelShowing() override { return savePanel.isVisible(); }
+        void bankIndexReplaced() override;
+        void favouritesTick() override;
+
+    public:
+        //==============================================================================
+        // Members, in the order of construction.
+
+        BrowserLAF laf;
+        int previousRow = -1;
+        int currentRow = -1;
+        bool rowChangedByMouse = false;
+        PluginProcessor& processor;
+        CatListBox cats { "cats" };
+        BrowserListBox files { "files" };
+        CatModel catModel;
+        juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
+            renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
+        juce::Array<juce::File> folders;
+        juce::Array<juce::File> rows;
+        int selectedFolder = 0;
+        int view = 0;
+        juce::StringArray favouriteKeys;
+        bool bankHasEntries = false;
+        juce::String prevAnchor, nextAnchor, anchorScope;
+        const juce::StringArray* anchorList = nullptr;
+        juce::String currentName { "INIT" };
+        juce::String infoLine;
+        juce::String statusMessage;
+        juce::uint32 statusUntil = 0;
+        juce::String hint;
+
+        struct HoverInfo
+        {
+            juce::int64 modifiedMs = 0;
+            juce::String text;
+        };
+        std::map<juce::String, HoverInfo> hoverInfoCache;
+
+        SearchEditor searchBox;
+        juce::TextButton tagsButton { "TAGS" };
+        GlyphFitLAF starLaf;
+        juce::TextButton starButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) };
+        juce::Label countLabel;
+        bool starFilter = false;
+        int matchCount = 0;
+        SavePanel savePanel;
+        juce::uint32 panelStatusUntil = 0;
+        SaveScrim scrim;
+        bool renameMode = false;
+        bool metadataMode = false;
+        bool folderMode = false;
+        juce::String renameFolderSource;
+        juce::String newFolderParent;
+        WarningInlinePanel warningPanel;
+        bool folderListLast = false;
+        int dropRow = -1;
+
+        /** The bank index, its polling thread ("Vorn preset bank poll") and the hiding of the
+            browser's own removals. Last, so that the thread is stopped before anything it
+            could reach goes. */
+        BankWatcher watcher { *this };
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OVBankBrowser)
+    };
+
+    /** The first position in list whose text equals text ignoring case; -1 when none. */
+    int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text);
+}

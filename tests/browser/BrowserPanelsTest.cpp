@@ -1,0 +1,319 @@
+#include "browser/BrowserFixture.h"
+#include "support/ManualClock.h"
+#include "ui/Palette.h"
+#include "ui/TooltipsEnabled.h"
+
+using Mode = vorn::OVBankBrowser::PanelMode;
+using Rect = juce::Rectangle<int>;
+
+using BrowserPanels = BrowserTest;
+
+TEST_F (BrowserPanels, SavePanelLayoutAtUnitScale)
+{
+    vorn::SavePanel panel;
+    panel.setSize (480, 400);
+
+    EXPECT_EQ (panel.nameLabel.getBounds(), Rect (12, 10, 456, 14));
+    EXPECT_EQ (panel.nameField.getBounds(), Rect (12, 24, 430, 22));
+    EXPECT_EQ (panel.getLockArea(), Rect (442, 24, 26, 22));
+    EXPECT_EQ (panel.descriptionLabel.getBounds(), Rect (12, 52, 400, 14));
+    EXPECT_EQ (panel.descriptionCounter.getBounds(), Rect (412, 52, 56, 14));
+    // Down to the note area (348) less 30 and 42.
+    EXPECT_EQ (panel.descriptionField.getBounds(), Rect (12, 66, 456, 348 - 30 - 42 - 66));
+    EXPECT_EQ (panel.tagsLabel.getBounds(), Rect (12, 282, 400, 14));
+    EXPECT_EQ (panel.tagsCounter.getBounds(), Rect (412, 282, 56, 14));
+    EXPECT_EQ (panel.tagsField.getBounds(), Rect (12, 296, 456, 22));
+    EXPECT_EQ (panel.okButton.getBounds(), Rect (280, 366, 90, 24));
+    EXPECT_EQ (panel.cancelButton.getBounds(), Rect (378, 366, 90, 24));
+    EXPECT_EQ (panel.getNoteArea(), Rect (12, 348, 456, 16));
+    EXPECT_EQ (panel.getStatusArea(), Rect (12, 322, 456, 24));
+    EXPECT_FLOAT_EQ (panel.nameLabel.getFont().getHeight(), 10.0f);
+    EXPECT_FLOAT_EQ (panel.nameField.getFont().getHeight(), 14.0f);
+
+    // A small panel keeps the description at least 52 high, within what is left.
+    panel.setSize (480, 200);
+    EXPECT_EQ (panel.descriptionField.getHeight(), 52);
+
+    // A note too wide for one line moves the note area up by 15 units.
+    panel.setSize (480, 400);
+    panel.setModeNote (juce::String::repeatedString ("A long sentence about the mode. ", 6));
+    EXPECT_EQ (panel.getNoteArea(), Rect (12, 333, 456, 31));
+}
+
+TEST_F (BrowserPanels, EachModeOpensWithItsTextsRowsAndCounters)
+{
+    const auto kit = writePreset ("Drums/Kit", juce::CharPointer_UTF8 ("Punchy kit \xe2\x80\x94 MID"), { "warm", "dark" });
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    struct Case
+    {
+        Mode mode;
+        juce::String label, name;
+        bool readOnly, allRows;
+        juce::String note;
+        bool renameMode, metadataMode, folderMode;
+    };
+
+    const Case cases[] = {
+        { Mode::save, "NAME (fixed - a different name is SAVE AS or RENAME)", "Kit", true, true, "", false, false, false },
+        { Mode::saveAs, "NAME", "", false, true, "", false, false, false },
+        { Mode::renamePreset, "NAME", "Kit", false, true, "", true, false, false },
+        { Mode::metadata, "NAME (fixed - this edits the description and tags only)", "Kit", true, true, "", false, true, false },
+        { Mode::newFolder, "FOLDER NAME", "", false, false,
+          "The new folder goes inside \"Drums\". Right-click a folder to create one inside that folder instead.", false, false, true },
+        { Mode::renameFolder, "RENAME FOLDER", "Drums", false, false,
+          "Rename the folder. The presets inside keep their own names untouched.", false, false, true },
+    };
+
+    int oks = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        vorn::OVBankBrowser::PanelSetup setup;
+        setup.mode = c.mode;
+        setup.name = c.mode == Mode::save ? juce::String (juce::CharPointer_UTF8 ("Kit \xe2\x80\x94 MID"))
+                   : c.mode == Mode::renameFolder ? juce::String ("Drums") : juce::String ("Kit");
+        setup.fillFrom = kit;
+        setup.folderPath = inBank ("Drums").getFullPathName();
+        setup.folderLabel = "\"Drums\"";
+        setup.onOk = [&] { ++oks; };
+        b.openSavePanel (setup);
+
+        EXPECT_TRUE (b.savePanel.isVisible());
+        EXPECT_FALSE (b.warningPanel.isVisible());
+        EXPECT_EQ (b.savePanel.nameLabel.getText(), c.label);
+        EXPECT_EQ (b.savePanel.nameField.getText(), c.name);
+        EXPECT_EQ (b.savePanel.nameField.isReadOnly(), c.readOnly);
+        EXPECT_EQ (b.savePanel.isNameLocked(), c.readOnly);
+        EXPECT_EQ (b.savePanel.nameField.findColour (juce::TextEditor::textColourId),
+                   c.readOnly ? vorn::palette().labelFaint : vorn::palette().text);
+        EXPECT_EQ (b.savePanel.descriptionField.isVisible(), c.allRows);
+        EXPECT_EQ (b.savePanel.tagsField.isVisible(), c.allRows);
+        EXPECT_EQ (b.savePanel.getModeNote(), c.note);
+        EXPECT_EQ (b.renameMode, c.renameMode);
+        EXPECT_EQ (b.metadataMode, c.metadataMode);
+        EXPECT_EQ (b.folderMode, c.folderMode);
+
+        const bool filled = c.mode == Mode::save || c.mode == Mode::renamePreset || c.mode == Mode::metadata;
+        EXPECT_EQ (b.savePanel.descriptionField.getText(), filled ? "Punchy kit" : "");
+        EXPECT_EQ (b.savePanel.tagsField.getText(), filled ? "warm, dark" : "");
+        EXPECT_EQ (b.savePanel.descriptionCounter.getText(), juce::String (filled ? 190 : 200));
+        EXPECT_EQ (b.savePanel.tagsCounter.getText(), filled ? "2 / 12" : "0 / 12");
+
+        b.savePanel.okButton.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    EXPECT_EQ (oks, 6);
+    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
+
+    b.openSavePanel ({ Mode::newFolder });
+    EXPECT_EQ (b.savePanel.getModeNote(),
+               "The new folder goes inside the top of the bank. Right-click a folder to create one inside that folder instead.");
+    EXPECT_EQ (b.renameFolderSource, "") << "every opening starts from a reset panel";
+
+    b.savePanel.cancelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.folderMode);
+}
+
+TEST_F (BrowserPanels, CountersFollowTheFields)
+{
+    // Text editors report changes through the message loop.
+    auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    b.openSavePanel ({ Mode::saveAs });
+    const auto& p = vorn::palette();
+
+    b.savePanel.descriptionField.setText ("   " + juce::String::repeatedString ("x", 205) + "  ", true);
+    settle();
+    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "-5");
+    EXPECT_EQ (b.savePanel.descriptionCounter.findColour (juce::Label::textColourId), p.accent);
+
+    // Characters, not bytes.
+    b.savePanel.descriptionField.setText (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200), true);
+    settle();
+    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "0");
+    EXPECT_EQ (b.savePanel.descriptionCounter.findColour (juce::Label::textColourId), p.textDim);
+
+    b.savePanel.tagsField.setText ("warm, , dark,warm", true);
+    settle();
+    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "3 / 12");
+    EXPECT_EQ (b.savePanel.tagsCounter.findColour (juce::Label::textColourId), p.textDim);
+
+    b.savePanel.tagsField.setText ("a,b,c,d,e,f,g,h,i,j,k,l,m", true);
+    settle();
+    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "13 / 12");
+    EXPECT_EQ (b.savePanel.tagsCounter.findColour (juce::Label::textColourId), p.accent);
+}
+
+TEST_F (BrowserPanels, ConfirmationHidesTheSavePanelAndRunsOnlyOnOk)
+{
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    b.openSavePanel ({ Mode::saveAs });
+
+    int deleted = 0;
+    b.confirm ("Move \"Kit\" to the Trash?", [&] { ++deleted; });
+    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_EQ (b.warningPanel.question, "Move \"Kit\" to the Trash?");
+    EXPECT_TRUE (b.scrim.isVisible());
+    EXPECT_EQ (b.scrim.hole, b.warningPanel.getBounds());
+
+    b.warningPanel.cancelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_EQ (deleted, 0);
+    EXPECT_FALSE (b.scrim.isVisible()) << "no panel left: the snapshot is dropped";
+    EXPECT_FALSE (b.scrim.snapshot.isValid());
+
+    // A newer confirmation replaces the older one's text and actions.
+    b.confirm ("first", [&] { deleted += 10; });
+    b.confirm ("second", [&] { deleted += 1; });
+    EXPECT_EQ (b.warningPanel.question, "second");
+    b.warningPanel.okButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (deleted, 1);
+    EXPECT_FALSE (b.warningPanel.isVisible());
+
+    // An action that replaces the panel's callbacks while it runs (a confirmation from inside
+    // a confirmation) runs safely: the panel called a copy.
+    b.confirm ("outer", [&] { b.confirm ("inner", [&] { deleted += 100; }); });
+    b.warningPanel.runOk();
+    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_EQ (b.warningPanel.question, "inner");
+    b.warningPanel.runOk();
+    EXPECT_EQ (deleted, 101);
+
+    // CANCEL without an action only hides the panel.
+    b.confirm ("third", nullptr);
+    b.warningPanel.onCancel = nullptr;
+    b.warningPanel.runCancel();
+    EXPECT_FALSE (b.warningPanel.isVisible());
+}
+
+TEST_F (BrowserPanels, ScrimIsABlurredQuarterSizeSnapshotBehindThePanel)
+{
+    auto& b = makeBrowser (720, 405);
+    b.setOpen (true);
+    b.openSavePanel ({ Mode::saveAs });
+
+    ASSERT_TRUE (b.scrim.isVisible());
+    EXPECT_EQ (b.scrim.getBounds(), b.getLocalBounds());
+    EXPECT_EQ (b.scrim.snapshot.getWidth(), 180);
+    EXPECT_EQ (b.scrim.snapshot.getHeight(), 101);
+    EXPECT_EQ (b.scrim.hole, b.savePanel.getBounds());
+
+    const auto& children = b.getChildren();
+    EXPECT_EQ (children.indexOf (&b.scrim) + 1, children.indexOf (&b.savePanel)) << "directly behind the panel";
+
+    // Retaken on resize.
+    b.setSize (1440, 810);
+    EXPECT_EQ (b.scrim.snapshot.getWidth(), 360);
+    EXPECT_EQ (b.scrim.hole, b.savePanel.getBounds());
+
+    // The snapshot shows the browser: its status strip is dark, its background lighter.
+    const auto& p = vorn::palette();
+    const auto image = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+    const auto veiled = p.aboutFill.overlaidWith (p.shade.withAlpha ((juce::uint8) 0x73));
+    const auto atCorner = image.getPixelAt (700, 100);
+    EXPECT_NEAR (atCorner.getBrightness(), veiled.getBrightness(), 0.05f);
+
+    // A browser of zero size snapshots a 1 x 1 image.
+    b.setSize (0, 0);
+    EXPECT_EQ (b.scrim.snapshot.getWidth(), 1);
+}
+
+TEST_F (BrowserPanels, FocusOrderSkipsWhatCannotBeTyped)
+{
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    EXPECT_EQ (b.focusNextInPanel (nullptr, true), nullptr);
+
+    b.openSavePanel ({ Mode::saveAs });
+    auto& sp = b.savePanel;
+    EXPECT_EQ (b.focusNextInPanel (nullptr, true), &sp.nameField);
+    EXPECT_EQ (b.focusNextInPanel (nullptr, false), &sp.cancelButton);
+    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, true), &sp.descriptionField);
+    EXPECT_EQ (b.focusNextInPanel (&sp.tagsField, true), &sp.okButton);
+    EXPECT_EQ (b.focusNextInPanel (&sp.okButton, true), &sp.cancelButton);
+    EXPECT_EQ (b.focusNextInPanel (&sp.cancelButton, true), &sp.nameField);
+    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, false), &sp.cancelButton);
+
+    vorn::OVBankBrowser::PanelSetup save { Mode::save };
+    save.name = "Kit";
+    b.openSavePanel (save);
+    EXPECT_EQ (b.focusNextInPanel (&sp.cancelButton, true), &sp.descriptionField) << "the padlocked name is skipped";
+
+    b.openSavePanel ({ Mode::newFolder });
+    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, true), &sp.okButton) << "hidden rows are skipped";
+
+    b.confirm ("sure?", [] {});
+    auto& wp = b.warningPanel;
+    EXPECT_EQ (b.focusNextInPanel (nullptr, true), &wp.okButton);
+    EXPECT_EQ (b.focusNextInPanel (&wp.okButton, true), &wp.cancelButton);
+    EXPECT_EQ (b.focusNextInPanel (&wp.cancelButton, true), &wp.okButton);
+}
+
+TEST_F (BrowserPanels, HelpTextsOfTheFields)
+{
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (0), "The name of the new preset. It is also its file name.");
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (1), "The folder is created inside whichever folder is selected on the left.");
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (2), "Edit the description and tags here. Use Rename to change the name.");
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (3), "Up to 200 characters, read in the browser before loading.");
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (5), "Up to 12 tags, 24 characters each, comma separated. Search #warm to find them.");
+    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (4), "");
+}
+
+TEST_F (BrowserPanels, SpaceClicksAPanelButtonAndOtherKeysGoOn)
+{
+    auto& b = makeBrowser();
+    int clicks = 0;
+    b.warningPanel.okButton.onClick = [&] { ++clicks; };
+    EXPECT_TRUE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (clicks, 1);
+    EXPECT_FALSE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (b.warningPanel.okButton.keyPressed (juce::KeyPress ('a')));
+
+    b.warningPanel.okButton.setEnabled (false);
+    EXPECT_TRUE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (clicks, 1) << "disabled: used, but not clicked";
+}
+
+TEST_F (BrowserPanels, EscapeAndReturnActOnThePanelAsAWhole)
+{
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    int oks = 0;
+    vorn::OVBankBrowser::PanelSetup setup { Mode::saveAs };
+    setup.onOk = [&] { ++oks; };
+    b.openSavePanel (setup);
+    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.files)) << "every key is used while a panel shows";
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
+    EXPECT_EQ (oks, 1);
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.isVisible());
+
+    int confirmed = 0;
+    b.confirm ("sure?", [&] { ++confirmed; });
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_EQ (confirmed, 0);
+    b.confirm ("sure?", [&] { ++confirmed; });
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
+    EXPECT_EQ (confirmed, 1);
+
+    // No panel: Escape closes the browser; hidden, nothing is used.
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+    EXPECT_FALSE (b.isVisible());
+    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+}
