@@ -732,11 +732,6 @@ void PluginProcessor::SlotSeeder::handleAsyncUpdate()
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* PluginProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);

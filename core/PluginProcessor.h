@@ -198,6 +198,8 @@ private:
 
 public:
     bool browserInFavourites = false;
+    /** The control panel's height in design units; the editor sets it. Message thread. */
+    int panelDesignHeight = 500;
     std::atomic<int> stateGeneration { 0 };
     juce::String startupNotice;
 

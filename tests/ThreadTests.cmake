@@ -15,11 +15,14 @@ set(VORN_THREAD_TEST_SOURCES
     core/ProcessorTest.cpp
     core/SettingsFileTest.cpp
     core/StateChunkTest.cpp
+    editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     engine/ModelLatencyTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
 set(VORN_THREAD_TESTS
+    # The editor stores its width while a host thread copies the state.
+    EditorStateThreads.*
     # A restore on a host thread leaves the A/B seeding to the message thread.
     AbCompare.*
     HostStateThreads.*

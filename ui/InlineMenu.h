@@ -60,6 +60,7 @@ namespace vorn
         void hide();
 
         bool isShowingPages() const noexcept { return ! pages.empty(); }
+        const std::vector<Page>& getPages() const noexcept { return pages; }
         int getPage() const noexcept { return page; }
         int getHoveredRow() const noexcept { return hoveredRow; }
         Backdrop& getBackdrop() noexcept { return backdrop; }

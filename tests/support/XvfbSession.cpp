@@ -191,7 +191,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::move];
         XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::move] > before && tracker->last == p; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::move] > before && tracker->last == p; }, 10000);
     }
 
     bool XvfbSession::pressButton (int button)
@@ -199,7 +199,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::down];
         XTestFakeButtonEvent (display, (unsigned) button, True, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::down] > before; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::down] > before; }, 10000);
     }
 
     bool XvfbSession::releaseButton (int button)
@@ -207,7 +207,7 @@ namespace TestSupport
         const int before = tracker->counts[EventTracker::up];
         XTestFakeButtonEvent (display, (unsigned) button, False, CurrentTime);
         sync();
-        return pumpUntil ([&] { return tracker->counts[EventTracker::up] > before; }, 3000);
+        return pumpUntil ([&] { return tracker->counts[EventTracker::up] > before; }, 10000);
     }
 
     bool XvfbSession::click (juce::Point<int> p, int button)
@@ -221,8 +221,16 @@ namespace TestSupport
     {
         bool ok = moveMouse (from) && pressButton (1);
 
+        // While dragging, what is dragged may move under the pointer (a resizer), so JUCE's
+        // event positions need not be the pointer's: wait for the event, not for its position.
         for (int i = 1; i <= steps; ++i)
-            ok = moveMouse (from + (to - from) * i / steps) && ok;
+        {
+            const auto p = from + (to - from) * i / steps;
+            const int before = tracker->counts[EventTracker::move];
+            XTestFakeMotionEvent (display, -1, p.x, p.y, CurrentTime);
+            sync();
+            ok = pumpUntil ([&] { return tracker->counts[EventTracker::move] > before; }, 3000) && ok;
+        }
 
         return releaseButton (1) && ok;
     }

@@ -7,6 +7,7 @@
 #include "PluginLoader.h"
 #include "RenderOptions.h"
 #include "SignalGenerator.h"
+#include "XErrors.h"
 
 #include <cmath>
 #include <iostream>
@@ -87,6 +88,45 @@ namespace
         return true;
     }
 
+    /** Opens the plug-in's editor in a desktop window, as a DAW's plug-in window holds it, and
+        reports the size it shows at once the window system has it on screen. */
+    int showEditor (juce::AudioPluginInstance& instance, const juce::String& formatName)
+    {
+        ignoreXErrors();
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return fail ("--show-editor needs an X display (DISPLAY)");
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        if (editor == nullptr)
+            return fail ("the " + formatName + " plug-in made no editor");
+
+        juce::DocumentWindow window (instance.getName(), juce::Colours::black, 0, true);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (20, 20);
+        window.setVisible (true);
+
+        // Bounded wait for the window to be on screen with the editor inside it.
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (! (editor->isShowing() && window.getPeer() != nullptr && ! editor->getBounds().isEmpty()))
+        {
+            if ((int) (deadline - juce::Time::getMillisecondCounter()) <= 0)
+                return fail ("the editor did not show within 20 s");
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        // Let the plug-in settle its own size (hosts hear of a resize through the message loop).
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        std::cout << "editor " << editor->getWidth() << "x" << editor->getHeight() << " in a "
+                  << window.getWidth() << "x" << window.getHeight() << " window through the " << formatName
+                  << std::endl;
+
+        window.clearContentComponent();
+        editor.reset();
+        return 0;
+    }
+
     int run (const RenderOptions& o)
     {
         juce::String error;
@@ -94,7 +134,7 @@ namespace
         double sampleRate = o.sampleRate.value_or (48000.0);
         int channels = o.channels.value_or (2);
 
-        if (! o.listParameters && ! loadSignal (o, signal, sampleRate, channels, error))
+        if (! o.listParameters && ! o.showEditor && ! loadSignal (o, signal, sampleRate, channels, error))
             return fail (error);
 
         auto loaded = PluginLoader::load (o.plugin, sampleRate, o.blockSize, error);
@@ -104,7 +144,7 @@ namespace
         auto& instance = *loaded.instance;
         ParameterSetter parameters (instance);
 
-        if (! o.listParameters && ! setLayout (instance, channels, error))
+        if (! o.listParameters && ! o.showEditor && ! setLayout (instance, channels, error))
             return fail (error);
 
         if (! o.listParameters && o.precision == 64 && ! instance.supportsDoublePrecisionProcessing())
@@ -118,6 +158,9 @@ namespace
                 return fail ("cannot read the state file " + o.loadState.getFullPathName().quoted());
             instance.setStateInformation (state.getData(), (int) state.getSize());
         }
+
+        if (o.showEditor)
+            return showEditor (instance, loaded.formatName);
 
         if (o.listParameters)
         {

@@ -122,6 +122,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             o.help = true;
         else if (name == "--list-params")
             o.listParameters = true;
+        else if (name == "--show-editor")
+            o.showEditor = true;
         else if (name == "--playing")
             o.playing = true;
         else if (name == "--plugin")
@@ -256,7 +258,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         return std::nullopt;
     }
 
-    if (o.listParameters)
+    if (o.listParameters || o.showEditor)
         return o;
 
     if (o.output == juce::File())
@@ -291,6 +293,7 @@ through JUCE's plug-in hosting the way a DAW loads it (the real binary through i
 Usage:
   vorn_render --plugin PLUGIN --output OUT.wav [options]
   vorn_render --plugin PLUGIN --list-params [--param NAME=VALUE ...]
+  vorn_render --plugin PLUGIN --show-editor [--load-state FILE]
 
 PLUGIN is a .vst3 bundle, a .lv2 bundle, or the URI of an LV2 plug-in installed in ~/.lv2,
 /usr/lib/lv2 or /usr/local/lib/lv2.
@@ -330,6 +333,8 @@ Processing:
 Other:
   --list-params         print the parameters (after any --param settings) with their values
                         and items as the host sees them, and exit
+  --show-editor         open the plug-in's editor in a window on the X display (DISPLAY) as a
+                        host does, print its size once it shows ("editor WxH"), and exit
   --help                print this text
 
 Output:

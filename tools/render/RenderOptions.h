@@ -37,6 +37,7 @@ struct RenderOptions
     juce::File loadState, saveState;
 
     bool listParameters = false;
+    bool showEditor = false;             // open the plug-in's editor on the X display, report its size
     bool help = false;
 
     /** Reads the arguments (without the program name). On failure returns an error text. */

@@ -1,0 +1,9 @@
+#include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+
+// Defined here rather than with the processor, so that the processor's code never includes the
+// editor above it.
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new vorn::PluginEditor (*this);
+}

@@ -1,0 +1,706 @@
+#include "editor/PluginEditor.h"
+
+#include "core/BankFolders.h"
+#include "core/HelpSwitch.h"
+#include "core/ParamIDs.h"
+#include "core/SettingsFile.h"
+#include "editor/HelpTexts.h"
+#include "editor/ProductLinks.h"
+#include "platform/Platform.h"
+#include "ui/MillisecondClock.h"
+#include "ui/Palette.h"
+#include "ui/TextFitting.h"
+#include "ui/TooltipsEnabled.h"
+#include "ui/Typefaces.h"
+
+#include <cmath>
+
+namespace vorn
+{
+    namespace
+    {
+        const juce::Colour stripFill (0xff181c23);
+        const juce::Colour stripLine (0xff2a3340);
+        const juce::Colour toastBarFill (0xff0b0e14);
+        const juce::Colour toastColour (0xffe6f0ff);
+
+        constexpr int designWidth = 1000;
+        constexpr int designHeight = 540;
+
+        int rnd (double v) { return juce::roundToInt (v); }
+
+        juce::Rectangle<int> roundedUserArea (const juce::Displays::Display& d)
+        {
+            return d.userArea;   // JUCE 7 keeps display areas in whole pixels
+        }
+
+        juce::Rectangle<int> boundingBoxOfAllDisplays()
+        {
+            juce::Rectangle<int> box;
+            for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
+                box = box.getUnion (roundedUserArea (d));
+            return box;
+        }
+
+        juce::Rectangle<int> areaOf (const juce::Displays::Display* d)
+        {
+            return d != nullptr ? roundedUserArea (*d) : boundingBoxOfAllDisplays();
+        }
+    }
+
+    //==============================================================================
+    void PluginEditor::StripButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+    {
+        const float w = (float) getWidth(), h = (float) getHeight();
+        const float d = h / 21.0f;
+        const juce::Rectangle<float> box (d, d, juce::jmax (w - 2.0f * d, 0.0f), juce::jmax (h - 2.0f * d, 0.0f));
+        const auto& colours = palette();
+
+        g.setColour (highlighted || down ? colours.buttonFaceHot : colours.buttonFace);
+        g.fillRoundedRectangle (box, 3.0f * d);
+        g.setColour (colours.buttonOutline);
+        g.drawRoundedRectangle (box, 3.0f * d, d);
+
+        if (drawFace)
+            drawFace (g, box);
+    }
+
+    void PluginEditor::MenuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+    {
+        const float w = (float) getWidth(), h = (float) getHeight();
+        const float d = h / 21.0f;
+        const juce::Rectangle<float> box (d, d, juce::jmax (w - 2.0f * d, 0.0f), juce::jmax (h - 2.0f * d, 0.0f));
+        const auto& colours = palette();
+
+        g.setColour (highlighted || down ? colours.buttonFaceHot : colours.buttonFace);
+        g.fillRoundedRectangle (box, 3.0f * d);
+        g.setColour (colours.buttonOutline);
+        g.drawRoundedRectangle (box, 3.0f * d, d);
+
+        g.setColour (colours.glyph);
+        const float barW = 0.5f * w, barH = 0.09f * h;
+        for (const float centre : { 0.32f, 0.5f, 0.68f })
+            g.fillRoundedRectangle ({ (w - barW) / 2.0f, centre * h - barH / 2.0f, barW, barH }, 0.4f * barH);
+    }
+
+    //==============================================================================
+    PluginEditor::PluginEditor (PluginProcessor& p)
+        : juce::AudioProcessorEditor (p),
+          freshInstance (p.lacksWindowWidth()),
+          processor (p),
+          fontLookAndFeel (sharedFontLookAndFeel()),
+          gui (p),
+          aboutBox (p)
+    {
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() != fontLookAndFeel.get())
+            juce::LookAndFeel::setDefaultLookAndFeel (fontLookAndFeel.get());
+
+        // Fonts made before the new default must resolve again through it.
+        juce::Typeface::clearTypefaceCache();
+
+        setName ("Main editor");
+        addAndMakeVisible (gui);
+
+        setResizable (true, true);
+        processor.panelDesignHeight = 500;
+        getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+        {
+            const int w = initialWidth();
+            const int h = rnd (designHeight * (double) w / designWidth);
+            setSize (w, h);
+            applySizeLimits();
+            // resized() must run even when the size is already w x h.
+            setSize (w + 1, h + 1);
+            setSize (w, h);
+            startTimer (displayTimer, 500);
+        }
+
+        menuButton.setTitle ("Menu");
+        menuButton.setWantsKeyboardFocus (false);
+        menuButton.onClick = [this] { showMenu(); };
+        addAndMakeVisible (menuButton);
+
+        for (auto* b : { &abButton, &copyButton })
+        {
+            b->setWantsKeyboardFocus (false);
+            addAndMakeVisible (*b);
+        }
+
+        gui.hoverHelpProvider = [this] { return hoverHelpText(); };
+        gui.defaultHelpText = vorn::defaultHelpText;
+        gui.overlayShowing = [this]
+        {
+            return aboutBox.open != 0 || (browser != nullptr && browser->isVisible()) || inlineMenu.isVisible();
+        };
+        inlineMenu.onHoverHelp = [this] (const juce::String& text) { menuHoverText = text; };
+        gui.menuHelpProvider = [this] { return inlineMenu.isVisible() ? menuHoverText : juce::String(); };
+        gui.toastProvider = [this] { return isToastShowing() ? toastText : juce::String(); };
+        // Reads only the process-wide switch: stays valid after this editor closes.
+        tooltipsEnabledProvider() = [] { return tooltipOn.load() != 0; };
+
+        resized();
+
+        juce::String notice;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            notice = processor.startupNotice;
+            processor.startupNotice.clear();
+        }
+        if (notice.isNotEmpty())
+            showToast (notice, 8000);
+
+        addChildComponent (aboutBox);
+        startTimer (mainTimer, 100);
+        clearButtonFocus (*this);
+
+        auto& ab = processor.abCompare;
+        const int live = juce::jlimit (0, 1, ab.live);
+        if (auto stored = processor.getBaseline(); ! stored.empty())
+            baseline = std::move (stored);
+        else if (! ab.baselines[(size_t) live].empty())
+            baseline = ab.baselines[(size_t) live];
+        else
+            captureBaseline();
+
+        seenGeneration = processor.stateGeneration.load();
+        processor.setBaselineIfGeneration (baseline, seenGeneration);
+    }
+
+    PluginEditor::~PluginEditor()
+    {
+        stopTimer (mainTimer);
+        stopTimer (displayTimer);
+        clearCallbacksIntoThis();
+
+        // Children that are not members go first, while everything they might reach still exists.
+        bankBar.reset();
+        browser.reset();
+    }
+
+    void PluginEditor::clearCallbacksIntoThis()
+    {
+        gui.hoverHelpProvider = nullptr;
+        gui.overlayShowing = nullptr;
+        gui.menuHelpProvider = nullptr;
+        gui.toastProvider = nullptr;
+        inlineMenu.onHoverHelp = nullptr;
+        inlineMenu.hide();   // drops a pending result callback
+        menuButton.onClick = nullptr;
+        abButton.onClick = nullptr;
+        copyButton.onClick = nullptr;
+        abButton.drawFace = nullptr;
+        copyButton.drawFace = nullptr;
+    }
+
+    void PluginEditor::clearButtonFocus (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::Button*> (child))
+                b->setWantsKeyboardFocus (false);
+            clearButtonFocus (*child);
+        }
+    }
+
+    //==============================================================================
+    int PluginEditor::stripHeight() const
+    {
+        return rnd (40.0 * getHeight() / designHeight);
+    }
+
+    juce::Rectangle<int> PluginEditor::stripArea() const
+    {
+        return { 0, 0, getWidth(), stripHeight() };
+    }
+
+    juce::Rectangle<int> PluginEditor::helpBarArea() const
+    {
+        const int y = rnd (500.0 * getHeight() / designHeight);
+        return { 0, y, getWidth(), getHeight() - y };
+    }
+
+    void PluginEditor::setDesignBounds (juce::Component& child, int x, int y, int w, int h)
+    {
+        const double W = getWidth(), H = getHeight();
+        child.setBounds ((int) (x * W / 2000.0), (int) (y * H / 1080.0), (int) (w * W / 2000.0), (int) (h * H / 1080.0));
+    }
+
+    void PluginEditor::resized()
+    {
+        scale = (float) getWidth() / (float) designWidth;
+        storeWindowWidth();
+
+        if (inlineMenu.isVisible())
+        {
+            inlineMenu.setTransform (juce::AffineTransform::scale (scale));
+            inlineMenu.getBackdrop().setTransform (juce::AffineTransform::scale (scale));
+        }
+
+        const int W = getWidth(), H = getHeight(), S = stripHeight();
+        gui.setBounds (0, S, W, juce::jmax (H - S, 0));
+
+        // resized() first runs inside setSize during construction, before the bank bar and the
+        // browser exist, and they may not exist at all.
+        if (bankBar != nullptr)
+            setDesignBounds (*bankBar, 680, 14, 640, 52);
+        if (browser != nullptr)
+            setDesignBounds (*browser, 280, 84, 1440, 736);
+
+        setDesignBounds (menuButton, 1926, 14, 60, 52);
+        setDesignBounds (abButton, 1678, 14, 128, 52);
+        setDesignBounds (copyButton, 1818, 14, 96, 52);
+        aboutBox.setBounds (W / 4, H / 4, W / 2, H / 2);
+    }
+
+    void PluginEditor::storeWindowWidth()
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        processor.getValueTreeState().state.setProperty (ParamIDs::windowWidth, (double) getWidth(), nullptr);
+    }
+
+    int PluginEditor::initialWidth()
+    {
+        int w = 0;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            w = (int) processor.getValueTreeState().state.getProperty (ParamIDs::windowWidth, 0);
+        }
+
+        if (w < 1)
+            w = PresetStore::readDefaultWindowWidth();
+        if (w < 1)
+            w = designWidth;
+
+        const int m = maxWidthForDisplay (displayForEditor());
+        return juce::jlimit (juce::jmin (m, 500), m, w);
+    }
+
+    int PluginEditor::maxWidthForDisplay (const juce::Displays::Display* display)
+    {
+        const auto a = areaOf (display);
+
+        // No display at all (JUCE reports none without an X server): no cap but the largest size.
+        if (a.isEmpty())
+            return 2000;
+
+        return juce::jmin (rnd (a.getHeight() * 0.9 * designWidth / designHeight), rnd (a.getWidth() * 0.9), 2000);
+    }
+
+    const juce::Displays::Display* PluginEditor::displayForEditor() const
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        if (displays.displays.isEmpty())
+            return nullptr;
+
+        if (isShowing() && ! getScreenBounds().isEmpty())
+            return displays.getDisplayForRect (getScreenBounds());
+
+        if (auto* d = displays.getDisplayForPoint (juce::Desktop::getMousePosition()))
+            return d;
+
+        return displays.getPrimaryDisplay();
+    }
+
+    void PluginEditor::applySizeLimits()
+    {
+        const auto* display = displayForEditor();
+        lastDisplayArea = areaOf (display);
+
+        const int maxW = maxWidthForDisplay (display);
+        const int maxH = rnd (designHeight * (double) maxW / designWidth);
+        setResizeLimits (juce::jmin (maxW, 500), juce::jmin (maxH, 270), maxW, maxH);
+    }
+
+    void PluginEditor::moved()
+    {
+        if (areaOf (displayForEditor()) != lastDisplayArea)
+            applySizeLimits();
+    }
+
+    //==============================================================================
+    int PluginEditor::getControlParameterIndex (juce::Component& c)
+    {
+        const auto name = c.getName();
+        if (name.isEmpty())
+            return -1;
+
+        const auto& params = processor.getParameters();
+        for (int i = 0; i < params.size(); ++i)
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i]))
+                if (withId->getParameterID() == name)
+                    return i;
+
+        return -1;
+    }
+
+    //==============================================================================
+    void PluginEditor::paint (juce::Graphics& g)
+    {
+        const int W = getWidth(), H = getHeight(), S = stripHeight();
+        g.setColour (stripFill);
+        g.fillRect (stripArea());
+
+        const float t = juce::jmax ((float) H / designHeight, 1.0f);
+        g.setColour (stripLine);
+        g.fillRect (juce::Rectangle<float> (0.0f, (float) S - t, (float) W, t));
+
+        if (aboutBox.open != 0)
+        {
+            if (blurredSnapshot.isValid())
+                g.drawImage (blurredSnapshot, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+            g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+        }
+    }
+
+    void PluginEditor::paintOverChildren (juce::Graphics& g)
+    {
+        juce::String text;
+        float alpha = 1.0f;
+        gui.overlayHelpText (text, alpha);
+        if (text.isEmpty())
+            return;
+
+        const int W = getWidth(), H = getHeight();
+        const int Y = rnd (500.0 * H / designHeight);
+        const float B = (float) (H - Y);
+        const float k = (float) H / designHeight;
+
+        g.setColour (toastBarFill);
+        g.fillRect (0, Y, W, H - Y);
+        g.setColour (stripLine);
+        g.fillRect (juce::Rectangle<float> (0.0f, (float) Y, (float) W, juce::jmax (k, 1.0f)));
+
+        const auto colour = toastColour.withAlpha ((juce::uint8) juce::jmin (rnd (255.0 * alpha), 255));
+        drawTextWithEllipsis (g, text, uiFont (k * gui.helpFontHeight, true),
+                              { 30.0f * k, (float) Y + 0.08f * B, (float) W - 60.0f * k, 0.84f * B },
+                              colour, juce::Justification::topLeft);
+    }
+
+    bool PluginEditor::fitsHelpBar (const juce::String& text) const
+    {
+        const int H = getHeight();
+        const int Y = rnd (500.0 * H / designHeight);
+        const float B = (float) (H - Y);
+        const float k = (float) H / designHeight;
+        const float width = (float) getWidth() - 60.0f * k;
+
+        const auto layout = layoutTextInBox (text, uiFont (k * gui.helpFontHeight, true), width,
+                                             juce::Colours::white, juce::Justification::topLeft);
+        return layout.getHeight() <= 0.84f * B + 0.01f && layout.getWidth() <= width + 0.01f;
+    }
+
+    //==============================================================================
+    void PluginEditor::showToast (const juce::String& text, int milliseconds)
+    {
+        toastText = text;
+        toastDeadline = MillisecondClock::deadlineAfter (milliseconds);
+        toastActive = true;
+        repaint (helpBarArea());
+    }
+
+    bool PluginEditor::isToastShowing() const
+    {
+        return MillisecondClock::isPending (toastDeadline);
+    }
+
+    //==============================================================================
+    void PluginEditor::toggleAbout()
+    {
+        const bool newSnapshot = ! (aboutBox.open != 0 && blurredSnapshot.isValid());
+        juce::Image snapshot;
+        if (newSnapshot)
+            snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+
+        aboutBox.open = 1;
+
+        if (newSnapshot)
+        {
+            blurredSnapshot = snapshot.createCopy();
+            juce::ImageConvolutionKernel kernel (7);
+            kernel.createGaussianBlur (3.0f);
+            kernel.applyToImage (blurredSnapshot, snapshot, getLocalBounds());
+        }
+
+        repaint();
+    }
+
+    void PluginEditor::syncAboutOverlay()
+    {
+        if (aboutBox.open == aboutBox.appliedOpen)
+            return;
+
+        aboutBox.setVisible (aboutBox.open != 0);
+        hideChildrenForOverlay (aboutBox.open == 0);
+        aboutBox.appliedOpen = aboutBox.open;
+        repaint();
+    }
+
+    void PluginEditor::hideChildrenForOverlay (bool restore)
+    {
+        if (! restore)
+        {
+            inlineMenu.hide();
+
+            if (hiddenChildren.isEmpty())
+                for (auto* child : getChildren())
+                    if (child->isVisible() && child != &aboutBox
+                        && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+                    {
+                        child->setVisible (false);
+                        hiddenChildren.add (child);
+                    }
+        }
+        else if (aboutBox.open == 0)
+        {
+            for (auto* child : hiddenChildren)
+                child->setVisible (true);
+            hiddenChildren.clear();
+        }
+    }
+
+    void PluginEditor::mouseDown (const juce::MouseEvent&)
+    {
+        if (aboutBox.open != 0 && ! aboutBox.link.isMouseOver (false))
+            aboutBox.open = 0;
+    }
+
+    //==============================================================================
+    void PluginEditor::captureBaseline()
+    {
+        baseline.clear();
+        auto& tree = processor.getValueTreeState();
+
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                if (auto* raw = tree.getRawParameterValue (withId->getParameterID()))
+                    baseline[withId->getParameterID()] = raw->load();
+
+        if (baseline.empty())
+            return;
+
+        const juce::ScopedLock lock (processor.stateLock);
+        processor.setBaselineIfGeneration (baseline, seenGeneration);
+    }
+
+    void PluginEditor::updateMovedDot()
+    {
+        processor.setBaselineIfGeneration (baseline, seenGeneration);
+        // The moved dot lives on the bank bar; nothing to show while there is none.
+    }
+
+    juce::String PluginEditor::hoverHelpText()
+    {
+        juce::String key;
+        if (menuButton.isMouseOver())
+            key = HelpKeys::menu;
+        else if (abButton.isMouseOver())
+            key = HelpKeys::ab;
+        else if (copyButton.isMouseOver())
+            key = HelpKeys::abCopy;
+        else if (bankBar != nullptr && bankBar->isMouseOver (true))
+            key = HelpKeys::preset;
+
+        if (key.isEmpty())
+            return {};
+
+        const int live = processor.abCompare.live;
+        return helpTextForKey (key, [live] (const juce::String& k) { return k == HelpKeys::liveAbSlot && live == 1 ? 1.0f : 0.0f; });
+    }
+
+    //==============================================================================
+    void PluginEditor::showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Item> rows,
+                                       std::function<void (int)> callback)
+    {
+        std::vector<InlineMenu::Page> pages;
+        pages.push_back (std::move (rows));
+        showInlineMenu (anchor, point, std::move (pages), std::move (callback));
+    }
+
+    void PluginEditor::showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
+                                       std::function<void (int)> callback)
+    {
+        const auto inEditor = getLocalPoint (&anchor, point).toFloat();
+        const float s = scale > 0.0f ? scale : 1.0f;
+        juce::Point<int> p (rnd (inEditor.x / s), rnd (inEditor.y / s));
+
+        inlineMenu.setTransform (juce::AffineTransform::scale (s));
+        inlineMenu.getBackdrop().setTransform (juce::AffineTransform::scale (s));
+
+        const int a = (int) std::floor (rnd (500.0 * getHeight() / designHeight) / s);
+        const int height = a > 0 ? juce::jmin (a, designHeight) : 1;
+        p.y = juce::jmin (p.y, height);
+
+        inlineMenu.show (*this, p, { 0, 0, designWidth, height }, std::move (pages), std::move (callback));
+    }
+
+    //==============================================================================
+    void PluginEditor::showMenu()
+    {
+        const bool helpOn = tooltipOn.load() == 1;
+
+        InlineMenu::Page main {
+            InlineMenu::makeItem (1, "About"),
+            InlineMenu::makeItem (-101, "Manuals"),
+            InlineMenu::makeSeparator(),
+            InlineMenu::makeItem (12, helpOn ? "Tooltip is ON" : "Tooltip is OFF", true, helpOn),
+            InlineMenu::makeItem (10, "Open Preset Folder"),
+            InlineMenu::makeItem (11, "Set Default Size"),
+        };
+
+        InlineMenu::Page manuals {
+            InlineMenu::makeItem (-100, juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  Back"))),
+            InlineMenu::makeHeader ("Manuals"),
+            InlineMenu::makeItem (9, "Quick Guides"),
+            InlineMenu::makeSeparator(),
+        };
+
+        const struct { const char* code; int darkId, printId; } languages[] = { { "EN", 6, 3 }, { "DE", 7, 4 }, { "JA", 8, 5 } };
+        for (const auto& l : languages)
+        {
+            auto exists = [] (const juce::File& f) { return f.getFullPathName().isNotEmpty() && f.existsAsFile(); };
+            manuals.push_back (InlineMenu::makeItem (l.darkId, juce::String (l.code) + " - Dark", exists (guideFileFor (juce::String (l.code) + "_D"))));
+            manuals.push_back (InlineMenu::makeItem (l.printId, juce::String (l.code) + " - Print", exists (guideFileFor (l.code))));
+        }
+
+        showInlineMenu (menuButton, { 0, menuButton.getHeight() }, std::vector<InlineMenu::Page> { main, manuals },
+                        [this] (int id) { handleMenuResult (id); });
+    }
+}
+
+namespace vorn
+{
+    juce::File PluginEditor::guideFileFor (const juce::String& code)
+    {
+        const auto base = Platform::documentsFolder();
+        if (base.getFullPathName().isEmpty())
+            return {};
+
+        return base.getChildFile ("Orvane").getChildFile ("Vorn").getChildFile ("User Guides")
+                   .getChildFile ("Vorn User Guide-" + code + ".pdf");
+    }
+
+    void PluginEditor::openGuide (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        {
+            showToast ("MANUALS - that guide is not installed yet.", 4000);
+            return;
+        }
+
+        Platform::openWithSystemHandler (file.getFullPathName());
+    }
+
+    void PluginEditor::handleMenuResult (int id)
+    {
+        switch (id)
+        {
+            case 1:  toggleAbout(); break;
+            case 3:  openGuide (guideFileFor ("EN")); break;
+            case 4:  openGuide (guideFileFor ("DE")); break;
+            case 5:  openGuide (guideFileFor ("JA")); break;
+            case 6:  openGuide (guideFileFor ("EN_D")); break;
+            case 7:  openGuide (guideFileFor ("DE_D")); break;
+            case 8:  openGuide (guideFileFor ("JA_D")); break;
+
+            case 9:
+                if (juce::String (links::quickGuide).isNotEmpty())
+                    Platform::openWithSystemHandler (links::quickGuide);
+                break;
+
+            case 10:
+            {
+                const auto root = PresetStore::bankRoot();
+                if (root.getFullPathName().isNotEmpty() && root.exists())
+                    Platform::openWithSystemHandler (root.getFullPathName());
+                else
+                    showToast ("The preset folder is not there yet.", 4000);
+                break;
+            }
+
+            case 11: setDefaultSize(); break;
+            case 12: toggleTooltips(); break;
+            default: break;
+        }
+    }
+
+    void PluginEditor::setDefaultSize()
+    {
+        const int width = getWidth();
+        const bool ok = PresetStore::writeDefaultWindowWidth (width);
+
+        if (ok)
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            const auto loaded = processor.getLoadedFile();
+            if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
+                processor.setLoadedPreset (loaded, processor.getLoadedName());
+        }
+
+        notifyHostStateChanged();
+
+        if (ok)
+            showToast ("SIZE - a new instance will open at " + juce::String (width) + " px wide.", 4000);
+        else
+            showToast ("SIZE - could not write the Default preset. The default size was NOT changed.", 4000);
+    }
+
+    void PluginEditor::notifyHostStateChanged()
+    {
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    }
+
+    void PluginEditor::toggleTooltips()
+    {
+        const int now = tooltipOn.load() != 0 ? 0 : 1;
+        tooltipOn.store (now);
+        // A settings file that cannot be written leaves the switch changed for this process only.
+        PresetStore::writeGlobalSetting (tooltipSettingKey, now);
+
+        toastDeadline = 0;
+        repaint (helpBarArea());
+        gui.repaint();
+    }
+
+    //==============================================================================
+    void PluginEditor::timerCallback (int timerID)
+    {
+        if (timerID == displayTimer)
+        {
+            if (areaOf (displayForEditor()) != lastDisplayArea)
+                applySizeLimits();
+            return;
+        }
+
+        if (timerID != mainTimer)
+            return;
+
+        if (const int generation = processor.stateGeneration.load(); generation != seenGeneration)
+        {
+            seenGeneration = generation;
+            baseline = processor.getBaseline();
+            if (baseline.empty())
+                baseline = processor.abCompare.baselines[(size_t) juce::jlimit (0, 1, processor.abCompare.live)];
+
+            // The loaded name goes to the bank bar and the browser, when they are built.
+            storeWindowWidth();
+            repaint();
+        }
+
+        updateMovedDot();
+
+        if (toastActive && ! isToastShowing())
+        {
+            toastActive = false;
+            repaint (helpBarArea());
+        }
+
+        if (copyFlashDeadline != 0 && ! MillisecondClock::isPending (copyFlashDeadline))
+        {
+            copyFlashDeadline = 0;
+            copyButton.repaint();
+        }
+
+        syncAboutOverlay();
+    }
+}

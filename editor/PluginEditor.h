@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+#include "editor/PluginGUI.h"
+#include "editor/VersionWindowGui.h"
+#include "ui/InlineMenu.h"
+#include "ui/VORNFontLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+
+namespace vorn
+{
+    /** The plug-in's editor window: a top strip (bank bar, A/B, Copy and Menu buttons) over the
+        control panel, with the preset browser, the inline menu and the about box on top.
+
+        Geometry: a fixed 1000 : 540 ratio; heights in a 540-unit space (a 40-unit strip over
+        the 500-unit panel, whose bottom 40 units are the help bar), strip children in a
+        2000 x 1080 design space (setDesignBounds). The width is stored in the processor's state
+        on every resize and restored when the editor opens; the limits follow the display the
+        window is on (90 % of it, at most 2000 wide), checked every 500 ms.
+
+        Toasts (showToast) are drawn over every child in the help bar. The about box opens over
+        a blurred picture of the editor with the other children hidden, and closes with them
+        restored. The bank bar and the browser are optional children: everything works while
+        they are absent. Message thread only. */
+    class PluginEditor : public juce::AudioProcessorEditor,
+                         public juce::MultiTimer
+    {
+    public:
+        explicit PluginEditor (PluginProcessor&);
+        ~PluginEditor() override;
+
+        /** A strip button whose face is painted by drawFace inside its box. */
+        class StripButton : public juce::Button
+        {
+        public:
+            explicit StripButton (const juce::String& name) : juce::Button (name) {}
+            void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+            std::function<void (juce::Graphics&, juce::Rectangle<float>)> drawFace;
+        };
+
+        /** The Menu button: a box with three bars. */
+        class MenuButton : public juce::Button
+        {
+        public:
+            explicit MenuButton (const juce::String& name) : juce::Button (name) {}
+            void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+        };
+
+        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
+        void resized() override;
+        void moved() override;
+        void mouseDown (const juce::MouseEvent&) override;
+        int getControlParameterIndex (juce::Component&) override;
+        void timerCallback (int timerID) override;
+
+        void showToast (const juce::String& text, int milliseconds);
+        bool isToastShowing() const;
+        /** True when text fits the help bar in its font (at most its box's height and width). */
+        bool fitsHelpBar (const juce::String& text) const;
+
+        /** Places a child at (x, y, w, h) of the 2000 x 1080 design space. */
+        void setDesignBounds (juce::Component& child, int x, int y, int w, int h);
+
+        void storeWindowWidth();
+        int initialWidth();
+        /** 90 % of the display's user area at the fixed ratio, at most 2000; an empty area (no
+            display at all) puts no cap below 2000. nullptr: the bounding box of all displays. */
+        static int maxWidthForDisplay (const juce::Displays::Display* display);
+        void applySizeLimits();
+        const juce::Displays::Display* displayForEditor() const;
+
+        void toggleAbout();
+        void syncAboutOverlay();
+        void hideChildrenForOverlay (bool restore);
+
+        void captureBaseline();
+        void updateMovedDot();
+
+        juce::String hoverHelpText();
+
+        void showMenu();
+        void handleMenuResult (int id);
+        void toggleTooltips();
+        /** The user guide of a language code ("EN", "DE_D", ...); empty without a documents folder. */
+        static juce::File guideFileFor (const juce::String& code);
+        void openGuide (const juce::File& file);
+        void setDefaultSize();
+        void notifyHostStateChanged();
+
+        /** Shows rows (one page) or pages in the inline menu, anchored at point in anchor's
+            coordinates, inside the window above the help bar. */
+        void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Item> rows,
+                             std::function<void (int)> callback);
+        void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
+                             std::function<void (int)> callback);
+
+        juce::Rectangle<int> helpBarArea() const;
+        juce::Rectangle<int> stripArea() const;
+        int stripHeight() const;
+
+        enum TimerIds { mainTimer = 0, displayTimer = 4 };
+
+        // Members, in construction order.
+        const bool freshInstance;
+        std::unique_ptr<juce::Component> browser;   // the preset browser, when built
+        std::unique_ptr<juce::Component> bankBar;   // the bank bar, when built
+        InlineMenu inlineMenu;
+        juce::String menuHoverText;
+        std::map<juce::String, float> baseline;
+        float scale = 1.0f;
+        juce::String toastText;
+        juce::uint32 toastDeadline = 0;
+        bool toastActive = false;
+        int seenGeneration = 0;
+        juce::Rectangle<int> lastDisplayArea;
+        MenuButton menuButton { "Menu" };
+        StripButton abButton { "A/B" };
+        StripButton copyButton { "Copy" };
+        juce::uint32 copyFlashDeadline = 0;
+        PluginProcessor& processor;
+        std::shared_ptr<VORNFontLookAndFeel> fontLookAndFeel;
+        PluginGUI gui;
+        VersionWindowGui aboutBox;
+        juce::Image blurredSnapshot;
+        juce::Array<juce::Component*> hiddenChildren;
+
+    private:
+        void clearButtonFocus (juce::Component& c);
+        void clearCallbacksIntoThis();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+    };
+}

@@ -1,0 +1,12 @@
+# The LV2 editor inside a third-party host: jalv's GTK front end embeds it on a private X server.
+add_test(NAME Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_shows_editor.sh
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES TIMEOUT 120)
+
+# The Standalone app with its editor open and idle stays under 2 % of one core over 30 s.
+add_test(NAME Editor.StandaloneIdleCpu
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/standalone_idle_cpu.sh
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>" 30 2)
+# Measured alone: other tests running beside it would load the caches and the scheduler.
+set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

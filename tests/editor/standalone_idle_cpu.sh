@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The CPU that the Standalone app takes with its editor open and idle, on a private X server,
+# over 30 s (user + system time of the process, as a share of one core). Prints the figure and
+# fails above the limit (default 2 %).
+#
+# Usage: standalone_idle_cpu.sh STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT]
+set -uo pipefail
+
+app="${1:?usage: $0 STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT]}"
+seconds="${2:-30}"
+limit="${3:-2}"
+
+if [ -z "${VORN_UNDER_XVFB:-}" ]; then
+    export VORN_UNDER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/app.log" ] && { echo "--- app.log"; tail -n 30 "$work/app.log"; } >&2
+    exit 1
+}
+
+command -v xwininfo >/dev/null || fail "xwininfo is missing (scripts/install-deps.sh installs x11-utils)"
+[ -x "$app" ] || fail "$app is not a built Standalone app"
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME"
+
+"$app" > "$work/app.log" 2>&1 &
+app_pid=$!
+
+# The app's window (its own title bar and notice above the 1000 x 540 editor), on screen.
+shown=""
+for _ in $(seq 150); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the app exited"
+    id="$(xwininfo -root -tree 2>/dev/null | awk '/"Vorn": \("Vorn"/ { print $1; exit }')"
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
+        shown=yes
+        break
+    fi
+    sleep 0.2
+done
+[ -n "$shown" ] || fail "the app's window did not show within 30 s"
+xwininfo -id "$id" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' '; echo
+
+# Start-up work (typeface parsing, the first paints, the audio device scan) ends soon after the
+# window shows; measure from a little later.
+sleep 3
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+hz="$(getconf CLK_TCK)"
+before="$(ticks)"
+sleep "$seconds"
+kill -0 "$app_pid" 2>/dev/null || fail "the app exited while measured"
+after="$(ticks)"
+
+percent="$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
+echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s (limit ${limit} %)"
+awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"
