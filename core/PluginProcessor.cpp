@@ -419,6 +419,11 @@ void PluginProcessor::timerCallback (int timerID)
     if (! latencyFollowsTheAudioThread())
     {
         // Skipped while a prepare runs on another thread; the next tick reports it.
+        // A VST3 host hears of the change through JUCE's restartComponent, on JUCE's message
+        // thread. On Linux that is the host's UI thread only once an editor has attached the
+        // host's run loop (JUCE then moves its message thread, and this timer, there); JUCE
+        // gives the plug-in no other way to that loop, so until then the host is told from
+        // JUCE's own message thread.
         const juce::ScopedTryLock latency (latencyLock);
         if (latency.isLocked())
         {
