@@ -87,6 +87,9 @@ namespace vorn
         // Every pixel is painted here: nothing behind the panel needs painting when it repaints.
         setOpaque (true);
 
+        bypassButton.setName (ParamIDs::bypass);
+        matchButton.setName (ParamIDs::match);
+
         auto& tree = processor.getValueTreeState();
 
         // The undo manager is the tree's own (it has none: the host keeps the undo history).
@@ -286,9 +289,11 @@ namespace vorn
 
     juce::Rectangle<float> PluginGUI::designToPixels (float x, float y, float w, float h) const
     {
-        const float sx = (float) getWidth() / designWidth;
-        const float sy = verticalScale();
-        return { x * sx, y * sy, w * sx, h * sy };
+        // Multiplied first, so that a whole pixel in design units truncates to itself.
+        const float W = (float) getWidth();
+        const float halfH = 0.5f * (float) getHeight();
+        const float P = (float) processor.panelDesignHeight;
+        return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
     }
 
     void PluginGUI::setPanelBounds (juce::Component& c, int x, int y, int w, int h)
@@ -546,14 +551,7 @@ namespace vorn
         if (n == segmentArc.lastHitCount)
             return;
 
-        // The latest safe hit of the last 64: the largest position up to 90 %, at least 10 %.
-        float best = 0.1f;
-        for (int i = juce::jmax (n - 64, 0); i < n; ++i)
-        {
-            const float v = processor.getHoldHit (i);
-            if (v <= 0.9f && v > best)
-                best = v;
-        }
+        const float best = safeSegmentFromHits (n, [this] (int i) { return processor.getHoldHit (i); });
 
         if (segmentArc.getValue() < 0.0f || std::abs (best - segmentArc.getValue()) >= 0.01f)
             segmentArc.setValue (best);
@@ -577,6 +575,19 @@ namespace vorn
         }
 
         return look;
+    }
+
+    float PluginGUI::safeSegmentFromHits (int hitCount, const std::function<float (int)>& hitAt)
+    {
+        // The largest position of the last 64 hits that is at most 90 %, and never below 10 %.
+        float best = 0.1f;
+        for (int i = juce::jmax (hitCount - 64, 0); i < hitCount; ++i)
+        {
+            const float v = hitAt (i);
+            if (v <= 0.9f && v > best)
+                best = v;
+        }
+        return best;
     }
 
     bool PluginGUI::isAudioIdle() const

@@ -94,6 +94,11 @@ namespace vorn
             blocks) by the editor's millisecond clock. */
         bool isAudioIdle() const;
 
+        /** The segment arc's value from the hold stage's hits (hit i read through hitAt, i from
+            0 to hitCount - 1): the largest of the last 64 positions that is at most 0.9, and
+            never below 0.1. */
+        static float safeSegmentFromHits (int hitCount, const std::function<float (int)>& hitAt);
+
         /** A typed value label: a text that starts with a sign, a point or a digit and holds a
             digit sets its knob, as one host gesture; anything else is dropped. The label shows
             the knob's value again either way. */
