@@ -14,6 +14,7 @@ set(VORN_THREAD_TEST_SOURCES
     core/ProcessorTest.cpp
     core/SettingsFileTest.cpp
     core/StateChunkTest.cpp
+    editor/ControlPanelAudioThreadTest.cpp
     editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     engine/ModelLatencyTest.cpp)
@@ -40,6 +41,8 @@ set(VORN_THREAD_TESTS
     # Parameter listeners on other threads while stateLock is held.
     PresetValues.ParameterListenersNeverWaitForTheStateLock
     PresetValues.BaselineWriteBackIsRefusedAfterANewerRestore
+    # The control panel's scope and meters while another thread runs audio.
+    ControlPanelAudioThread.*
     # Meters: the audio thread raises a peak the editor takes.
     AtomicPeak.ATakenPeakNeverComesBackWhileTheAudioThreadRaises
     # A preset replaced by another program while it is read; a settings file read on a

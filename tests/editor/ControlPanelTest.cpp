@@ -767,3 +767,58 @@ namespace
         EXPECT_GT (image.getPixelAt (edge.x, edge.y).getBrightness(), edgeOff + 0.25f) << "on: the running light on the edge";
     }
 }
+
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    TEST (ControlPanelAudioThreadCost, BlocksTakeOnlyTheCallbackLockAndAllocateNothingWhileThePanelReads)
+    {
+        // The panel copies the scope, takes the peaks and reads the hold hits and the heartbeat
+        // as fast as it can while the audio thread runs blocks: everything between them is
+        // atomics, so the audio thread takes no lock but the processor's callback lock (one per
+        // block, as a prepare does) and allocates nothing.
+        PanelRig rig;
+        auto& gui = rig.gui();
+        rig.host.setParameter (ParamIDs::hold, 2.0f);
+        rig.host.playHead().playing = true;
+        rig.renderSine (0.5f, 40);   // warmed up
+
+        constexpr int blocks = 400;
+        std::atomic<bool> done { false };
+        std::size_t locks = 0, allocations = 0;
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> b (2, 512);
+            for (int i = 0; i < 512; ++i)
+                b.setSample (0, i, 0.5f * (float) std::sin (0.06 * i));
+            b.copyFrom (1, 0, b, 0, 0, 512);
+
+            LockCounter lockCounter;
+            AllocationCounter allocationCounter;
+            for (int k = 0; k < blocks; ++k)
+                rig.host.processBlock (b);
+            locks = lockCounter.locks();
+            allocations = allocationCounter.allocations();
+            done = true;
+        });
+
+        int ticks = 0;
+        while (! done.load())
+        {
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            gui.timerCallback (PluginGUI::controlStateTimer);
+            ++ticks;
+        }
+        audio.join();
+
+        EXPECT_GT (ticks, 10);
+        EXPECT_EQ (locks, (std::size_t) blocks) << "one callback lock a block, nothing else";
+        EXPECT_EQ (allocations, 0u);
+    }
+}
