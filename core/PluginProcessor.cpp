@@ -103,25 +103,24 @@ void PluginProcessor::writeMissingDefault()
 
 PluginProcessor::~PluginProcessor()
 {
+    // A wrapper may destroy the processor on its own thread while the message thread runs one
+    // of its callbacks (the timer, the A/B seeding that a restore on another thread left, the
+    // parameter tree's own timer). Stopping and cancelling do not wait for a callback already
+    // running, so the message thread is paused until the last member is gone, but never waited
+    // for without bound: a host may destroy an instance on a thread that its message thread is
+    // waiting for.
+    destructionPause.emplace (destructionWaitMs);
+
+    stopTimer (mainTimer);
+
     {
-        // A wrapper may destroy the processor on its own thread while the message thread runs
-        // one of its callbacks (the timer, or the A/B seeding that a restore on another thread
-        // left). Stopping and cancelling do not wait for a callback already running, so the
-        // message thread is paused around them, but never waited for without bound: a host
-        // may destroy an instance on a thread that its message thread is waiting for.
-        const vorn::MessageThreadPause pause (destructionWaitMs);
-
-        stopTimer (mainTimer);
-
-        {
-            const juce::ScopedLock lock (stateLock);
-            cancelPendingSeeding();
-        }
-
-        // When the message thread did not pause in time, a callback of ours may still be
-        // inside: it is waited for, again for a bounded time.
-        callbackGate.close (std::chrono::milliseconds (pause.holds() ? 0 : destructionWaitMs));
+        const juce::ScopedLock lock (stateLock);
+        cancelPendingSeeding();
     }
+
+    // When the message thread did not pause in time, a callback of ours may still be inside:
+    // it is waited for, again for a bounded time.
+    callbackGate.close (std::chrono::milliseconds (destructionPause->holds() ? 0 : destructionWaitMs));
 }
 
 const juce::String PluginProcessor::getName() const
@@ -420,6 +419,11 @@ void PluginProcessor::timerCallback (int timerID)
     if (! latencyFollowsTheAudioThread())
     {
         // Skipped while a prepare runs on another thread; the next tick reports it.
+        // A VST3 host hears of the change through JUCE's restartComponent, on JUCE's message
+        // thread. On Linux that is the host's UI thread only once an editor has attached the
+        // host's run loop (JUCE then moves its message thread, and this timer, there); JUCE
+        // gives the plug-in no other way to that loop, so until then the host is told from
+        // JUCE's own message thread.
         const juce::ScopedTryLock latency (latencyLock);
         if (latency.isLocked())
         {

@@ -3,6 +3,7 @@
 #include "core/AbCompare.h"
 #include "core/CallbackGate.h"
 #include "core/EngineBinding.h"
+#include "core/MessageThreadPause.h"
 #include "core/PresetRecord.h"
 #include "engine/AudioEngine.h"
 
@@ -134,6 +135,13 @@ public:
         PluginProcessor& owner;
     };
 
+private:
+    /** Declared first, so destroyed last: a destructor on another thread keeps the message
+        thread paused here until every member is gone, the parameter tree (whose own timer
+        runs there) included. */
+    std::optional<vorn::MessageThreadPause> destructionPause;
+
+public:
     /** Heartbeat: the editor tells that audio has stopped from these. */
     std::atomic<juce::uint32> lastBlockTimeMs { 0 };
     std::atomic<int> blockDurationMs { 0 };

@@ -109,16 +109,6 @@ private:
         if (sections_ == 0 || numSamples <= 0)
             return;
 
-        // The states live in locals for the whole run.
-        const auto used = (std::size_t) sections_;
-        double z0[lanes][(std::size_t) maxSections], z1[lanes][(std::size_t) maxSections];
-        for (std::size_t l = 0; l < lanes; ++l)
-            for (std::size_t m = 0; m < used; ++m)
-            {
-                z0[l][m] = state[l][m][0];
-                z1[l][m] = state[l][m][1];
-            }
-
         for (int k = 0; k < numSamples + sections_ - 1; ++k)
         {
             const int first = k - numSamples + 1 > 0 ? k - numSamples + 1 : 0;
@@ -130,16 +120,12 @@ private:
                 const int t = k - m;
 
                 for (std::size_t l = 0; l < lanes; ++l)
-                    x[l][t] = step (s, z0[l][m], z1[l][m], x[l][t]);
+                {
+                    auto& z = state[l][(std::size_t) m];
+                    x[l][t] = step (s, z[0], z[1], x[l][t]);
+                }
             }
         }
-
-        for (std::size_t l = 0; l < lanes; ++l)
-            for (std::size_t m = 0; m < used; ++m)
-            {
-                state[l][m][0] = z0[l][m];
-                state[l][m][1] = z1[l][m];
-            }
     }
 
     std::array<BiquadCoefficients, (std::size_t) maxSections> sections {};

@@ -8,6 +8,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
     browser/BrowserIndexTest.cpp
+    browser/ProcessorLoadedPresetTest.cpp
     core/AbCompareTest.cpp
     core/PresetFileTest.cpp
     core/PresetValuesTest.cpp
@@ -36,6 +37,7 @@ set(VORN_THREAD_TESTS
     LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
     # The latency measurement of a rate, shared by instances that prepare at once.
     LatencyTable.InstancesPreparingAtOnceWaitForOneMeasurement
+    # Latency reported by the timer or a prepare, one at a time.
     Processor.TheTimerReportsNoLatencyWhileAPrepareRuns
     Processor.PreparesOnAHostThreadWhileTheTimerRuns
     # Parameter listeners on other threads while stateLock is held.
@@ -43,6 +45,8 @@ set(VORN_THREAD_TESTS
     PresetValues.BaselineWriteBackIsRefusedAfterANewerRestore
     # The control panel's scope and meters while another thread runs audio.
     ControlPanelAudioThread.*
+    # The loaded preset's file, time and name, written by one thread while another reads them.
+    ProcessorLoadedPresetTest.FileTimeAndNameAreReadAtOneMoment
     # Meters: the audio thread raises a peak the editor takes.
     AtomicPeak.ATakenPeakNeverComesBackWhileTheAudioThreadRaises
     # A preset replaced by another program while it is read; a settings file read on a
