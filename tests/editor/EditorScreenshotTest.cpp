@@ -82,7 +82,7 @@ namespace
                               { ParamIDs::mix, 15 } }, {} },
             { "editor-sp1200.png", { { ParamIDs::model, 1 }, { ParamIDs::hold, 1 }, { ParamIDs::holdRate, 4 },
                                      { ParamIDs::holdSegment, 65 }, { ParamIDs::output, -2 } }, ParamIDs::model },
-            { "editor-m93.png", { { ParamIDs::model, 2 }, { ParamIDs::multiply, 1 }, { ParamIDs::input, 4.5f },
+            { "editor-m93.png", { { ParamIDs::model, 2 }, { ParamIDs::multiply, 1 }, { ParamIDs::input, 3 },
                                   { ParamIDs::match, 1 } }, ParamIDs::match },
             { "editor-zx.png", { { ParamIDs::model, 3 }, { ParamIDs::zxChannels, 1 }, { ParamIDs::hold, 2 },
                                  { ParamIDs::division, 7 }, { ParamIDs::holdSegment, 40 }, { ParamIDs::input, 6 },
