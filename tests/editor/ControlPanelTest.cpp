@@ -822,3 +822,35 @@ namespace
         EXPECT_EQ (allocations, 0u);
     }
 }
+
+#include "editor/ControlHelp.h"
+#include "editor/HelpFontFit.h"
+#include "ui/TextFitting.h"
+#include "ui/Typefaces.h"
+
+namespace
+{
+    TEST (ControlPanelHelp, TheBarsFontIsFittedOnceToEveryTextThePanelCanShow)
+    {
+        // ctest runs this in a process of its own: this panel is the process's first.
+        PanelRig rig;
+        const auto texts = vorn::everyHelpTextFor (PluginGUI::controlNames(), rig.host.processor());
+        const float fitted = vorn::fitHelpFontHeight (vorn::helpBarReferenceBox(), texts, juce::Font (vorn::boldTypeface()));
+        EXPECT_FLOAT_EQ (rig.gui().helpFontHeight, fitted);
+
+        // The longest texts take both lines of the bar at the panel's own scale.
+        const auto box = rig.gui().helpTextArea();
+        const auto font = vorn::uiFont (rig.gui().helpBarScale() * rig.gui().helpFontHeight, true);
+        int twoLines = 0;
+        for (const auto& t : texts)
+        {
+            const auto layout = vorn::layoutTextInBox (t, font, box.getWidth(), juce::Colours::white, juce::Justification::topLeft);
+            EXPECT_LE (layout.getHeight(), box.getHeight() + 0.5f) << t;
+            twoLines += layout.getNumLines() == 2 ? 1 : 0;
+        }
+        EXPECT_GT (twoLines, 0);
+
+        PanelRig second;
+        EXPECT_EQ (second.gui().helpFontHeight, rig.gui().helpFontHeight) << "one fit per process";
+    }
+}
