@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vorn
@@ -21,5 +22,14 @@ namespace vorn
             onResult receives the chosen id later (a dismissed menu calls nothing). */
         virtual void showInlineMenu (juce::Component& anchorComponent, juce::Point<int> anchor,
                                      std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult) = 0;
+
+        /** Where the last inline menu opened (its anchor, after the editor's rounding and
+            clamping), in component's coordinates; nothing when the editor cannot say. A menu
+            opened from a menu entry opens there too. */
+        virtual std::optional<juce::Point<int>> lastInlineMenuAnchorIn (juce::Component& component)
+        {
+            juce::ignoreUnused (component);
+            return std::nullopt;
+        }
     };
 }

@@ -95,13 +95,14 @@ namespace vorn
         g.drawText (text, x, 0, juce::jmax (0, right - x), h, juce::Justification::centredLeft, true);
     }
 
-    void CatModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+    void CatModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
     {
         if (owner == nullptr)
             return;
 
-        // A press that the long-press handler already turned into a menu is ignored here, and
-        // a popup-menu click opens the folder menu after the selection, with the context menus.
+        // Releasing a long press that already opened the menu is not also a click.
+        if (owner->catsHold.swallowsClick (e))
+            return;
 
         owner->folderListLast = true;
 
@@ -120,5 +121,26 @@ namespace vorn
         }
 
         owner->cats.selectRow (row);
+
+        if (e.mods.isPopupMenu())
+            owner->showCatMenu (row, e);
+    }
+
+    void CatModel::backgroundClicked (const juce::MouseEvent& e)
+    {
+        if (owner != nullptr && e.mods.isPopupMenu())
+            owner->showCatMenu (-1, e);
+    }
+
+    juce::var CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
+    {
+        if (owner == nullptr || rows.size() != 1)
+            return {};
+
+        const auto i = rows[0] - 2;
+        if (i < 1 || i >= owner->folders.size())
+            return {};
+
+        return CatListBox::folderMarker + owner->folders[i].getFullPathName();
     }
 }

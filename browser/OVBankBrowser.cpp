@@ -5,11 +5,13 @@
 #include "browser/OVBankBar.h"
 #include "core/BankFolders.h"
 #include "core/Favourites.h"
+#include "core/ParamIDs.h"
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
 #include "core/SavePlanning.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
+#include "presets/BankDisk.h"
 #include "ui/MillisecondClock.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
@@ -93,8 +95,28 @@ namespace vorn
         cats.setModel (&catModel);
         files.setModel (this);
 
-        // A long press on either list is routed through the lists' own click handling; the
-        // press-and-hold listeners attach here.
+        // A long press on either list becomes a popup-menu click on the row under it (or on the
+        // list's empty area), so it opens the same menu as a right-click.
+        filesHold.onHold = [this] (const juce::MouseEvent& e)
+        {
+            const auto at = e.getEventRelativeTo (&files).getPosition();
+            const auto row = files.getRowContainingPosition (at.x, at.y);
+            if (juce::isPositiveAndBelow (row, getNumRows()))
+                listBoxItemClicked (row, e);
+            else
+                backgroundClicked (e);
+        };
+        filesHold.attachTo (files);
+        catsHold.onHold = [this] (const juce::MouseEvent& e)
+        {
+            const auto at = e.getEventRelativeTo (&cats).getPosition();
+            const auto row = cats.getRowContainingPosition (at.x, at.y);
+            if (juce::isPositiveAndBelow (row, catModel.getNumRows()))
+                catModel.listBoxItemClicked (row, e);
+            else
+                catModel.backgroundClicked (e);
+        };
+        catsHold.attachTo (cats);
 
         cats.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &cats); };
         files.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &files); };
@@ -107,6 +129,8 @@ namespace vorn
                 cats.repaint();
             }
         };
+        cats.onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
+        cats.acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
         cats.onSelectedRowChanged = [this] (int row)
         {
             folderListLast = true;
@@ -262,6 +286,8 @@ namespace vorn
             }
         }
 
+        filesHold.detach();
+        catsHold.detach();
         starButton.setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);
     }
@@ -865,9 +891,488 @@ namespace vorn
             return true;
         }
 
-        // The rest of the key map (moving between the lists and the search field, Return to
-        // load, Ctrl+S, Delete) belongs to the browser's input handling.
+        return handleListKey (key, source);
+    }
+
+    //==============================================================================
+    // Input: the key map beyond the panels, focus, the click outside, drag and drop, and the
+    // two context menus.
+
+    bool OVBankBrowser::keyStateChanged (bool)
+    {
+        return isVisible() && isPanelShowing();
+    }
+
+    bool OVBankBrowser::handleListKey (const juce::KeyPress& key, juce::Component* source)
+    {
+        const auto code = key.getKeyCode();
+        const auto mods = key.getModifiers().withoutMouseButtons();
+        auto plain = [&] (int keyCode) { return code == keyCode && mods == juce::ModifierKeys(); };
+
+        if (source == &searchBox)
+        {
+            if (plain (juce::KeyPress::returnKey) || plain (juce::KeyPress::downKey))
+            {
+                focusResults (true);
+                return true;
+            }
+
+            return false;
+        }
+
+        const bool isS = code < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 's';
+        if (isS && mods == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))
+        {
+            doSave (false);
+            return true;
+        }
+
+        if (isS && mods == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier))
+        {
+            doSave (true);
+            return true;
+        }
+
+        if (plain (juce::KeyPress::deleteKey) || plain (juce::KeyPress::backspaceKey))
+        {
+            // Delete in the folder list takes the folder, and so does Delete in an empty preset list.
+            if (source == &cats)
+                folderListLast = true;
+            else if (source == &files)
+                folderListLast = rows.isEmpty();
+
+            doDelete();
+            return true;
+        }
+
+        if (source == &files)
+        {
+            if (plain (juce::KeyPress::upKey))
+            {
+                if (view == 2 && (files.getSelectedRow() == 0 || rows.isEmpty()))
+                {
+                    searchBox.grabKeyboardFocus();
+                    return true;
+                }
+
+                return false;
+            }
+
+            if (plain (juce::KeyPress::returnKey))
+            {
+                loadRow (files.getSelectedRow(), true);
+                return true;
+            }
+
+            if (plain (juce::KeyPress::leftKey))
+            {
+                if (cats.getSelectedRow() < 0)
+                    cats.selectRow (categoryRowForView());
+
+                cats.grabKeyboardFocus();
+                folderListLast = true;
+                files.deselectAllRows();
+                return true;
+            }
+
+            return false;
+        }
+
+        if (source == &cats)
+        {
+            if (plain (juce::KeyPress::rightKey) || plain (juce::KeyPress::returnKey))
+            {
+                focusResults (true);
+                loadRow (files.getSelectedRow(), false);
+                return true;
+            }
+        }
+
         return false;
+    }
+
+    int OVBankBrowser::categoryRowForView() const
+    {
+        return view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2;
+    }
+
+    void OVBankBrowser::focusCategories()
+    {
+        if (cats.getSelectedRow() < 0)
+            cats.selectRow (categoryRowForView());
+
+        cats.grabKeyboardFocus();
+        folderListLast = true;
+    }
+
+    void OVBankBrowser::focusResults (bool selectFirst)
+    {
+        if (selectFirst && files.getSelectedRow() < 0 && ! rows.isEmpty())
+            files.selectRow (0);
+
+        files.grabKeyboardFocus();
+        folderListLast = false;
+        showInfo (files.getSelectedRow());
+    }
+
+    void OVBankBrowser::syncOutsideCatcher()
+    {
+        auto* parent = getParentComponent();
+
+        if (isVisible() && parent != nullptr)
+        {
+            catcher.stopWaiting();
+            catcher.guardUntil = 0;
+
+            const bool added = catcher.getParentComponent() != parent;
+            const bool shown = ! catcher.isVisible();
+            if (added)
+                parent->addChildComponent (catcher);
+
+            catcher.setBounds (parent->getLocalBounds());
+            catcher.setVisible (true);
+
+            if (added || shown)
+            {
+                catcher.toFront (false);
+                toFront (false);
+            }
+
+            return;
+        }
+
+        if (catcher.getParentComponent() != nullptr && catcher.isGuarding())
+        {
+            // The click that closed the browser, and any click right after it, still lands here.
+            catcher.waitForGuard();
+            return;
+        }
+
+        catcher.stopWaiting();
+        catcher.guardUntil = 0;
+        catcher.setVisible (false);
+    }
+
+    //==============================================================================
+    bool OVBankBrowser::isInsideBank (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) && BankDisk::liesInside (juce::File (path), PresetStore::bankRoot());
+    }
+
+    void OVBankBrowser::handleDrop (const juce::String& description, int row)
+    {
+        const bool isFolder = CatListBox::isFolderDescription (description);
+        const auto path = CatListBox::pathOf (description);
+
+        // The folder list only accepts these; a drop from anywhere else changes nothing.
+        if (! isInsideBank (path))
+        {
+            setStatus ("Only presets and folders of the preset bank can be dropped here. Nothing was changed.");
+            return;
+        }
+
+        const juce::File file (path);
+        const auto name = baseName (file);
+
+        if (row == 0)
+        {
+            if (isFolder)
+            {
+                setStatus ("Folders cannot be favorites. Star the presets inside it instead.");
+                return;
+            }
+
+            if (! file.existsAsFile())
+            {
+                setStatus ("\"" + name + "\" is gone (deleted or moved outside " + ParamIDs::productName + "). It was not starred.");
+                markGone (file);
+                rebuildLists();
+                return;
+            }
+
+            const auto key = PresetStore::favouriteKeyFor (file);
+            if (key.isNotEmpty() && indexOfIgnoringCase (PresetStore::loadFavourites(), key) >= 0)
+            {
+                setStatus ("\"" + name + "\" is already a favorite. Click its star to remove it.");
+                return;
+            }
+
+            juce::String error;
+            PresetStore::toggleFavourite (file, error);
+            if (error.isNotEmpty())
+            {
+                setStatus (error);
+                return;
+            }
+
+            reloadFavourites();
+            if (view == 1 || view == 2)
+                rebuildViewLater();
+
+            files.repaint();
+            cats.repaint();
+            setStatus ("\"" + name + "\" is now a favorite; the file did not move.");
+            return;
+        }
+
+        if (row == 1)
+        {
+            setStatus ("Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
+            return;
+        }
+
+        // Any other row, -1 below the last one included: the moves check the index themselves.
+        if (isFolder)
+            moveFolder (path, row - 2);
+        else
+            movePreset (path, row - 2);
+    }
+
+    //==============================================================================
+    void OVBankBrowser::backgroundClicked (const juce::MouseEvent& e)
+    {
+        if (e.mods.isPopupMenu())
+            showFileMenu (-1, e);
+    }
+
+    std::vector<InlineMenu::Item> OVBankBrowser::buildFileMenuItems (int row) const
+    {
+        const bool valid = juce::isPositiveAndBelow (row, rows.size());
+
+        juce::String header;
+        if (valid)
+            header = baseName (rows[row]);
+        else if (view == 1 || view == 2)
+            header = viewTitle();
+        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
+            header = folders[selectedFolder].getFileName();
+
+        const auto fileManager = Platform::fileManagerName();
+
+        return {
+            InlineMenu::makeHeader (header),
+            InlineMenu::makeItem (1, "Load preset", valid),
+            InlineMenu::makeSeparator(),
+            InlineMenu::makeItem (2, "Save here...", view == 0),
+            InlineMenu::makeItem (3, "Rename...", valid),
+            InlineMenu::makeItem (7, "Edit description and tags...", valid),
+            InlineMenu::makeItem (8, "Tags", valid),
+            InlineMenu::makeItem (4, "Delete", valid),
+            InlineMenu::makeSeparator(),
+            InlineMenu::makeItem (6, "Save these settings as the startup default"),
+            InlineMenu::makeSeparator(),
+            InlineMenu::makeItem (5, "Show in " + fileManager),
+        };
+    }
+
+    void OVBankBrowser::showFileMenu (int row, const juce::MouseEvent& e)
+    {
+        FileMenuContext context;
+        context.valid = juce::isPositiveAndBelow (row, rows.size());
+        context.file = context.valid ? rows[row] : juce::File();
+        if (view == 1 || view == 2)
+            context.folder = PresetStore::bankRoot();
+        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
+            context.folder = folders[selectedFolder];
+        context.press = ListPress (e, files);
+
+        juce::Component::SafePointer<OVBankBrowser> safe (this);
+        showMenuAt (e, buildFileMenuItems (row), [safe, context] (int id)
+        {
+            if (safe != nullptr)
+                safe->handleFileMenuResult (id, context);
+        });
+    }
+
+    bool OVBankBrowser::reselectForMenu (const juce::File& file, const juce::String& consequence)
+    {
+        // The list may have been rebuilt while the menu was open: act on the preset the menu was
+        // opened for, at whatever row it has now, or say that it is gone.
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            if (samePath (rows[i], file))
+            {
+                if (files.getSelectedRow() != i || files.getNumSelectedRows() != 1)
+                    files.selectRow (i);
+
+                return true;
+            }
+        }
+
+        if (file.existsAsFile())
+            setStatus ("\"" + baseName (file) + "\" is no longer in this list; " + consequence + ".");
+        else
+            setStatus (missingFileText (file, consequence));
+
+        return false;
+    }
+
+    void OVBankBrowser::handleFileMenuResult (int id, const FileMenuContext& context)
+    {
+        switch (id)
+        {
+            case 1:
+                if (context.valid)
+                {
+                    int i = -1;
+                    for (int r = 0; r < rows.size() && i < 0; ++r)
+                        if (samePath (rows[r], context.file))
+                            i = r;
+
+                    if (i < 0)
+                        setStatus (missingFileText (context.file, "nothing loaded"));
+                    else
+                        loadRow (i, true);
+                }
+                break;
+
+            case 2:
+                doSave (true);
+                break;
+
+            case 3:
+                if (context.valid && reselectForMenu (context.file, "nothing renamed"))
+                {
+                    folderListLast = false;
+                    doRename();
+                }
+                break;
+
+            case 4:
+                if (context.valid && reselectForMenu (context.file, "nothing deleted"))
+                {
+                    folderListLast = false;
+                    doDelete();
+                }
+                break;
+
+            case 5:
+                revealInFileManager (context.valid ? context.file : context.folder);
+                break;
+
+            case 6:
+                saveAsStartupDefault();
+                break;
+
+            case 7:
+                if (context.valid && reselectForMenu (context.file, "nothing changed"))
+                    doEditMetadata();
+                break;
+
+            case 8:
+                if (context.valid)
+                {
+                    // The tag menu opens where the file menu did.
+                    std::optional<juce::Point<int>> anchor;
+                    if (auto* editor = findEditor())
+                        anchor = editor->lastInlineMenuAnchorIn (files);
+
+                    const auto event = anchor.has_value() ? context.press.toEventAt (anchor->toFloat()) : context.press.toEvent();
+                    if (event.has_value())
+                        showTagMenu (context.file, *event);
+                }
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    std::vector<InlineMenu::Item> OVBankBrowser::buildCatMenuItems (int row) const
+    {
+        const auto fileManager = Platform::fileManagerName();
+
+        if (row == 0 || row == 1)
+            return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
+                     InlineMenu::makeItem (4, "Show preset bank in " + fileManager) };
+
+        const bool isFolder = row >= 3 && row - 2 < folders.size();
+        const auto folder = isFolder ? folders[row - 2] : juce::File();
+
+        std::vector<InlineMenu::Item> items { InlineMenu::makeHeader (isFolder ? folder.getFileName() : juce::String ("Preset bank")),
+                                              InlineMenu::makeItem (1, "New folder...") };
+        if (isFolder)
+        {
+            int presets = 0, others = 0;
+            PresetStore::countFolderContents (folder, presets, others);
+            items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
+            items.push_back (InlineMenu::makeItem (3, presets > 0 ? "Delete folder (" + juce::String (presets) + " presets)..."
+                                                                  : juce::String ("Delete folder...")));
+        }
+
+        items.push_back (InlineMenu::makeSeparator());
+        items.push_back (InlineMenu::makeItem (4, "Show in " + fileManager));
+        return items;
+    }
+
+    void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
+    {
+        CatMenuContext context;
+        context.isFolder = row >= 3 && row - 2 < folders.size();
+        context.folder = context.isFolder ? folders[row - 2] : juce::File();
+
+        juce::Component::SafePointer<OVBankBrowser> safe (this);
+        showMenuAt (e, buildCatMenuItems (row), [safe, context] (int id)
+        {
+            if (safe != nullptr)
+                safe->handleCatMenuResult (id, context);
+        });
+    }
+
+    void OVBankBrowser::handleCatMenuResult (int id, const CatMenuContext& context)
+    {
+        switch (id)
+        {
+            case 1:
+                if (context.isFolder)
+                {
+                    // The new folder goes inside the folder the menu was opened on, wherever a
+                    // rebuild put its row meanwhile.
+                    const auto i = folderIndexOf (context.folder.getFullPathName());
+                    if (i < 0)
+                    {
+                        setStatus ("The folder \"" + context.folder.getFileName() + "\" is gone (renamed, moved or deleted outside "
+                                   + ParamIDs::productName + "). Nothing was created.");
+                        rebuildLists();
+                        return;
+                    }
+
+                    if (view != 0 || selectedFolder != i)
+                        selectFolder (i);
+
+                    cats.selectRow (i + 2);
+                }
+
+                doNewFolder();
+                break;
+
+            case 2:
+                if (context.isFolder)
+                    doRenameFolder (context.folder);
+                break;
+
+            case 3:
+                if (context.isFolder)
+                    deleteFolder (context.folder);
+                break;
+
+            case 4:
+                revealInFileManager (context.isFolder ? context.folder : PresetStore::bankRoot());
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    void OVBankBrowser::revealInFileManager (const juce::File& fileOrFolder)
+    {
+        if (fileOrFolder.getFullPathName().isEmpty())
+            return;
+
+        // The desktop's file manager cannot be asked to point at one file: it opens the folder.
+        const auto folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
+        Platform::openWithSystemHandler (folder.getFullPathName());
     }
 
     //==============================================================================
@@ -1725,15 +2230,16 @@ namespace vorn
         const auto earlier = previousRow;
         rowChangedByMouse = false;
 
-        // A press that the long-press handler already turned into a menu is not also a click;
-        // that check joins here with the press-and-hold input.
+        // Releasing a long press that already opened the menu is not also a click.
+        if (filesHold.swallowsClick (e))
+            return;
 
         folderListLast = false;
 
         if (e.mods.isPopupMenu())
         {
-            // The preset menu opens from here with the context menus.
             files.selectRow (row);
+            showFileMenu (row, e);
             showInfo (row);
             return;
         }

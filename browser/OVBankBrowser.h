@@ -10,6 +10,9 @@
 #include "browser/CatModel.h"
 #include "browser/EdgeButtonLAF.h"
 #include "browser/GlyphFitLAF.h"
+#include "browser/HoldToMenu.h"
+#include "browser/ListPress.h"
+#include "browser/OutsideCatcher.h"
 #include "browser/ProcessorLoadedPreset.h"
 #include "browser/SavePanel.h"
 #include "browser/SaveScrim.h"
@@ -53,6 +56,7 @@ namespace vorn
         using WarningInlinePanel = vorn::WarningInlinePanel;
         using SaveScrim = vorn::SaveScrim;
         using FingerprintThread = vorn::FingerprintThread;
+        using OutsideCatcher = vorn::OutsideCatcher;
 
         explicit OVBankBrowser (PluginProcessor& processor);
         ~OVBankBrowser() override;
@@ -147,10 +151,59 @@ namespace vorn
         void captureBackdrop (bool show);
 
         //==============================================================================
-        // Keys (the panels' part of the key map).
+        // Input: keys, focus, the click outside, drag and drop, context menus.
 
-        /** The browser's one key handler; source is cats, files, searchBox or none. */
+        /** The browser's one key handler; source is cats, files, searchBox or none. Returns
+            whether the key was used; unused keys go on to the editor and the host. */
         bool handleKey (const juce::KeyPress& key, juce::Component* source);
+        /** Swallows key state changes while a panel shows, so that the host hears none. */
+        bool keyStateChanged (bool isKeyDown) override;
+
+        /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else
+            selectedFolder + 2. */
+        int categoryRowForView() const;
+        /** The keyboard goes to the folder list (its view's row selected when none is). */
+        void focusCategories();
+        /** The keyboard goes to the preset list; selectFirst selects row 0 when none is. */
+        void focusResults (bool selectFirst);
+
+        /** Keeps the outside-click catcher in the browser's parent, directly below the browser,
+            while the browser shows, and for the guard time after a click outside. */
+        void syncOutsideCatcher();
+
+        /** True when path names a place strictly inside the bank (the only drags accepted). */
+        static bool isInsideBank (const juce::String& path);
+        /** A drag description dropped on a folder-list row: Favorites stars, Search refuses, a
+            folder row (or -1, below the last) moves the preset or folder there. */
+        void handleDrop (const juce::String& description, int row);
+
+        /** What a context menu keeps from the moment it opened until an entry is picked. */
+        struct FileMenuContext
+        {
+            bool valid = false;
+            juce::File file;        // the row's preset when valid
+            juce::File folder;      // the bank root in Favorites and Search, else the selected folder
+            ListPress press;        // where the menu was opened, on the preset list
+        };
+
+        struct CatMenuContext
+        {
+            bool isFolder = false;
+            juce::File folder;      // the row's folder when isFolder
+        };
+
+        /** The preset list's context menu for row (-1: the empty area). */
+        void showFileMenu (int row, const juce::MouseEvent& e);
+        std::vector<InlineMenu::Item> buildFileMenuItems (int row) const;
+        void handleFileMenuResult (int id, const FileMenuContext& context);
+
+        /** The folder list's context menu for row (-1: the empty area). */
+        void showCatMenu (int row, const juce::MouseEvent& e);
+        std::vector<InlineMenu::Item> buildCatMenuItems (int row) const;
+        void handleCatMenuResult (int id, const CatMenuContext& context);
+
+        /** Opens the folder (or the folder that holds a file) in the desktop's file manager. */
+        static void revealInFileManager (const juce::File& fileOrFolder);
 
         //==============================================================================
         // Views and lists.
@@ -288,6 +341,7 @@ namespace vorn
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
         void selectedRowsChanged (int lastRowSelected) override;
         juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
+        void backgroundClicked (const juce::MouseEvent& e) override;
 
         //==============================================================================
         void visibilityChanged() override;
@@ -312,13 +366,14 @@ namespace vorn
 
     private:
         void applyColours();
-        void syncOutsideCatcher() {}
         juce::Colour contrastColour() const;
         void closeLikeCloseButton();
         void selectRowsWithPath (const juce::String& path);
         juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
+        bool handleListKey (const juce::KeyPress& key, juce::Component* source);
+        bool reselectForMenu (const juce::File& file, const juce::String& consequence);
         bool isBrowserShowing() override { return isVisible(); }
         bool isSavePanelShowing() override { return savePanel.isVisible(); }
         void bankIndexReplaced() override;
@@ -336,6 +391,8 @@ namespace vorn
         CatListBox cats { "cats" };
         BrowserListBox files { "files" };
         CatModel catModel;
+        HoldToMenu filesHold;
+        HoldToMenu catsHold;
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
             renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
         juce::Array<juce::File> folders;
@@ -369,6 +426,7 @@ namespace vorn
         SavePanel savePanel;
         juce::uint32 panelStatusUntil = 0;
         SaveScrim scrim;
+        OutsideCatcher catcher { *this };
         bool renameMode = false;
         bool metadataMode = false;
         bool folderMode = false;

@@ -598,6 +598,12 @@ namespace vorn
         inlineMenu.show (*this, p, { 0, 0, designWidth, height }, std::move (pages), std::move (callback));
     }
 
+    std::optional<juce::Point<int>> PluginEditor::lastInlineMenuAnchorIn (juce::Component& component)
+    {
+        const float s = scale > 0.0f ? scale : 1.0f;
+        return component.getLocalPoint (this, inlineMenu.getAnchor().toFloat() * s).roundToInt();
+    }
+
     //==============================================================================
     void PluginEditor::showMenu()
     {

@@ -105,6 +105,7 @@ namespace vorn
                              std::function<void (int)> callback) override;
         void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
                              std::function<void (int)> callback);
+        std::optional<juce::Point<int>> lastInlineMenuAnchorIn (juce::Component& component) override;
 
         juce::Rectangle<int> helpBarArea() const;
         juce::Rectangle<int> stripArea() const;

@@ -64,6 +64,8 @@ namespace vorn
         int getPage() const noexcept { return page; }
         int getHoveredRow() const noexcept { return hoveredRow; }
         Backdrop& getBackdrop() noexcept { return backdrop; }
+        /** Where the last menu opened, in menu units (kept after it hides). */
+        juce::Point<int> getAnchor() const noexcept { return anchor; }
 
         /** The selectable row under a point in the menu's own coordinates, else -1. */
         int rowAt (juce::Point<int> p) const;

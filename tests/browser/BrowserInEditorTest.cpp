@@ -5,6 +5,7 @@
 #include "browser/BrowserFixture.h"
 #include "core/HelpSwitch.h"
 #include "editor/PluginEditor.h"
+#include "support/ManualClock.h"
 #include "support/XvfbSession.h"
 #include "ui/Palette.h"
 
@@ -63,15 +64,28 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     window.setVisible (true);
     ASSERT_TRUE (x.waitForWindow (window));
 
-    // The bar's name opens the browser; its right arrow steps and loads.
+    // The bar's name opens the browser. While it shows, a click on the bar's right arrow only
+    // closes it (a click outside the browser reaches nothing else); once the 400 ms guard has
+    // passed, the arrow steps and loads.
+    TestSupport::ManualClock clock (10000);
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
     EXPECT_TRUE (window.gui.overlayShowing());
 
-    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getRightArrowArea().getCentre())));
+    const auto rightArrow = bankBar.localPointToGlobal (bankBar.getRightArrowArea().getCentre());
+    ASSERT_TRUE (x.click (rightArrow));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "the click closed the browser and stepped nothing";
+
+    clock.advance (401);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
+    ASSERT_TRUE (x.click (rightArrow));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
     EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
     EXPECT_EQ (b.currentName, processor().getLoadedName());
+
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
     // A panel: typed into, cancelled with Escape; again, confirmed with Enter.
     juce::StringArray saved;

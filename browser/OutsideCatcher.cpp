@@ -1,0 +1,86 @@
+#include "browser/OutsideCatcher.h"
+
+#include "browser/OVBankBrowser.h"
+#include "ui/InlineMenu.h"
+#include "ui/MillisecondClock.h"
+
+namespace vorn
+{
+    namespace
+    {
+        /** How often a running guard looks at the clock. */
+        constexpr int pollMs = 15;
+    }
+
+    OutsideCatcher::OutsideCatcher (OVBankBrowser& browser) : owner (browser)
+    {
+        setInterceptsMouseClicks (true, false);
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+        setOpaque (false);
+    }
+
+    OutsideCatcher::~OutsideCatcher()
+    {
+        stopTimer();
+    }
+
+    bool OutsideCatcher::isGuarding() const
+    {
+        return MillisecondClock::isPending (guardUntil);
+    }
+
+    void OutsideCatcher::waitForGuard()
+    {
+        const auto remaining = (int) (guardUntil - MillisecondClock::now());
+        startTimer (juce::jlimit (1, pollMs, remaining + 1));
+    }
+
+    void OutsideCatcher::mouseDown (const juce::MouseEvent&)
+    {
+        if (! owner.isVisible() || owner.isPanelShowing())
+            return;
+
+        guardUntil = MillisecondClock::deadlineAfter (guardMs);
+        owner.setOpen (false);
+    }
+
+    void OutsideCatcher::visibilityChanged()
+    {
+        if (isVisible() && ! owner.isVisible() && ! isGuarding())
+            owner.syncOutsideCatcher();
+    }
+
+    bool OutsideCatcher::hitTest (int x, int y)
+    {
+        auto* parent = getParentComponent();
+        if (parent == nullptr)
+            return false;
+
+        for (auto* child : parent->getChildren())
+            if (child->isVisible() && dynamic_cast<InlineMenu*> (child) != nullptr)
+                return false;
+
+        if (! owner.isVisible() || owner.getParentComponent() != parent)
+            return isGuarding();
+
+        const auto& children = parent->getChildren();
+        if (children.indexOf (this) < children.indexOf (&owner))
+            return true;
+
+        return ! owner.getBounds().contains (getPosition() + juce::Point<int> (x, y));
+    }
+
+    void OutsideCatcher::timerCallback()
+    {
+        if (isGuarding())
+        {
+            waitForGuard();
+            return;
+        }
+
+        stopTimer();
+        guardUntil = 0;
+        owner.syncOutsideCatcher();
+    }
+}
