@@ -58,6 +58,9 @@ namespace TestSupport
 
         void note (Kind k, const juce::MouseEvent& e) { ++counts[k]; last = e.getScreenPosition(); }
         void mouseMove (const juce::MouseEvent& e) override { note (move, e); }
+        // Moving from one window straight into another, JUCE hears the pointer leave the first at
+        // the new position and only enters the second there: no move follows.
+        void mouseEnter (const juce::MouseEvent& e) override { note (move, e); }
         void mouseDrag (const juce::MouseEvent& e) override { note (move, e); }
         void mouseDown (const juce::MouseEvent& e) override { note (down, e); }
         void mouseUp (const juce::MouseEvent& e) override { note (up, e); }

@@ -1,0 +1,327 @@
+// The browser's input routing without a display: drag descriptions, what the folder list accepts,
+// drops on Favorites and Search, the two context menus' rows, the key map, and a long press that
+// outlives a rebuild of its list.
+
+#include "browser/BrowserFixture.h"
+#include "platform/Platform.h"
+#include "support/ManualClock.h"
+
+using BrowserInput = BrowserTest;
+
+namespace
+{
+    void settle()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    /** A mouse event on c at a point of c's, pressed now. */
+    juce::MouseEvent eventOn (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, at, now, 1, false);
+    }
+
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+
+    juce::StringArray textsOf (const std::vector<vorn::InlineMenu::Item>& items)
+    {
+        juce::StringArray texts;
+        for (const auto& item : items)
+            texts.add (item.separator ? juce::String ("--") : item.header ? "[" + item.text + "]"
+                                                                          : juce::String (item.id) + (item.enabled ? " " : " (off) ") + item.text);
+        return texts;
+    }
+
+    juce::StringArray strings (std::initializer_list<juce::String> items)
+    {
+        juce::StringArray a;
+        for (const auto& s : items)
+            a.add (s);
+        return a;
+    }
+
+    juce::DragAndDropTarget::SourceDetails dragOf (const juce::var& description)
+    {
+        return { description, nullptr, {} };
+    }
+}
+
+TEST_F (BrowserInput, DragDescriptionsOfBothLists)
+{
+    writePreset ("Kit");
+    writePreset ("Drums/Snare");
+    writePreset ("Drums/Deep/Tom");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Drums/Deep
+    const auto root = b.folders[0].getFullPathName();
+    const auto drums = b.folders[1].getFullPathName();
+    const auto deep = b.folders[2].getFullPathName();
+
+    struct Case { juce::SparseSet<int> rows; juce::String expected; };
+    auto set = [] (std::initializer_list<int> rows)
+    {
+        juce::SparseSet<int> s;
+        for (auto r : rows)
+            s.addRange ({ r, r + 1 });
+        return s;
+    };
+
+    // The folder list: one folder below the root, with the marker; never Favorites, Search or the root.
+    const std::vector<Case> folderCases {
+        { set ({ 0 }), {} },
+        { set ({ 1 }), {} },
+        { set ({ 2 }), {} },
+        { set ({ 3 }), "VORNFOLDER:" + drums },
+        { set ({ 4 }), "VORNFOLDER:" + deep },
+        { set ({ 5 }), {} },
+        { set ({ 3, 4 }), {} },
+        { set ({}), {} },
+    };
+    for (const auto& c : folderCases)
+    {
+        const auto d = b.catModel.getDragSourceDescription (c.rows);
+        EXPECT_EQ (d.isVoid(), c.expected.isEmpty()) << c.expected;
+        EXPECT_EQ (d.toString(), c.expected);
+    }
+    juce::ignoreUnused (root);
+
+    // The preset list: one valid row gives its full path.
+    ASSERT_EQ (namesOf (b.rows), strings ({ "Default", "Kit" }));
+    EXPECT_EQ (b.getDragSourceDescription (set ({ 1 })).toString(), b.rows[1].getFullPathName());
+    EXPECT_TRUE (b.getDragSourceDescription (set ({ 0, 1 })).isVoid());
+    EXPECT_TRUE (b.getDragSourceDescription (set ({ 2 })).isVoid());
+}
+
+TEST_F (BrowserInput, TheFolderListTakesPresetsAndFoldersOfTheBankOnly)
+{
+    auto& b = makeBrowser();
+    const auto rootPath = root().getFullPathName();
+    const auto outside = root().getParentDirectory().getChildFile ("Elsewhere").getFullPathName();
+
+    struct Case { juce::var description; bool accepted; const char* why; };
+    const std::vector<Case> cases {
+        { rootPath + "/Kit.VORNPreset", true, "a preset in the bank" },
+        { rootPath + "/Drums/Kit.VORNPreset", true, "a preset in a folder" },
+        { "VORNFOLDER:" + rootPath + "/Drums", true, "a folder in the bank" },
+        { rootPath + "/Kit.vornpreset", false, "the extension compares exactly" },
+        { rootPath + "/Kit.VORNPreset.txt", false, "the extension ends the text" },
+        { "vornfolder:" + rootPath + "/Drums", false, "the marker compares exactly" },
+        { "VORNFOLDER:" + rootPath, false, "the bank itself is no folder in it" },
+        { outside + "/Kit.VORNPreset", false, "a preset outside the bank" },
+        { "VORNFOLDER:" + outside, false, "a folder outside the bank" },
+        { rootPath + "/../Elsewhere/Kit.VORNPreset", false, "a way out of the bank" },
+        { "Kit.VORNPreset", false, "a relative path" },
+        { juce::var (42), false, "not a string" },
+        { juce::var(), false, "nothing" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (b.cats.isInterestedInDragSource (dragOf (c.description)), c.accepted) << c.why;
+}
+
+TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
+{
+    const auto kit = writePreset ("Drums/Kit");
+    const auto tom = writePreset ("Drums/Tom");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    auto dropAndRead = [&] (const juce::String& description, int row)
+    {
+        b.handleDrop (description, row);
+        return b.shownStatusText();
+    };
+
+    EXPECT_EQ (dropAndRead ("VORNFOLDER:" + kit.getParentDirectory().getFullPathName(), 0),
+               "Folders cannot be favorites. Star the presets inside it instead.");
+    EXPECT_EQ (dropAndRead (kit.getFullPathName(), 1), "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
+    EXPECT_EQ (dropAndRead ("VORNFOLDER:" + kit.getParentDirectory().getFullPathName(), 1),
+               "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
+    EXPECT_FALSE (PresetStore::isFavourite (kit));
+
+    EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is now a favorite; the file did not move.");
+    EXPECT_TRUE (PresetStore::isFavourite (kit));
+    EXPECT_TRUE (kit.existsAsFile());
+    EXPECT_EQ (b.favouriteKeys.size(), 1);
+
+    EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is already a favorite. Click its star to remove it.");
+    EXPECT_TRUE (PresetStore::isFavourite (kit)) << "a second drop does not unstar it";
+
+    // A preset that vanished before the drop leaves the lists at once.
+    b.selectFolder (1);
+    ASSERT_EQ (namesOf (b.rows), strings ({ "Kit", "Tom" }));
+    ASSERT_TRUE (tom.deleteFile());
+    EXPECT_EQ (dropAndRead (tom.getFullPathName(), 0), "\"Tom\" is gone (deleted or moved outside Vorn). It was not starred.");
+    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit" }));
+    EXPECT_TRUE (b.isHidden (tom.getFullPathName()));
+
+    // Dropped from outside the bank: nothing changes.
+    const auto outside = root().getParentDirectory().getChildFile ("Elsewhere.VORNPreset");
+    ASSERT_TRUE (outside.replaceWithText ("x"));
+    EXPECT_EQ (dropAndRead (outside.getFullPathName(), 0),
+               "Only presets and folders of the preset bank can be dropped here. Nothing was changed.");
+    EXPECT_EQ (PresetStore::loadFavourites().size(), 1);
+
+    // In the Favorites view the list follows once the drop is over.
+    b.showFavourites();
+    ASSERT_EQ (b.rows.size(), 1);
+    const auto snare = writePreset ("Snare");
+    b.handleDrop (snare.getFullPathName(), 0);
+    settle();
+    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit", "Snare" }));
+}
+
+TEST_F (BrowserInput, TheDropRowIsDrawnWhileADragIsOverIt)
+{
+    writePreset ("Drums/Kit");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    const auto kit = b.folders[1].getChildFile ("Kit.VORNPreset").getFullPathName();
+    const auto h = b.cats.getRowHeight();
+
+    auto over = [&] (int row) { return juce::DragAndDropTarget::SourceDetails (kit, nullptr, { 10, row * h + h / 2 }); };
+
+    b.cats.itemDragEnter (over (1));
+    EXPECT_EQ (b.dropRow, 1) << "Search is highlighted too, though it refuses the drop";
+    b.cats.itemDragMove (over (3));
+    EXPECT_EQ (b.dropRow, 3);
+    b.cats.itemDragMove (over (9));
+    EXPECT_EQ (b.dropRow, -1) << "below the last row";
+    b.cats.itemDragMove (over (2));
+    b.cats.itemDragExit (over (2));
+    EXPECT_EQ (b.dropRow, -1);
+
+    b.cats.itemDragEnter (over (1));
+    b.cats.itemDropped (over (1));
+    EXPECT_EQ (b.dropRow, -1) << "every drop clears it";
+    EXPECT_EQ (b.shownStatusText(), "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
+}
+
+TEST_F (BrowserInput, TheFileMenuInEachView)
+{
+    writePreset ("Drums/Kit");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    const auto bankName = root().getFileName();
+    const auto fileManager = Platform::fileManagerName();
+    const auto tail = strings ({ "--", "6 Save these settings as the startup default", "--", "5 Show in " + fileManager });
+
+    auto expected = [&] (const juce::String& header, bool valid, bool folderView)
+    {
+        auto rows = strings ({ "[" + header + "]", valid ? "1 Load preset" : "1 (off) Load preset", "--",
+                                  folderView ? "2 Save here..." : "2 (off) Save here...",
+                                  valid ? "3 Rename..." : "3 (off) Rename...",
+                                  valid ? "7 Edit description and tags..." : "7 (off) Edit description and tags...",
+                                  valid ? "8 Tags" : "8 (off) Tags", valid ? "4 Delete" : "4 (off) Delete" });
+        rows.addArray (tail);
+        return rows;
+    };
+
+    // Folder view of the bank root: the header of the empty area is the bank's own folder name.
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Default", true, true));
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected (bankName, false, true));
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (5)), expected (bankName, false, true));
+
+    b.selectFolder (1);
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Drums", false, true));
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Kit", true, true));
+
+    b.showFavourites();
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Favorites", false, false));
+
+    b.searchBox.setText ("kit");
+    b.runSearch();
+    ASSERT_EQ (b.view, 2);
+    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Search", false, false));
+}
+
+TEST_F (BrowserInput, TheFolderMenuOfEachRow)
+{
+    writePreset ("One/Kit");
+    writePreset ("Two/A");
+    writePreset ("Two/B");
+    writeText (inBank ("Two/readme.txt"), "x");
+    inBank ("Empty").createDirectory();
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    ASSERT_EQ (b.folders.size(), 4);     // root, Empty, One, Two
+    const auto fileManager = Platform::fileManagerName();
+
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (1)), strings ({ "[Search]", "4 Show preset bank in " + fileManager }));
+
+    const auto bank = strings ({ "[Preset bank]", "1 New folder...", "--", "4 Show in " + fileManager });
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (2)), bank) << "the bank root cannot be renamed or deleted";
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (-1)), bank);
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (6)), bank) << "past the last folder";
+
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (3)),
+               strings ({ "[Empty]", "1 New folder...", "2 Rename folder...", "3 Delete folder...", "--", "4 Show in " + fileManager }));
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (4)),
+               strings ({ "[One]", "1 New folder...", "2 Rename folder...", "3 Delete folder (1 presets)...", "--",
+                                    "4 Show in " + fileManager }))
+        << "the word is presets even for one";
+    EXPECT_EQ (textsOf (b.buildCatMenuItems (5))[3], "3 Delete folder (2 presets)...") << "other files are not counted";
+}
+
+TEST_F (BrowserInput, TheRowForEachView)
+{
+    writePreset ("Drums/Kit");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    EXPECT_EQ (b.categoryRowForView(), 2);
+    b.selectFolder (1);
+    EXPECT_EQ (b.categoryRowForView(), 3);
+    b.showFavourites();
+    EXPECT_EQ (b.categoryRowForView(), 0);
+    b.searchBox.setText ("kit");
+    b.runSearch();
+    EXPECT_EQ (b.categoryRowForView(), 1);
+}
+
+TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
+{
+    for (auto name : { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J" })
+        writePreset (juce::String ("Drums/") + name);
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    b.selectFolder (1);
+    ASSERT_EQ (b.rows.size(), 10);
+
+    // A press on row 8's own component, as the list hands it to its listeners.
+    const auto h = b.files.getRowHeight();
+    const juce::Point<int> pressInList (60, 8 * h + 10);
+    auto* row = b.files.getComponentAt (pressInList);
+    ASSERT_NE (row, nullptr);
+    ASSERT_NE (row, &b.files);
+    TestSupport::ManualClock clock (5000);
+    b.filesHold.mouseDown (eventOn (*row, row->getLocalPoint (&b.files, pressInList).toFloat(), leftButton));
+    ASSERT_TRUE (b.filesHold.isPending());
+
+    // Under the held press the bank shrinks and the list is rebuilt, and the window gets smaller:
+    // the list needs fewer row components and deletes the pressed one.
+    juce::Component::SafePointer<juce::Component> rowWatch (row);
+    for (auto name : { "E", "F", "G", "H", "I", "J" })
+        ASSERT_TRUE (b.folders[1].getChildFile (juce::String (name) + ".VORNPreset").deleteFile());
+    b.rebuildLists();
+    b.setSize (720, 200);
+    ASSERT_EQ (b.rows.size(), 4);
+    ASSERT_EQ (rowWatch.getComponent(), nullptr) << "the pressed row component is gone";
+
+    clock.advance (999);
+    b.filesHold.timerCallback();
+    EXPECT_EQ (editor->menusShown, 0);
+
+    clock.advance (1);
+    b.filesHold.timerCallback();
+    ASSERT_TRUE (b.filesHold.hasFired());
+    ASSERT_EQ (editor->menusShown, 1) << "the press, now below the last row, opens the list's menu";
+    EXPECT_EQ (editor->lastMenuComponent, &b.files) << "anchored on the list, not on the deleted row";
+    EXPECT_EQ (editor->lastMenuAnchor, pressInList) << "where the press went down";
+    EXPECT_EQ (editor->lastMenu.front().text, "Drums") << "the empty area's menu names the folder";
+}
