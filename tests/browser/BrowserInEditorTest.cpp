@@ -190,3 +190,40 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
 
     window.removeFromDesktop();
 }
+
+TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
+{
+    const auto kit = writePreset ("Kit", "Punchy.");
+    processor().abCompare.labels[0] = "From the A slot";
+
+    auto window = std::make_unique<vorn::PluginEditor> (processor());
+    auto& bankBar = *window->bankBar;
+    auto& b = *window->browser;
+    EXPECT_EQ (bankBar.getPresetName(), "From the A slot") << "the live slot's label names the start";
+    EXPECT_EQ (b.currentName, "From the A slot");
+
+    // A load from the browser: its name on the bar, a fresh baseline, no moved dot.
+    b.setOpen (true);
+    b.loadRow (1, false);
+    EXPECT_EQ (bankBar.getPresetName(), "Kit");
+    EXPECT_FALSE (bankBar.isModified());
+
+    // Moving a control lights the dot at the next tick; Match alone never does.
+    host->setParameter ("ov_vorn_match_b", 1.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_FALSE (bankBar.isModified());
+    host->setParameter ("ov_vorn_mix_s", 20.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_TRUE (bankBar.isModified());
+    host->setParameter ("ov_vorn_mix_s", 50.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_FALSE (bankBar.isModified());
+
+    // A rename reported by the browser reaches the bar; closing the editor keeps the name.
+    b.onLoadedPresetRenamed ("Kit Two");
+    EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
+    EXPECT_EQ (b.currentName, "Kit Two");
+    window.reset();
+    EXPECT_EQ (processor().abCompare.labels[(size_t) processor().abCompare.live], "Kit Two");
+    juce::ignoreUnused (kit);
+}
