@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
 #include "ui/InlineMenu.h"

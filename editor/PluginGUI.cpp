@@ -1,6 +1,6 @@
 #include "editor/PluginGUI.h"
 
-#include "core/HelpSwitch.h"
+#include "presets/HelpSwitch.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"

@@ -5,5 +5,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 
-VORN_SCREENSHOT_DIR="$root/docs" "$build/tests/vorn_tests" --gtest_filter='EditorScreenshot.*' > /dev/null
+VORN_SCREENSHOT_DIR="$root/docs" "$build/tests/vorn_editor_tests" --gtest_filter='EditorScreenshot.*' > /dev/null
 echo "Wrote $root/docs/editor.png"

@@ -1,7 +1,7 @@
 // Takes the picture of the editor that the README shows: the real window on a private X server,
 // read back from the server. scripts/screenshot.sh writes it into docs/.
 
-#include "core/HelpSwitch.h"
+#include "presets/HelpSwitch.h"
 #include "editor/PluginEditor.h"
 #include "support/XvfbSession.h"
 
