@@ -117,7 +117,10 @@ namespace
                 if (! changed && index != nullptr)
                 {
                     // Another program adds a preset while the browser reads the bank.
-                    PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset").replaceWithText ("x");
+                    // (Written without syncing: the probe measures the browser, not the disk.)
+                    const auto added = PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset");
+                    if (std::FILE* out = std::fopen (added.getFullPathName().toRawUTF8(), "wb"))
+                        std::fclose (out);
                     changed = true;
                 }
 
@@ -143,6 +146,7 @@ namespace
                 return msSince (t);
             };
 
+            browser.clearSearch();   // the folder view: a step lists every folder of the bank
             stepMs = time ([&] { browser.stepPreset (1); });
             searchMs = time ([&] { browser.searchBox.setText ("warm 99", false); browser.runSearch(); });
             rebuildMs = time ([&] { browser.rebuildLists(); });

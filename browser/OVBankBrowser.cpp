@@ -1249,10 +1249,24 @@ namespace vorn
                 found.add (f);
         }
 
-        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+        // Path order, which for files of one folder is the natural order of their names; the
+        // names are compared alone so that a bank step, which lists every folder, stays quick.
+        // Names equal but for letter case keep one order: the exact text decides.
+        std::vector<std::pair<juce::String, juce::File>> named;
+        named.reserve ((size_t) found.size());
+        for (const auto& f : found)
+            named.emplace_back (f.getFileName(), f);
+
+        std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
         {
-            return PresetStore::pathLess (a.getFullPathName(), b.getFullPathName());
+            if (const auto r = a.first.compareNatural (b.first, false); r != 0)
+                return r < 0;
+            return a.first < b.first;
         });
+
+        found.clearQuick();
+        for (const auto& [name, f] : named)
+            found.add (f);
 
         for (int i = 1; i < found.size(); ++i)
         {

@@ -139,6 +139,34 @@ namespace vorn
         // Reads only the process-wide switch: stays valid after this editor closes.
         tooltipsEnabledProvider() = [] { return tooltipOn.load() != 0; };
 
+        browser = std::make_unique<OVBankBrowser> (processor);
+        addChildComponent (*browser);
+        bankBar = std::make_unique<OVBankBar> (processor);
+        addAndMakeVisible (*bankBar);
+
+        {
+            auto startName = processor.abCompare.labels[(size_t) juce::jlimit (0, 1, processor.abCompare.live)];
+            if (startName.isEmpty())
+                startName = processor.getLoadedName();
+
+            if (startName.isNotEmpty())
+            {
+                bankBar->setPresetName (startName);
+                browser->currentName = startName;
+            }
+        }
+
+        bankBar->onNameClicked = [this] { browser->setOpen (! browser->isVisible()); };
+        bankBar->onStep = [this] (int step) { browser->stepPreset (step); };
+        browser->onPresetLoaded = [this] (const juce::String& name) { presetLoaded (name); };
+        browser->onLoadedPresetRenamed = [this] (const juce::String& name)
+        {
+            bankBar->setPresetName (name);
+            browser->currentName = name;
+        };
+        browser->onStatus = [this] (const juce::String& text) { showToast (text, 4000); };
+        browser->fitsStatusLine = [this] (const juce::String& text) { return fitsHelpBar (text); };
+
         resized();
 
         juce::String notice;
@@ -165,6 +193,7 @@ namespace vorn
 
         seenGeneration = processor.stateGeneration.load();
         processor.setBaselineIfGeneration (baseline, seenGeneration);
+        updateMovedDot();
     }
 
     PluginEditor::~PluginEditor()
@@ -172,6 +201,10 @@ namespace vorn
         stopTimer (mainTimer);
         stopTimer (displayTimer);
         clearCallbacksIntoThis();
+
+        // The bar's name survives the editor in the live A/B slot.
+        if (bankBar != nullptr)
+            processor.abCompare.labels[(size_t) juce::jlimit (0, 1, processor.abCompare.live)] = bankBar->getPresetName();
 
         // Children that are not members go first, while everything they might reach still exists.
         bankBar.reset();
@@ -486,7 +519,38 @@ namespace vorn
     void PluginEditor::updateMovedDot()
     {
         processor.setBaselineIfGeneration (baseline, seenGeneration);
-        // The moved dot lives on the bank bar; nothing to show while there is none.
+
+        if (bankBar == nullptr || baseline.empty())
+            return;
+
+        auto& tree = processor.getValueTreeState();
+        bool moved = false;
+        for (const auto& [id, value] : baseline)
+        {
+            if (id == "ov_vorn_bypass_b" || PluginProcessor::isExcludedFromPresets (id))
+                continue;
+
+            if (auto* raw = tree.getRawParameterValue (id))
+            {
+                const auto now = raw->load();
+                if (! (now == value))   // NaN on either side counts as moved
+                {
+                    moved = true;
+                    break;
+                }
+            }
+        }
+
+        bankBar->setModified (moved);
+    }
+
+    void PluginEditor::presetLoaded (const juce::String& name)
+    {
+        bankBar->setPresetName (name);
+        browser->currentName = name;
+        captureBaseline();
+        processor.abCompare.baselines[(size_t) juce::jlimit (0, 1, processor.abCompare.live)] = baseline;
+        bankBar->setModified (false);
     }
 
     juce::String PluginEditor::hoverHelpText()
@@ -682,7 +746,13 @@ namespace vorn
             if (baseline.empty())
                 baseline = processor.abCompare.baselines[(size_t) juce::jlimit (0, 1, processor.abCompare.live)];
 
-            // The loaded name goes to the bank bar and the browser, when they are built.
+            auto name = processor.getLoadedName();
+            if (name.isEmpty())
+                name = "INIT";
+            bankBar->setPresetName (name);
+            browser->currentName = name;
+            browser->closeSavePanel();
+
             storeWindowWidth();
             repaint();
         }

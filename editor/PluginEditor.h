@@ -1,5 +1,8 @@
 #pragma once
 
+#include "browser/BrowserHost.h"
+#include "browser/OVBankBar.h"
+#include "browser/OVBankBrowser.h"
 #include "plugin/PluginProcessor.h"
 #include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
@@ -27,7 +30,8 @@ namespace vorn
         restored. The bank bar and the browser are optional children: everything works while
         they are absent. Message thread only. */
     class PluginEditor : public juce::AudioProcessorEditor,
-                         public juce::MultiTimer
+                         public juce::MultiTimer,
+                         public BrowserHost
     {
     public:
         explicit PluginEditor (PluginProcessor&);
@@ -80,6 +84,9 @@ namespace vorn
 
         void captureBaseline();
         void updateMovedDot();
+        /** After the browser loaded or saved a preset: its name on the bar and in the browser, a
+            fresh baseline for the live A/B slot, and no moved dot. */
+        void presetLoaded (const juce::String& name);
 
         juce::String hoverHelpText();
 
@@ -95,7 +102,7 @@ namespace vorn
         /** Shows rows (one page) or pages in the inline menu, anchored at point in anchor's
             coordinates, inside the window above the help bar. */
         void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Item> rows,
-                             std::function<void (int)> callback);
+                             std::function<void (int)> callback) override;
         void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
                              std::function<void (int)> callback);
 
@@ -107,8 +114,8 @@ namespace vorn
 
         // Members, in construction order.
         const bool freshInstance;
-        std::unique_ptr<juce::Component> browser;   // the preset browser, when built
-        std::unique_ptr<juce::Component> bankBar;   // the bank bar, when built
+        std::unique_ptr<OVBankBrowser> browser;
+        std::unique_ptr<OVBankBar> bankBar;
         InlineMenu inlineMenu;
         juce::String menuHoverText;
         std::map<juce::String, float> baseline;

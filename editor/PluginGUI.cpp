@@ -1,6 +1,7 @@
 #include "editor/PluginGUI.h"
 
 #include "presets/HelpSwitch.h"
+#include "core/ParamIDs.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
@@ -8,8 +9,12 @@
 #include "ui/MillisecondClock.h"
 #include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
+#include "ui/WidgetDrawing.h"
 
 #include <BinaryData.h>
+
+#include <cmath>
+#include <utility>
 
 namespace vorn
 {
@@ -20,34 +25,723 @@ namespace vorn
         const juce::Colour helpText (0xffe6f0ff);
         const juce::Colour helpOffColour (0xff4a5664);
         const juce::Colour panelFill (0xff181c23);
+        const juce::Colour valueBoxFill (0xff070a10);
+        const juce::Colour valueBoxOutline (0xff2a3340);
+        const juce::Colour captionColour (0xffe6f0ff);
+        const juce::Colour quietChevron (0xff4a5664);
+
+        constexpr float designWidth = 2000.0f;
+        constexpr float dimmedAlpha = 0.35f;
+
+        // The value boxes under the knobs, in design units.
+        constexpr int valueBoxY = 596, valueBoxWidth = 218, valueBoxHeight = 53;
 
         juce::uint8 alphaByte (float a)
         {
             return (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * a));
         }
+
+        /** A component's alpha as the byte that reaches the pixels. */
+        juce::uint8 clampedAlphaByte (float a)
+        {
+            if (! (a > 0.0f))
+                return 0;
+            if (a >= 1.0f)
+                return 255;
+            return (juce::uint8) juce::roundToInt (255.0f * a);
+        }
+
+        juce::Image loadImage (const void* data, int size)
+        {
+            return juce::ImageCache::getFromMemory (data, size);
+        }
+
+    }
+
+    PluginGUI::PlacedImage PluginGUI::PlacedImage::render (const juce::Image& source, juce::Rectangle<float> area,
+                                                           juce::Colour beneath)
+    {
+        // The image keeps the fraction of a pixel at which the area starts, so that it can be
+        // drawn at a whole pixel without a transform.
+        const auto bounds = area.getSmallestIntegerContainer();
+        if (! source.isValid() || bounds.isEmpty())
+            return {};
+
+        const bool opaque = ! beneath.isTransparent();
+        juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        juce::Graphics g (image);
+        if (opaque)
+            g.fillAll (beneath);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (source, area.translated ((float) -bounds.getX(), (float) -bounds.getY()),
+                     juce::RectanglePlacement::stretchToFit);
+        return { image, bounds.getPosition() };
     }
 
     PluginGUI::PluginGUI (PluginProcessor& p)
         : juce::AudioProcessorEditor (p),
           processor (p)
     {
+        scope.inDb = scope.outDb = -120.0f;
+
+        // Every pixel is painted here: nothing behind the panel needs painting when it repaints.
+        setOpaque (true);
+
+        bypassButton.setName (ParamIDs::bypass);
+        matchButton.setName (ParamIDs::match);
+
+        auto& tree = processor.getValueTreeState();
+
+        // The undo manager is the tree's own (it has none: the host keeps the undo history).
+        for (auto* button : { &bypassButton, &matchButton })
+            if (auto* parameter = tree.getParameter (button->getName()))
+                buttonAttachments.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, *button, tree.undoManager));
+
+        for (auto* box : { &holdBox, &divisionBox, &modelBox, &bitsBox, &rateBox, &multiplyBox, &zxChannelsBox })
+            if (auto* parameter = tree.getParameter (box->getName()))
+                boxAttachments.push_back (std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, *box, tree.undoManager));
+
+        for (auto* knob : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
+            if (auto* parameter = tree.getParameter (knob->getName()))
+                sliderAttachments.push_back (std::make_unique<juce::SliderParameterAttachment> (*parameter, *knob, tree.undoManager));
+
+        // Clicks on the controls reach mouseDown too; it keeps only those on the panel itself.
         addMouseListener (this, true);
+
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (regularTypeface());
+
+        background = loadImage (BinaryData::vorn_background_png, BinaryData::vorn_background_pngSize);
+        bitsPlate = loadImage (BinaryData::vorn_bits_png, BinaryData::vorn_bits_pngSize);
+        ratePlate = loadImage (BinaryData::vorn_rate_png, BinaryData::vorn_rate_pngSize);
+        multiplyPlate = loadImage (BinaryData::vorn_multiply_png, BinaryData::vorn_multiply_pngSize);
+        channelsPlate = loadImage (BinaryData::vorn_channels_png, BinaryData::vorn_channels_pngSize);
+
+        addAndMakeVisible (scope);
+
+        // Pushed every 33 ms: a peak is held for a second, then falls to nothing in 24 ticks.
+        for (auto* holder : { &inputHolder, &outputHolder })
+        {
+            holder->setUpdateRate (1000.0 / 33.0, 1);
+            holder->setFallTarget (0.0f);
+            holder->setHoldMs (1000.0f);
+            holder->setFallMs (800.0f);
+        }
+
+        setupToggle (bypassButton, bypassLAF);
+        setupComboBox (holdBox, holdLAF);
+        setupComboBox (divisionBox, divisionLAF);
+        setupComboBox (modelBox, modelLAF);
+        setupComboBox (bitsBox, bitsLAF);
+        setupComboBox (rateBox, rateLAF);
+        setupComboBox (multiplyBox, multiplyLAF);
+        setupComboBox (zxChannelsBox, zxChannelsLAF);
+        setupSlider (holdRateKnob, holdRateLAF);
+        setupSlider (segmentKnob, segmentLAF);
+        addAndMakeVisible (segmentArc);   // above the SEGMENT knob
+        setupSlider (inputKnob, inputLAF);
+        setupSlider (mixKnob, mixLAF);
+        setupSlider (outputKnob, outputLAF);
+        setupToggle (matchButton, matchLAF);
+
+        setupValueLabel (holdRateKnob, 427, valueBoxY, valueBoxWidth, valueBoxHeight);
+        setupValueLabel (segmentKnob, 703, valueBoxY, valueBoxWidth, valueBoxHeight);
+        setupValueLabel (inputKnob, 979, valueBoxY, valueBoxWidth, valueBoxHeight);
+        setupValueLabel (mixKnob, 1255, valueBoxY, valueBoxWidth, valueBoxHeight);
+        setupValueLabel (outputKnob, 1531, valueBoxY, valueBoxWidth, valueBoxHeight);
+
+        controls.addArray (juce::Array<juce::Component*> { &bypassButton, &matchButton, &holdBox, &divisionBox, &modelBox,
+                                                           &bitsBox, &rateBox, &multiplyBox, &zxChannelsBox, &holdRateKnob,
+                                                           &segmentKnob, &inputKnob, &mixKnob, &outputKnob });
 
         // One fit per process: the first panel measures every text the bar can show.
         helpFontHeight = sharedHelpFontHeight ([this] { return everyHelpText(); });
 
-        background = juce::ImageCache::getFromMemory (BinaryData::vorn_background_png, BinaryData::vorn_background_pngSize);
+        lastInputValue = inputKnob.getValue();
+        lastOutputValue = outputKnob.getValue();
 
+        for (auto* c : controls)
+            c->setWantsKeyboardFocus (false);
+
+        startTimer (controlStateTimer, 100);
         startTimer (helpAndScopeTimer, 33);
+        timerCallback (controlStateTimer);
         timerCallback (helpAndScopeTimer);
     }
 
     PluginGUI::~PluginGUI()
     {
+        stopTimer (controlStateTimer);
         stopTimer (helpAndScopeTimer);
         stopTimer (helpSlideTimer);
+        endGangGesture();
+
+        // The attachments go before the controls they listen to: the sliders' in reverse order,
+        // then the boxes', then the buttons'.
+        while (! sliderAttachments.empty())
+            sliderAttachments.pop_back();
+        boxAttachments.clear();
+        buttonAttachments.clear();
+
+        for (auto* c : controls)
+            c->setLookAndFeel (nullptr);
     }
 
+    //==============================================================================
+    void PluginGUI::setupToggle (MToggleButton& button, LAFs::ButtonLAF& look)
+    {
+        button.setToggleable (true);
+        button.setLookAndFeel (&look);
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+
+    void PluginGUI::setupComboBox (MComboBox& box, LAFs::ComboBoxLAF& look)
+    {
+        box.setLookAndFeel (&look);
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter (box.getName())))
+        {
+            box.addItemList (choice->choices, 1);
+            box.setSelectedItemIndex (choice->getIndex(), juce::dontSendNotification);
+        }
+
+        box.onPopup = [this] (MComboBox& b) { openBoxMenu (b); };
+        addAndMakeVisible (box);
+    }
+
+    void PluginGUI::setupSlider (MSlider& knob, LAFs::SliderLAF& look)
+    {
+        knob.addListener (this);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setLookAndFeel (&look);
+        addAndMakeVisible (knob);
+    }
+
+    void PluginGUI::setupValueLabel (MSlider& knob, int x, int y, int w, int h)
+    {
+        auto* label = valueLabels.add (new juce::Label());
+        labelKnobs.add (&knob);
+        labelBoxes.add ({ x, y, w, h });
+        const int index = valueLabels.size() - 1;
+
+        label->setEditable (true, false, false);
+        label->setJustificationType (juce::Justification::centred);
+
+        // Invisible until edited: paint draws the value.
+        const juce::Colour none (0x00000000);
+        label->setColour (juce::Label::textColourId, none);
+        label->setColour (juce::Label::backgroundColourId, none);
+        label->setColour (juce::Label::outlineColourId, none);
+        label->setColour (juce::Label::outlineWhenEditingColourId, none);
+        label->setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffe6f0ff));
+        label->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff070a10));
+
+        label->setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
+
+        label->onEditorShow = [label]
+        {
+            if (auto* editor = label->getCurrentTextEditor())
+            {
+                editor->setJustification (juce::Justification::centred);
+                editor->setIndents (0, 0);
+            }
+        };
+        label->onTextChange = [this, index] { commitLabelText (index); };
+        addAndMakeVisible (label);
+    }
+
+    void PluginGUI::commitLabelText (int labelIndex)
+    {
+        auto* label = valueLabels[labelIndex];
+        auto* knob = labelKnobs[labelIndex];
+        if (label == nullptr || knob == nullptr)
+            return;
+
+        const auto t = label->getText().trim();
+        const juce::String digits ("0123456789");
+
+        if (t.isNotEmpty() && juce::String ("+-.0123456789").containsChar (t[0]) && t.containsAnyOf (digits))
+        {
+            const double typed = knob->getValueFromText (t);
+            auto* parameter = processor.getValueTreeState().getParameter (knob->getName());
+            const double wanted = parameter != nullptr
+                                    ? (double) parameter->getNormalisableRange().snapToLegalValue ((float) typed)
+                                    : typed;
+
+            // A typed value is one host gesture, as a drag is; an unchanged one is none.
+            if (std::isfinite (wanted) && wanted != knob->getValue())
+            {
+                const juce::Slider::ScopedDragNotification gesture (*knob);
+                knob->setValue (wanted, juce::sendNotificationSync);
+            }
+        }
+
+        label->setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        repaint();
+    }
+
+    //==============================================================================
+    float PluginGUI::verticalScale() const
+    {
+        return 0.5f * (float) getHeight() / (float) processor.panelDesignHeight;
+    }
+
+    juce::Rectangle<float> PluginGUI::designToPixels (float x, float y, float w, float h) const
+    {
+        // Multiplied first, so that a whole pixel in design units truncates to itself.
+        const float W = (float) getWidth();
+        const float halfH = 0.5f * (float) getHeight();
+        const float P = (float) processor.panelDesignHeight;
+        return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
+    }
+
+    void PluginGUI::setPanelBounds (juce::Component& c, int x, int y, int w, int h)
+    {
+        const auto r = designToPixels ((float) x, (float) y, (float) w, (float) h);
+        c.setBounds ((int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight());
+    }
+
+    void PluginGUI::resized()
+    {
+        setPanelBounds (bypassButton, 1653, 119, 215, 74);
+        setPanelBounds (matchButton, 1746, 309, 144, 80);
+        setPanelBounds (scope, 665, 100, 669, 112);
+        setPanelBounds (holdBox, 127, 351, 250, 60);
+        setPanelBounds (divisionBox, 127, 518, 250, 60);
+
+        int x = 411;
+        for (auto* knob : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
+        {
+            setPanelBounds (*knob, x, 326, 250, 250);
+            x += 276;
+        }
+        segmentArc.setBounds (segmentKnob.getBounds());
+        layoutValueLabels();
+
+        setPanelBounds (modelBox, 120, 742, 317, 60);
+        setPanelBounds (bitsBox, 481, 742, 317, 60);
+        setPanelBounds (rateBox, 841, 742, 317, 60);
+        setPanelBounds (multiplyBox, 481, 742, 317, 60);
+        setPanelBounds (zxChannelsBox, 481, 742, 317, 60);
+
+        // The artwork is drawn at every repaint of the panel (ten a second); resampling the
+        // 2000-pixel image down on each would cost more than everything else it draws, so it
+        // is resampled once per size.
+        scaledBackground = PlacedImage::render (background, designToPixels (0.0f, 0.0f, 2000.0f, 920.0f), panelFill);
+        const auto plateAt = [this] (float left) { return designToPixels (left, 700.0f, 350.0f, 116.0f); };
+        scaledBitsPlate = PlacedImage::render (bitsPlate, plateAt (463.0f), {});
+        scaledRatePlate = PlacedImage::render (ratePlate, plateAt (823.0f), {});
+        scaledMultiplyPlate = PlacedImage::render (multiplyPlate, plateAt (463.0f), {});
+        scaledChannelsPlate = PlacedImage::render (channelsPlate, plateAt (463.0f), {});
+    }
+
+    void PluginGUI::layoutValueLabels()
+    {
+        const float fontHeight = 0.48f * (float) valueBoxHeight * verticalScale();
+
+        for (int i = 0; i < valueLabels.size(); ++i)
+        {
+            const auto box = labelBoxes[i];
+            setPanelBounds (*valueLabels[i], box.getX() + 8, box.getY() + 6, box.getWidth() - 16, box.getHeight() - 12);
+            valueLabels[i]->setFont (uiFont (fontHeight, true));
+        }
+    }
+
+    //==============================================================================
+    void PluginGUI::paint (juce::Graphics& g)
+    {
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        // The artwork is opaque and carries the panel's fill beneath it: only the rest is filled.
+        const auto& art = scaledBackground;
+        if (art.image.isValid() && ! g.isClipEmpty())
+        {
+            {
+                const juce::Graphics::ScopedSaveState state (g);
+                g.excludeClipRegion (art.image.getBounds() + art.origin);
+                g.fillAll (panelFill);
+            }
+            g.drawImageAt (art.image, art.origin.x, art.origin.y);
+        }
+        else
+        {
+            g.fillAll (panelFill);
+        }
+
+        const int holdMode = processor.getHoldModeIndex();
+        drawBoxChevron (g, 127.0f, 351.0f, 250.0f, true);
+        drawBoxChevron (g, 127.0f, 518.0f, 250.0f, holdMode == 2);
+        drawBoxChevron (g, 120.0f, 742.0f, 317.0f, true);
+
+        switch (processor.getModelIndex())
+        {
+            case 0:
+                drawPlate (g, bitsPlate, scaledBitsPlate);
+                drawPlate (g, ratePlate, scaledRatePlate);
+                drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
+                drawBoxChevron (g, 841.0f, 742.0f, 317.0f, true);
+                break;
+
+            case 2:
+                drawPlate (g, multiplyPlate, scaledMultiplyPlate);
+                drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
+                break;
+
+            case 3:
+                if (processor.isStereo())
+                {
+                    drawPlate (g, channelsPlate, scaledChannelsPlate);
+                    drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
+                }
+                break;
+
+            default:
+                break;
+        }
+
+        drawValueText (g, holdRateKnob, 427.0f);
+        drawValueText (g, segmentKnob, 703.0f);
+        drawValueText (g, inputKnob, 979.0f);
+        drawValueText (g, outputKnob, 1531.0f);
+
+        const auto mixBox = designToPixels (1255.0f, (float) valueBoxY, (float) valueBoxWidth, (float) valueBoxHeight);
+        const float corner = 0.18f * mixBox.getHeight();
+        g.setColour (valueBoxFill);
+        g.fillRoundedRectangle (mixBox, corner);
+        g.setColour (valueBoxOutline);
+        g.drawRoundedRectangle (mixBox, corner, 1.0f);
+        drawValueText (g, mixKnob, 1255.0f);
+        drawCaption (g, "W", 1246.0f);
+        drawCaption (g, "D", 1442.0f);
+
+        drawHelpBar (g);
+    }
+
+    void PluginGUI::drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const
+    {
+        // Stretched into (x, 700, 350, 116) of the design space; resampled when resized.
+        if (! image.isValid() || ! scaled.image.isValid() || g.isClipEmpty())
+            return;
+
+        g.drawImageAt (scaled.image, scaled.origin.x, scaled.origin.y);
+    }
+
+    void PluginGUI::drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const
+    {
+        const float sx = (float) getWidth() / designWidth;
+        const float sy = verticalScale();
+
+        juce::Path chevron;
+        chevron.startNewSubPath ((x + w - 43.5f) * sx, (y + 23.5f) * sy);
+        chevron.lineTo ((x + w - 32.5f) * sx, (y + 37.5f) * sy);
+        chevron.lineTo ((x + w - 21.5f) * sx, (y + 23.5f) * sy);
+
+        const float c = juce::jmax (2.2f * (float) getWidth() / 1000.0f, 1.0f);
+        const auto stroke = [&] (juce::Colour colour, float width)
+        {
+            g.setColour (colour);
+            g.strokePath (chevron, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        };
+
+        if (accent)
+        {
+            stroke (widgetCyan.withAlpha ((juce::uint8) 0x33), 2.0f * c);
+            stroke (widgetCyan, c);
+        }
+        else
+        {
+            stroke (quietChevron, c);
+        }
+    }
+
+    void PluginGUI::drawValueText (juce::Graphics& g, MSlider& knob, float x) const
+    {
+        const auto box = designToPixels (x, (float) valueBoxY, (float) valueBoxWidth, (float) valueBoxHeight);
+
+        g.setFont (uiFont (0.48f * box.getHeight(), true));
+        g.setColour (juce::Colour (0x00e6f0ff).withAlpha (clampedAlphaByte (knob.getAlpha())));
+        g.drawText (knob.getTextFromValue (knob.getValue()), box, juce::Justification::centred, true);
+    }
+
+    void PluginGUI::drawCaption (juce::Graphics& g, const juce::String& text, float x) const
+    {
+        const auto box = designToPixels (x, 538.0f, 40.0f, 30.0f);
+        g.setFont (uiFont (0.86f * box.getHeight(), false));
+        g.setColour (captionColour);
+        g.drawText (text, box, juce::Justification::centred, true);
+    }
+
+    //==============================================================================
+    void PluginGUI::timerCallback (int timerID)
+    {
+        switch (timerID)
+        {
+            case controlStateTimer:
+                updateControlStates();
+                break;
+
+            case helpAndScopeTimer:
+                updateHelpBar();
+                updateScopeAndLevels();
+                break;
+
+            case helpSlideTimer:
+                slideHelpBar();
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    void PluginGUI::updateControlStates()
+    {
+        const int model = processor.getModelIndex();
+        bitsBox.setVisible (model == 0);
+        rateBox.setVisible (model == 0);
+        multiplyBox.setVisible (model == 2);
+        zxChannelsBox.setVisible (model == 3 && processor.isStereo());
+
+        const int holdMode = processor.getHoldModeIndex();
+        const auto setUsable = [] (juce::Component& c, bool enabled)
+        {
+            c.setEnabled (enabled);
+            const float alpha = enabled ? 1.0f : dimmedAlpha;
+            if (clampedAlphaByte (c.getAlpha()) != clampedAlphaByte (alpha))
+                c.setAlpha (alpha);
+        };
+
+        setUsable (holdRateKnob, holdMode == 1);
+        setUsable (divisionBox, holdMode == 2);
+        setUsable (segmentKnob, holdMode != 0);
+
+        for (int i = 0; i < valueLabels.size(); ++i)
+        {
+            auto* label = valueLabels[i];
+            auto* knob = labelKnobs[i];
+            label->setEnabled (knob->isEnabled());
+            if (! label->isBeingEdited())
+                label->setText (knob->getTextFromValue (knob->getValue()), juce::dontSendNotification);
+        }
+
+        updateSegmentArc (holdMode);
+
+        // Everything else on the panel repaints itself when it changes; what paint draws from
+        // the processor is compared here, so that an idle panel costs no painting.
+        if (const auto look = currentLook(); look != paintedLook)
+        {
+            paintedLook = look;
+            repaint();
+        }
+    }
+
+    void PluginGUI::updateSegmentArc (int holdMode)
+    {
+        const int n = processor.getHoldHitCount();
+
+        if (isAudioIdle() || holdMode != 2 || n < 6)
+        {
+            if (segmentArc.getValue() != -1.0f)
+                segmentArc.setValue (-1.0f);
+            segmentArc.lastHitCount = -1;
+            return;
+        }
+
+        if (n == segmentArc.lastHitCount)
+            return;
+
+        const float best = safeSegmentFromHits (n, [this] (int i) { return processor.getHoldHit (i); });
+
+        if (segmentArc.getValue() < 0.0f || std::abs (best - segmentArc.getValue()) >= 0.01f)
+            segmentArc.setValue (best);
+
+        segmentArc.lastHitCount = n;
+    }
+
+    PluginGUI::PanelLook PluginGUI::currentLook()
+    {
+        PanelLook look;
+        look.model = processor.getModelIndex();
+        look.stereo = processor.isStereo();
+        look.holdMode = processor.getHoldModeIndex();
+
+        int i = 0;
+        for (auto* knob : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
+        {
+            look.valueTexts[(size_t) i] = knob->getTextFromValue (knob->getValue());
+            look.alphas[(size_t) i] = clampedAlphaByte (knob->getAlpha());
+            ++i;
+        }
+
+        return look;
+    }
+
+    float PluginGUI::safeSegmentFromHits (int hitCount, const std::function<float (int)>& hitAt)
+    {
+        // The largest position of the last 64 hits that is at most 90 %, and never below 10 %.
+        float best = 0.1f;
+        for (int i = juce::jmax (hitCount - 64, 0); i < hitCount; ++i)
+        {
+            const float v = hitAt (i);
+            if (v <= 0.9f && v > best)
+                best = v;
+        }
+        return best;
+    }
+
+    bool PluginGUI::isAudioIdle() const
+    {
+        if (auto* bypass = processor.getValueTreeState().getRawParameterValue (ParamIDs::bypass))
+            if (bypass->load() > 0.5f)
+                return true;
+
+        const juce::uint32 now = MillisecondClock::now();
+        const juce::int64 blockMs = processor.blockDurationMs.load();
+        const auto window = (juce::uint32) juce::jlimit ((juce::int64) 250, (juce::int64) 0xffffffff, 3 * blockMs);
+        return now - processor.lastBlockTimeMs.load() >= window;
+    }
+
+    void PluginGUI::updateScopeAndLevels()
+    {
+        const bool idle = isAudioIdle();
+        matchLAF.idle = idle;
+        const bool wasIdle = audioIdle;
+        audioIdle = idle;
+
+        // The running light moves while audio runs, and stands still once it stops.
+        if (matchButton.getToggleState() && (! idle || ! wasIdle))
+            matchButton.repaint();
+
+        const int n = juce::jmin (scope.inTrace.size(), scope.outTrace.size(), MBitScope::traceLength);
+        processor.copyScope (scope.inTrace.getRawDataPointer(), scope.outTrace.getRawDataPointer(), n);
+
+        float in = processor.takeInputPeak();
+        float out = processor.takeOutputPeak();
+
+        if (idle)
+        {
+            juce::FloatVectorOperations::clear (scope.inTrace.getRawDataPointer(), scope.inTrace.size());
+            juce::FloatVectorOperations::clear (scope.outTrace.getRawDataPointer(), scope.outTrace.size());
+            in = out = 0.0f;
+        }
+
+        inputHolder.push (in);
+        outputHolder.push (out);
+
+        const auto levelOf = [] (const PeakHolder& holder)
+        {
+            const double v = holder.getValue();
+            const double dB = v > 0.0 ? 20.0 * std::log10 (v) : -120.0;
+            return (float) juce::jmax (dB, -120.0);
+        };
+
+        const float newInDb = levelOf (inputHolder);
+        const float newOutDb = levelOf (outputHolder);
+        // Silence that is already on screen (flat traces, levels at rest) is not drawn again.
+        const bool unchanged = idle && wasIdle && scope.hasData && newInDb == scope.inDb && newOutDb == scope.outDb;
+        scope.inDb = newInDb;
+        scope.outDb = newOutDb;
+        scope.hasData = true;
+
+        if (! unchanged)
+            scope.repaint();
+    }
+
+    //==============================================================================
+    void PluginGUI::sliderValueChanged (juce::Slider* slider)
+    {
+        if (slider == &inputKnob || slider == &outputKnob)
+        {
+            const double i = inputKnob.getValue();
+            const double o = outputKnob.getValue();
+
+            if (! ganging && juce::ModifierKeys::getCurrentModifiers().isShiftDown() && slider->isMouseButtonDown()
+                && ! processor.isMatchOn())
+            {
+                ganging = true;
+                const bool inputMoved = slider == &inputKnob;
+                const double d = inputMoved ? i - lastInputValue : o - lastOutputValue;
+                auto& other = inputMoved ? outputKnob : inputKnob;
+
+                // The other knob follows inside one gesture of its own, held open until the
+                // drag ends, so that the host records the gang as one move of each parameter.
+                if (auto* parameter = processor.getValueTreeState().getParameter (other.getName());
+                    parameter != nullptr && parameter != gangGestureParameter)
+                {
+                    endGangGesture();
+                    parameter->beginChangeGesture();
+                    gangGestureParameter = parameter;
+                }
+
+                other.setValue (other.getValue() - d, juce::sendNotificationSync);
+                ganging = false;
+            }
+
+            lastInputValue = inputKnob.getValue();
+            lastOutputValue = outputKnob.getValue();
+        }
+
+        repaint();
+    }
+
+    void PluginGUI::sliderDragEnded (juce::Slider* slider)
+    {
+        if (slider == &inputKnob || slider == &outputKnob)
+            endGangGesture();
+    }
+
+    void PluginGUI::endGangGesture()
+    {
+        if (auto* parameter = std::exchange (gangGestureParameter, nullptr))
+            parameter->endChangeGesture();
+    }
+
+    void PluginGUI::buttonClicked (juce::Button* button)
+    {
+        // Only a click hands the correction over; a host or a preset switching MATCH off does
+        // not (the engine then fades the correction out).
+        if (button == &matchButton && ! matchButton.getToggleState() && matchButton.isMouseOver (true))
+            processor.triggerMatch();
+    }
+
+    //==============================================================================
+    void PluginGUI::openBoxMenu (MComboBox& box)
+    {
+        auto* editor = findParentComponentOfClass<PluginEditor>();
+        if (editor == nullptr)
+            return;
+
+        std::vector<InlineMenu::Item> rows;
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            InlineMenu::Item item;
+            item.id = box.getItemId (i);
+            item.text = box.getItemText (i);
+            item.enabled = box.isItemEnabled (item.id);
+            item.ticked = item.id == box.getSelectedId();
+            item.helpText = valueHelpText (box.getName(), item.id - 1);
+            rows.push_back (std::move (item));
+        }
+
+        juce::Component::SafePointer<MComboBox> safeBox (&box);
+        editor->showInlineMenu (box, { 0, box.getHeight() }, std::move (rows), [safeBox] (int result)
+        {
+            if (safeBox != nullptr && result > 0)
+                safeBox->setSelectedId (result, juce::sendNotificationAsync);
+        });
+    }
+
+    juce::String PluginGUI::valueHelpText (const juce::String& name, int index)
+    {
+        if (dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter (name)) != nullptr)
+            if (auto text = vorn::choiceHelpText (name, index, processor.getM93PassbandEdges(), arcShowing()); text.isNotEmpty())
+                return text;
+
+        return helpTextFor (name);
+    }
+
+    //==============================================================================
     juce::StringArray PluginGUI::controlNames()
     {
         // The controls in hover-test order, by parameter ID.
@@ -59,17 +753,21 @@ namespace vorn
 
     juce::StringArray PluginGUI::everyHelpText() const
     {
-        return everyHelpTextFor (controlNames(), processor);
+        juce::StringArray names;
+        for (auto* c : controls)
+            names.add (c->getName());
+
+        return vorn::everyHelpTextFor (names, processor);
     }
 
     juce::String PluginGUI::helpTextFor (const juce::String& id)
     {
-        return helpTextForControl (id, processor, arcShowing());
+        return vorn::helpTextForControl (id, processor, arcShowing());
     }
 
     bool PluginGUI::arcShowing() const
     {
-        return false;   // the segment arc comes with the controls
+        return segmentArc.getValue() > 0.0f;
     }
 
     float PluginGUI::helpBarScale() const
@@ -106,11 +804,11 @@ namespace vorn
 
     bool PluginGUI::isLiveHelpControl (const juce::String& name) const
     {
-        if (name == "ov_vorn_match_b")
+        if (name == ParamIDs::match)
             return true;
 
         for (auto* c : controls)
-            if (c->getName() == name && dynamic_cast<juce::Slider*> (c) != nullptr)
+            if (c->getName() == name && dynamic_cast<MSlider*> (c) != nullptr)
                 return true;
 
         return false;
@@ -161,6 +859,7 @@ namespace vorn
         const bool isToast = toast.isNotEmpty();
         const auto shown = isToast ? toast : computedHelpText;
 
+        // A text that changes under the same knob or MATCH (a live value) is replaced at once.
         bool live = false;
         if (! isToast && ! displayedIsToast && hovered.isNotEmpty() && hovered == lastHoveredName)
             live = isLiveHelpControl (hovered);
@@ -207,48 +906,30 @@ namespace vorn
         helpShowing = isToast || helpOn;
     }
 
-    void PluginGUI::timerCallback (int timerID)
+    void PluginGUI::slideHelpBar()
     {
-        if (timerID == helpAndScopeTimer)
+        if (slidingOut)
         {
-            updateHelpBar();
+            helpSlide -= 0.1f;
+            if (helpSlide <= 0.0f)
+            {
+                helpSlide = 0.0f;
+                displayedHelpText = targetHelpText;
+                displayedIsToast = targetIsToast;
+                slidingOut = false;
+            }
         }
-        else if (timerID == helpSlideTimer)
+        else
         {
-            if (slidingOut)
+            helpSlide += 1.0f / 18.0f;
+            if (helpSlide >= 1.0f)
             {
-                helpSlide -= 0.1f;
-                if (helpSlide <= 0.0f)
-                {
-                    helpSlide = 0.0f;
-                    displayedHelpText = targetHelpText;
-                    displayedIsToast = targetIsToast;
-                    slidingOut = false;
-                }
+                helpSlide = 1.0f;
+                stopTimer (helpSlideTimer);
             }
-            else
-            {
-                helpSlide += 1.0f / 18.0f;
-                if (helpSlide >= 1.0f)
-                {
-                    helpSlide = 1.0f;
-                    stopTimer (helpSlideTimer);
-                }
-            }
-
-            repaint (helpBarArea());
         }
-    }
 
-    void PluginGUI::paint (juce::Graphics& g)
-    {
-        g.fillAll (panelFill);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-        if (scaledBackground.isValid() && ! g.getClipBounds().isEmpty())
-            g.drawImageAt (scaledBackground, 0, 0);
-
-        drawHelpBar (g);
+        repaint (helpBarArea());
     }
 
     void PluginGUI::drawHelpBar (juce::Graphics& g)
@@ -301,18 +982,5 @@ namespace vorn
         if (auto* editor = dynamic_cast<PluginEditor*> (getParentComponent()))
             editor->toggleTooltips();
         repaint (bar);
-    }
-
-    void PluginGUI::resized()
-    {
-        // The artwork is drawn at every repaint; resampling the 2000-pixel image down on each
-        // one would cost more than the rest of the panel, so it is scaled once per size.
-        const float p = (float) processor.panelDesignHeight;
-        const int artHeight = juce::roundToInt (920.0f * 0.5f * (float) getHeight() / p);
-
-        if (background.isValid() && getWidth() > 0 && artHeight > 0)
-            scaledBackground = background.rescaled (getWidth(), artHeight, juce::Graphics::highResamplingQuality);
-        else
-            scaledBackground = {};
     }
 }

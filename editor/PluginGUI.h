@@ -1,15 +1,38 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "ui/ButtonLAF.h"
+#include "ui/ComboBoxLAF.h"
+#include "ui/MBitScope.h"
+#include "ui/MComboBox.h"
+#include "ui/MSegmentArc.h"
+#include "ui/MSlider.h"
+#include "ui/MToggleButton.h"
+#include "ui/PeakHolder.h"
+#include "ui/SliderLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 namespace vorn
 {
-    /** The control panel: the whole editor below the top strip, with the help bar along its
-        bottom edge (the band 460..500 of the 500-unit panel height).
+    /** The control panel: the whole editor below the top strip. Fourteen parameter controls
+        (BYPASS and MATCH, seven selectors, five knobs) each named with its parameter ID and tied
+        to it by an attachment; editable value labels under the knobs; the segment arc on
+        SEGMENT; the scope with its level readouts; the plates of the selectors that only some
+        models have; and the help bar along the bottom edge (the band 460..500 of the 500-unit
+        panel height).
+
+        It lays out and draws in a 2000 x 1000 design space over its whole area (x scaled by
+        W / 2000, y by 0.5 H / P, P the processor's panel design height); the artwork covers the
+        top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
+        HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
+        (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
+        the help-bar text. It reads the engine only through the processor's lock-free accessors
+        and writes only the MATCH trigger.
 
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
         sources after construction: hoverHelpProvider (help of the strip control under the
@@ -24,8 +47,11 @@ namespace vorn
         hovered control's, the menu row's or the strip's help, else the default text); a new
         text fades the old one out in 100 ms (timer 5, 10 ms ticks) and the new one in over
         180 ms, drawn with the smoothstep alpha of helpSlide. A click on the bar flips the help
-        switch through the editor. */
+        switch through the editor. Message thread only. */
     class PluginGUI : public juce::AudioProcessorEditor,
+                      public juce::Button::Listener,
+                      public juce::Slider::Listener,
+                      public juce::ComboBox::Listener,
                       public juce::MultiTimer
     {
     public:
@@ -35,10 +61,20 @@ namespace vorn
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void resized() override;
+        void buttonClicked (juce::Button*) override;
+        void sliderValueChanged (juce::Slider*) override;
+        void sliderDragEnded (juce::Slider*) override;
+        void comboBoxChanged (juce::ComboBox*) override {}
         void timerCallback (int timerID) override;
 
-        /** The help text of a control or key. */
+        /** The help text of a control (by parameter ID) as the help bar shows it now: the live
+            MATCH texts, the HOLD-dependent texts, the selector's current value, else the fixed
+            text. */
         juce::String helpTextFor (const juce::String& id);
+
+        /** The help text of one value of a selector, for its inline-menu row: the value's own
+            text when it has one, else helpTextFor (name). */
+        juce::String valueHelpText (const juce::String& name, int index);
 
         /** For the editor's toast overlay: text := the displayed toast (left as the caller set
             it otherwise), alpha := helpSlideAlpha(). */
@@ -54,6 +90,27 @@ namespace vorn
         /** Pixels per unit of the panel's design height. */
         float helpBarScale() const;
 
+        /** True while the Bypass parameter is on, or no block has come for max (250 ms, three
+            blocks) by the editor's millisecond clock. */
+        bool isAudioIdle() const;
+
+        /** The segment arc's value from the hold stage's hits (hit i read through hitAt, i from
+            0 to hitCount - 1): the largest of the last 64 positions that is at most 0.9, and
+            never below 0.1. */
+        static float safeSegmentFromHits (int hitCount, const std::function<float (int)>& hitAt);
+
+        /** A typed value label: a text that starts with a sign, a point or a digit and holds a
+            digit sets its knob, as one host gesture; anything else is dropped. The label shows
+            the knob's value again either way. */
+        void commitLabelText (int labelIndex);
+
+        /** Opens a selector's items in the editor's inline menu, each row with its value's help
+            text; the row chosen becomes the box's selection. Nothing without an editor. */
+        void openBoxMenu (MComboBox& box);
+
+        /** The rectangle (x, y, w, h) of the design space in the panel's pixels, unrounded. */
+        juce::Rectangle<float> designToPixels (float x, float y, float w, float h) const;
+
         std::function<juce::String()> hoverHelpProvider;
         juce::String defaultHelpText;
         std::function<bool()> overlayShowing;
@@ -61,7 +118,22 @@ namespace vorn
         std::function<juce::String()> toastProvider;
 
         /** Help-bar font height in units of the panel's design height, fitted once per process. */
-        float helpFontHeight;
+        float helpFontHeight = 0.0f;
+
+        /** Set while the gang moves the other knob. */
+        bool ganging = false;
+        double lastInputValue = 0.0, lastOutputValue = 0.0;
+        /** isAudioIdle at the last 33 ms tick. */
+        bool audioIdle = false;
+
+        /** The parameter controls in hover-test order, each named with its parameter ID. */
+        juce::Array<juce::Component*> controls;
+
+        /** The knobs' value labels (invisible until edited; paint draws the values), their
+            knobs and their value boxes in design units. */
+        juce::OwnedArray<juce::Label> valueLabels;
+        juce::Array<MSlider*> labelKnobs;
+        juce::Array<juce::Rectangle<int>> labelBoxes;
 
         // Help bar state.
         juce::String computedHelpText;
@@ -76,22 +148,120 @@ namespace vorn
         juce::String lastHoveredName;
         juce::uint32 lastHelpClickMs = 0;
 
-        /** The parameter controls in hover-test order, each named with its parameter ID. */
-        juce::Array<juce::Component*> controls;
-
         enum TimerIds { controlStateTimer = 0, helpAndScopeTimer = 2, helpSlideTimer = 5 };
 
         /** The parameter IDs of the panel's controls, in hover-test order. */
         static juce::StringArray controlNames();
 
     private:
+        PluginProcessor& processor;
+
+    public:
+        juce::Image background, bitsPlate, ratePlate, multiplyPlate, channelsPlate;
+
+        MBitScope scope;
+        PeakHolder inputHolder, outputHolder;
+
+        // The controls, each after its look-and-feel so that it goes first.
+        LAFs::ButtonLAF bypassLAF { LAFs::ButtonLAF::bypassStyle };
+        MToggleButton bypassButton;
+        LAFs::ButtonLAF matchLAF { LAFs::ButtonLAF::matchStyle };
+        MToggleButton matchButton;
+        LAFs::ComboBoxLAF holdLAF;
+        MComboBox holdBox { "ov_vorn_hold_s" };
+        LAFs::ComboBoxLAF divisionLAF;
+        MComboBox divisionBox { "ov_vorn_division2_s" };
+        LAFs::ComboBoxLAF modelLAF;
+        MComboBox modelBox { "ov_vorn_model_s" };
+        LAFs::ComboBoxLAF bitsLAF;
+        MComboBox bitsBox { "ov_vorn_bits_s" };
+        LAFs::ComboBoxLAF rateLAF;
+        MComboBox rateBox { "ov_vorn_rate_s" };
+        LAFs::ComboBoxLAF multiplyLAF;
+        MComboBox multiplyBox { "ov_vorn_multiply_s" };
+        LAFs::ComboBoxLAF zxChannelsLAF;
+        MComboBox zxChannelsBox { "ov_vorn_zxchannels_s" };
+        LAFs::SliderLAF holdRateLAF;
+        MSlider holdRateKnob { "ov_vorn_holdrate_s" };
+        LAFs::SliderLAF segmentLAF;
+        MSlider segmentKnob { "ov_vorn_holdsegment_s" };
+        MSegmentArc segmentArc { segmentKnob };
+        LAFs::SliderLAF inputLAF;
+        MSlider inputKnob { "ov_vorn_input_s" };
+        LAFs::SliderLAF mixLAF;
+        MSlider mixKnob { "ov_vorn_mix_s" };
+        LAFs::SliderLAF outputLAF;
+        MSlider outputKnob { "ov_vorn_output_s" };
+
+    private:
+        /** An image resampled once to where it is drawn at the panel's present size: resampling
+            the 2000-pixel artwork on every paint would cost more than the rest of the panel. */
+        struct PlacedImage
+        {
+            juce::Image image;
+            juce::Point<int> origin;
+
+            /** source stretched into area (pixels), over beneath (transparent: kept with its
+                alpha; else an opaque image). */
+            static PlacedImage render (const juce::Image& source, juce::Rectangle<float> area, juce::Colour beneath);
+        };
+
+        void setupToggle (MToggleButton& button, LAFs::ButtonLAF& look);
+        void setupComboBox (MComboBox& box, LAFs::ComboBoxLAF& look);
+        void setupSlider (MSlider& knob, LAFs::SliderLAF& look);
+        void setupValueLabel (MSlider& knob, int x, int y, int w, int h);
+        void layoutValueLabels();
+        void setPanelBounds (juce::Component& c, int x, int y, int w, int h);
+
+        /** What paint draws from the processor and the knobs (plates, chevrons, value texts). */
+        struct PanelLook
+        {
+            int model = -1, holdMode = -1;
+            bool stereo = false;
+            std::array<juce::String, 5> valueTexts;
+            std::array<juce::uint8, 5> alphas {};
+
+            bool operator== (const PanelLook& o) const
+            {
+                return model == o.model && holdMode == o.holdMode && stereo == o.stereo
+                    && valueTexts == o.valueTexts && alphas == o.alphas;
+            }
+            bool operator!= (const PanelLook& o) const { return ! operator== (o); }
+        };
+
+        PanelLook currentLook();
+
+        void updateControlStates();
+        void updateSegmentArc (int holdMode);
+        void updateScopeAndLevels();
+        void slideHelpBar();
+
+        void drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const;
+        void drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const;
+        void drawValueText (juce::Graphics& g, MSlider& knob, float x) const;
+        void drawCaption (juce::Graphics& g, const juce::String& text, float x) const;
+
         bool isLiveHelpControl (const juce::String& name) const;
         juce::StringArray everyHelpText() const;
         bool arcShowing() const;
+        /** The panel's pixels per unit of the 1000-unit design height. */
+        float verticalScale() const;
 
-        PluginProcessor& processor;
-        juce::Image background;
-        juce::Image scaledBackground;   // background at the panel's present size
+        /** Ends the gesture the gang opened on the other knob's parameter, if any. */
+        void endGangGesture();
+
+        /** The look at the last whole-panel repaint that the 100 ms tick asked for. */
+        PanelLook paintedLook;
+
+        PlacedImage scaledBackground, scaledBitsPlate, scaledRatePlate, scaledMultiplyPlate, scaledChannelsPlate;
+
+        /** The parameter whose gesture the gang holds open until the drag ends. */
+        juce::RangedAudioParameter* gangGestureParameter = nullptr;
+
+        // Declared last, so that they go first: sliders, then boxes, then buttons.
+        std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
+        std::vector<std::unique_ptr<juce::ComboBoxParameterAttachment>> boxAttachments;
+        std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliderAttachments;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
     };

@@ -9,6 +9,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BankWatcherTest.cpp
     browser/BrowserIndexTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
+    editor/ControlPanelAudioThreadTest.cpp
     editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     plugin/AbCompareTest.cpp
@@ -42,6 +43,8 @@ set(VORN_THREAD_TESTS
     # Parameter listeners on other threads while stateLock is held.
     PresetValues.ParameterListenersNeverWaitForTheStateLock
     PresetValues.BaselineWriteBackIsRefusedAfterANewerRestore
+    # The control panel's scope and meters while another thread runs audio.
+    ControlPanelAudioThread.*
     # The loaded preset's file, time and name, written by one thread while another reads them.
     ProcessorLoadedPresetTest.FileTimeAndNameAreReadAtOneMoment
     # Meters: the audio thread raises a peak the editor takes.

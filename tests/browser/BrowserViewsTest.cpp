@@ -28,9 +28,14 @@ TEST_F (BrowserViews, AFolderListsItsPresetsInNaturalOrderWithTheDefaultFirst)
     writePreset ("Sub/Case");
     ASSERT_TRUE (inBank ("Sub/Case.VORNPreset").moveFileTo (inBank ("Sub/Case.vornpreset")));
 
+    writePreset ("Sub/zeta");
+
     auto& b = makeBrowser();
     EXPECT_EQ (namesOf (b.listFolder (inBank ("Sub"))),
-               juce::StringArray ({ "default", ".Hidden", "Alpha", "Case", "Pad 2", "Pad 10", "Zeta" }));
+               juce::StringArray ({ "default", ".Hidden", "Alpha", "Case", "Pad 2", "Pad 10", "Zeta", "zeta" }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (namesOf (b.listFolder (inBank ("Sub"))).joinIntoString (","), "default,.Hidden,Alpha,Case,Pad 2,Pad 10,Zeta,zeta")
+            << "names that differ only in letter case always come in one order";
     EXPECT_EQ (namesOf (b.listFolder (root())), juce::StringArray ({ "Default" }));
     EXPECT_TRUE (b.listFolder (inBank ("Nowhere")).isEmpty());
 }

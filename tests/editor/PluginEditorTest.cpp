@@ -326,7 +326,7 @@ namespace
         // Painted: the blurred strip under a black veil at 0x33.
         const auto veiled = paintWithoutWindow (editor);
         const auto strip = juce::Colour (0xff181c23).overlaidWith (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
-        expectColourNear (veiled.getPixelAt (500, 15), strip, "veiled blurred strip", 3);
+        expectColourNear (veiled.getPixelAt (750, 15), strip, "veiled blurred strip", 3);   // clear of the bank bar and the menu
 
         editor.aboutBox.open = 0;   // a click closes it
         editor.timerCallback (PluginEditor::mainTimer);

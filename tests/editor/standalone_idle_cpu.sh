@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The CPU that the Standalone app takes with its editor open and idle, on a private X server,
-# over 30 s (user + system time of the process, as a share of one core). Prints the figure and
-# fails above the limit (default 2 %).
+# over 30 s (user + system time of the process, as a share of one core). Prints the figure with
+# the machine's load and whether it meets the 2 % target, and fails at the limit (default 2 %).
 #
 # Usage: standalone_idle_cpu.sh STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT]
 set -uo pipefail
@@ -66,5 +66,8 @@ kill -0 "$app_pid" 2>/dev/null || fail "the app exited while measured"
 after="$(ticks)"
 
 percent="$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
-echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s (limit ${limit} %)"
+load="$(cut -d ' ' -f 1 /proc/loadavg)"
+verdict="$(awk -v p="$percent" 'BEGIN { print (p < 2 ? "meets" : "misses") }')"
+echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s" \
+     "(${verdict} the 2 % target; load average ${load}; fails at ${limit} %)"
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"

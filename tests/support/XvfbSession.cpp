@@ -249,6 +249,13 @@ namespace TestSupport
         sync();
     }
 
+    void XvfbSession::setKeyDown (const juce::String& keysymName, bool down)
+    {
+        const auto key = XKeysymToKeycode (display, XStringToKeysym (keysymName.toRawUTF8()));
+        XTestFakeKeyEvent (display, key, down ? True : False, CurrentTime);
+        sync();
+    }
+
     bool XvfbSession::waitForWindow (juce::Component& c, int timeoutMs)
     {
         return pumpUntil ([&]

@@ -57,6 +57,11 @@ namespace TestSupport
             Returns once the server has it; pump until its effect shows. */
         void pressKey (const juce::String& keysymName, bool shift = false, bool ctrl = false);
 
+        /** Presses (down) or releases one key by X keysym name and leaves it there: a modifier
+            held across other input, such as "Shift_L" during a drag. Returns once the server
+            has it. */
+        void setKeyDown (const juce::String& keysymName, bool down);
+
         /** Waits until the component's window is mapped and JUCE sees it on screen. */
         bool waitForWindow (juce::Component& c, int timeoutMs = 10000);
 

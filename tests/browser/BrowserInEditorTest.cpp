@@ -1,0 +1,229 @@
+// The browser inside the real editor window on a private X server, driven by real clicks and
+// keys; also takes the README's pictures of the browser and the save panel
+// (scripts/screenshot.sh writes them into docs/).
+
+#include "browser/BrowserFixture.h"
+#include "presets/HelpSwitch.h"
+#include "editor/PluginEditor.h"
+#include "support/XvfbSession.h"
+#include "ui/Palette.h"
+
+namespace
+{
+    void writePicture (const juce::Image& image, const juce::String& name)
+    {
+        const auto dir = juce::SystemStats::getEnvironmentVariable ("VORN_SCREENSHOT_DIR", VORN_BINARY_DIR "/docs");
+        const auto file = juce::File (dir).getChildFile (name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+}
+
+class BrowserInEditor : public BrowserTest
+{
+protected:
+    void writeBank()
+    {
+        writePreset ("Drums/Crunchy Kit", "Tight and punchy: 12 bits at 26 kHz. Best on drum busses.", { "drums", "punchy" });
+        writePreset ("Drums/Snare Crush", "Crushed snare with a short hold.", { "drums" });
+        writePreset ("Drums/Tape Hats", "Soft hats, a little grit.", { "drums", "warm" });
+        writePreset ("Drums/Acoustic/Room Kit", "A live room, gently reduced.");
+        writePreset ("Keys/Lofi Keys", "Warm and wobbly keys for late nights.", { "lofi", "warm" });
+        writePreset ("Keys/Toy Piano", "Eight bits, bright and small.", { "lofi" });
+        writePreset ("Bass/Sub Grit", "Sub bass with the M.93's grit.", { "bass" });
+        writePreset ("Vox/Phone Call", "Narrow and crushed, like a call.", { "vocal" });
+        juce::String error;
+        PresetStore::toggleFavourite (inBank ("Keys/Lofi Keys.VORNPreset"), error);
+        PresetStore::toggleFavourite (inBank ("Drums/Crunchy Kit.VORNPreset"), error);
+    }
+};
+
+TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
+{
+    auto& x = TestSupport::XvfbSession::shared();
+    ASSERT_TRUE (x.isRunning()) << x.getError();
+
+    writeBank();
+    vorn::PluginEditor window (processor());
+    ASSERT_NE (window.browser, nullptr);
+    ASSERT_NE (window.bankBar, nullptr);
+    auto& b = *window.browser;
+    auto& bankBar = *window.bankBar;
+
+    // Placed in the 2000 x 1080 design space: at 1000 x 540, half of it.
+    EXPECT_EQ (bankBar.getBounds(), juce::Rectangle<int> (340, 7, 320, 26));
+    EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (140, 42, 720, 368));
+    EXPECT_FALSE (b.isVisible());
+
+    window.setTopLeftPosition (0, 0);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (x.waitForWindow (window));
+
+    // The bar's name opens the browser; its right arrow steps and loads.
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
+    EXPECT_TRUE (window.gui.overlayShowing());
+
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getRightArrowArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
+    EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
+    EXPECT_EQ (b.currentName, processor().getLoadedName());
+
+    // A panel: typed into, cancelled with Escape; again, confirmed with Enter.
+    juce::StringArray saved;
+    b.saveAsButton.onClick = [&]
+    {
+        vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::saveAs);
+        setup.onOk = [&] { saved.add (b.savePanel.nameField.getText()); b.closeSavePanel(); };
+        b.openSavePanel (setup);
+    };
+
+    const auto saveAs = b.saveAsButton.localPointToGlobal (b.saveAsButton.getLocalBounds().getCentre());
+    ASSERT_TRUE (x.click (saveAs));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    x.pressKey ("x");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.getText() == "x"; }));
+    x.pressKey ("Escape");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    EXPECT_TRUE (b.isVisible()) << "Escape closed the panel only";
+
+    ASSERT_TRUE (x.click (saveAs));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    x.pressKey ("v");
+    x.pressKey ("Return");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.size() == 1; }));
+    EXPECT_EQ (saved[0], "v");
+
+    // A status message while hidden goes to the editor's help bar as a toast.
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    b.setStatus ("Only the Default is in the bank.");
+    EXPECT_TRUE (window.isToastShowing());
+    EXPECT_EQ (window.toastText, "Only the Default is in the bank.");
+
+    window.removeFromDesktop();
+}
+
+TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
+{
+    auto& x = TestSupport::XvfbSession::shared();
+    ASSERT_TRUE (x.isRunning()) << x.getError();
+
+    writeBank();
+    const auto kit = inBank ("Drums/Crunchy Kit.VORNPreset");
+    PresetRecord record;
+    ASSERT_TRUE (PresetStore::readPresetFile (kit, record));
+    processor().applyPreset (record, "Crunchy Kit");
+    processor().setLoadedPreset (kit, "Crunchy Kit");
+    processor().abCompare.labels[0] = "Crunchy Kit";
+
+    tooltipOn.store (1);
+    vorn::PluginEditor window (processor());
+    auto& b = *window.browser;
+    window.setTopLeftPosition (0, 0);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (x.waitForWindow (window));
+
+    ASSERT_TRUE (x.click (window.bankBar->localPointToGlobal (window.bankBar->getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.getSelectedRow() == 0; }));
+
+    // Hover the selected preset: the strip reads its tags and description.
+    const auto rowCentre = b.files.localPointToGlobal (juce::Point<int> (200, b.files.getRowHeight() / 2));
+    ASSERT_TRUE (x.moveMouse (rowCentre));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.hint.startsWith ("Crunchy Kit"); }));
+
+    const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
+    const auto& p = vorn::palette();
+
+    // What the window shows once the server has what the browser paints in region (browser
+    // coordinates): the screen agrees with an offscreen rendering of that region.
+    juce::Image shot;
+    auto settledOn = [&] (juce::Component& c, juce::Rectangle<int> region)
+    {
+        return TestSupport::pumpUntil ([&]
+        {
+            const auto expected = c.createComponentSnapshot (region, true, 1.0f);
+            shot = x.grabScreen (area);
+            const auto origin = c.localPointToGlobal (region.getPosition()) - window.getScreenPosition();
+            double difference = 0.0;
+            for (int py = 0; py < region.getHeight(); ++py)
+                for (int px = 0; px < region.getWidth(); ++px)
+                {
+                    const auto a = shot.getPixelAt (origin.x + px, origin.y + py);
+                    const auto e = expected.getPixelAt (px, py);
+                    difference += std::abs (a.getBrightness() - e.getBrightness());
+                }
+            return difference / (double) (region.getWidth() * region.getHeight()) < 0.01;
+        }, 10000);
+    };
+
+    const auto strip = b.statusStripArea();
+    ASSERT_TRUE (settledOn (b, strip));
+    EXPECT_EQ (shot.getPixelAt (strip.getX() + b.getX() + 4, strip.getBottom() + b.getY() - 3), p.barFill);
+    writePicture (shot, "browser.png");
+
+    vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::save);
+    setup.name = "Crunchy Kit";
+    setup.fillFrom = kit;
+    b.openSavePanel (setup);
+    ASSERT_TRUE (x.moveMouse (b.savePanel.tagsField.localPointToGlobal (b.savePanel.tagsField.getLocalBounds().getCentre())));
+    for (int i = 0; i < 2; ++i)
+        b.timerCallback();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.getPanelStatus() == vorn::OVBankBrowser::panelHelpText (5); }));
+    ASSERT_TRUE (settledOn (b.savePanel, b.savePanel.getStatusArea()));
+    const auto panel = b.savePanel.getBounds() + b.getPosition();
+    EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
+
+    // The hint is drawn in the panel's status area.
+    const auto status = b.savePanel.getStatusArea().translated (panel.getX(), panel.getY());
+    bool lettered = false;
+    for (int py = status.getY(); py < status.getBottom(); ++py)
+        for (int px = status.getX(); px < status.getX() + 100; ++px)
+            lettered = lettered || shot.getPixelAt (px, py).getBrightness() > p.panelFill.getBrightness() + 0.25f;
+    EXPECT_TRUE (lettered);
+    writePicture (shot, "save-panel.png");
+
+    window.removeFromDesktop();
+}
+
+TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
+{
+    const auto kit = writePreset ("Kit", "Punchy.");
+    processor().abCompare.labels[0] = "From the A slot";
+
+    auto window = std::make_unique<vorn::PluginEditor> (processor());
+    auto& bankBar = *window->bankBar;
+    auto& b = *window->browser;
+    EXPECT_EQ (bankBar.getPresetName(), "From the A slot") << "the live slot's label names the start";
+    EXPECT_EQ (b.currentName, "From the A slot");
+
+    // A load from the browser: its name on the bar, a fresh baseline, no moved dot.
+    b.setOpen (true);
+    b.loadRow (1, false);
+    EXPECT_EQ (bankBar.getPresetName(), "Kit");
+    EXPECT_FALSE (bankBar.isModified());
+
+    // Moving a control lights the dot at the next tick; Match alone never does.
+    host->setParameter ("ov_vorn_match_b", 1.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_FALSE (bankBar.isModified());
+    host->setParameter ("ov_vorn_mix_s", 20.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_TRUE (bankBar.isModified());
+    host->setParameter ("ov_vorn_mix_s", 50.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_FALSE (bankBar.isModified());
+
+    // A rename reported by the browser reaches the bar; closing the editor keeps the name.
+    b.onLoadedPresetRenamed ("Kit Two");
+    EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
+    EXPECT_EQ (b.currentName, "Kit Two");
+    window.reset();
+    EXPECT_EQ (processor().abCompare.labels[(size_t) processor().abCompare.live], "Kit Two");
+    juce::ignoreUnused (kit);
+}
