@@ -114,7 +114,8 @@ namespace vorn
 
     juce::String BankOperations::missingFileText (const juce::File& file, const juce::String& consequence)
     {
-        if (file.getFullPathName().isNotEmpty() && file.exists())
+        // A folder where the preset was is not "that file".
+        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
             return "Could not read that file.";
 
         return "Moved or vanished; " + consequence + ".";
@@ -572,7 +573,8 @@ namespace vorn
         // Read, change two entries, write back: only when nobody rewrote the file in between.
         const auto identityAtRead = Platform::identityOf (file);
         auto xml = PresetStore::readXmlFile (file);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ParamIDs::treeType))
+        // The reader takes only this exact root; a file it would refuse is not rewritten.
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return report (failed);
 
         PresetStore::setExtra (*xml, presetNoteKey, PresetStore::applyModeToNote (description, false, 0));

@@ -51,7 +51,8 @@ namespace vorn
         static juce::String fieldError (const juce::String& description, const juce::String& tagsText);
 
         /** Part of a status line for a file that could not be read: "Could not read that file."
-            when it exists, else "Moved or vanished; " + consequence + ".". */
+            when something other than a folder is there, else "Moved or vanished; " +
+            consequence + ".". The browser's one rule (OVBankBrowser::missingFileText). */
         static juce::String missingFileText (const juce::File& file, const juce::String& consequence);
 
         /** "Favorites" or "Search". */

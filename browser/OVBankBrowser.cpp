@@ -189,6 +189,7 @@ namespace vorn
 
         // The bank operations (NEW FOLDER, SAVE, SAVE AS, RENAME, DELETE) attach to their
         // buttons from their own code; CLOSE is the browser's.
+        attachOperationButtons();
         closeButton.onClick = [this] { closeLikeCloseButton(); };
 
         addChildComponent (scrim);
@@ -496,11 +497,7 @@ namespace vorn
 
     juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
     {
-        // A folder where the preset was is not "that file".
-        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
-            return "Could not read that file.";
-
-        return "Moved or vanished; " + consequence + ".";
+        return BankOperations::missingFileText (file, consequence);
     }
 
     void OVBankBrowser::timerCallback()
@@ -1773,6 +1770,387 @@ namespace vorn
     }
 
     //==============================================================================
+    // Bank operations.
+
+    namespace
+    {
+        BankOperations::View operationsView (int view)
+        {
+            return view == 1 ? BankOperations::View::favourites
+                 : view == 2 ? BankOperations::View::search
+                             : BankOperations::View::folder;
+        }
+
+        /** Opens the save panel in mode with the texts the operation computed. */
+        void openPanelFor (OVBankBrowser& b, OVBankBrowser::PanelMode mode, const PanelOpening& opening,
+                           const juce::String& folderPath, std::function<void()> onOk)
+        {
+            OVBankBrowser::PanelSetup setup (mode);
+            setup.name = opening.nameText;
+            setup.folderPath = folderPath;
+            setup.onOk = std::move (onOk);
+            b.openSavePanel (setup);
+
+            auto& panel = b.savePanel;
+            panel.nameLabel.setText (opening.title, juce::dontSendNotification);
+
+            if (opening.showDescriptionAndTags)
+            {
+                panel.descriptionField.setText (opening.description, false);
+                panel.tagsField.setText (opening.tags, false);
+                panel.updateDescriptionCounter();
+                panel.updateTagsCounter();
+            }
+            else
+            {
+                panel.setModeNote (opening.hint);
+            }
+        }
+    }
+
+    void OVBankBrowser::attachOperationButtons()
+    {
+        newFolderButton.onClick = [this] { doNewFolder(); };
+        saveButton.onClick = [this] { doSave (false); };
+        saveAsButton.onClick = [this] { doSave (true); };
+        renameButton.onClick = [this] { doRename(); };
+        deleteButton.onClick = [this] { doDelete(); };
+    }
+
+    void OVBankBrowser::applyOutcome (const BankOutcome& o)
+    {
+        for (const auto& f : o.gone)
+            markGone (f);
+        for (const auto& f : o.excludedFolders)
+            excludeFolder (f);
+
+        if (o.loadedPresetDeleted)
+            noteOwnDelete (o.deletedFile, o.deletedName);
+
+        if (o.closePanel)
+            closeSavePanel();
+
+        if (o.setCurrentName)
+        {
+            currentName = o.currentName;
+
+            if (o.notify == BankOutcome::Notify::presetLoaded && onPresetLoaded != nullptr)
+                onPresetLoaded (currentName);
+            else if (o.notify == BankOutcome::Notify::loadedPresetRenamed && onLoadedPresetRenamed != nullptr)
+                onLoadedPresetRenamed (currentName);
+        }
+
+        // A move or a deletion picks the folder by index before the lists are read again, so
+        // the rebuild shows that folder (in the folder view) without leaving Favorites or Search.
+        const bool pickFolder = o.selectFolder != juce::File();
+        if (pickFolder && ! o.selectFolderRow)
+            selectedFolder = juce::jmax (0, folderIndexOf (o.selectFolder.getFullPathName()));
+
+        if (o.leaveFolderList)
+            folderListLast = false;
+
+        if (o.rebuildLists)
+            rebuildLists();
+
+        if (pickFolder && o.selectFolderRow)
+        {
+            for (int i = 0; i < folders.size(); ++i)
+            {
+                if (samePath (folders[i], o.selectFolder))
+                {
+                    selectFolder (i);
+                    cats.selectRow (i + 2);
+                }
+            }
+        }
+
+        if (o.selectFile != juce::File())
+            selectFileRow (o.selectFile.getFullPathName());
+
+        if (o.refreshInfo)
+        {
+            showInfo (files.getSelectedRow());
+            if (view == 1 || view == 2)
+                rebuildViewLater();
+        }
+
+        if (o.status.isNotEmpty())
+            setStatus (o.status);
+    }
+
+    //==============================================================================
+    void OVBankBrowser::doSave (bool saveAs)
+    {
+        const auto v = operationsView (view);
+        if (! saveAs || v == BankOperations::View::folder)
+            resetSavePanel();
+
+        const auto opening = bankOps.openSave (saveAs, v);
+        if (! opening.open)
+        {
+            setStatus (opening.status);
+            return;
+        }
+
+        openPanelFor (*this, saveAs ? PanelMode::saveAs : PanelMode::save, opening, {}, [this, saveAs] { commitSave (saveAs); });
+    }
+
+    void OVBankBrowser::commitSave (bool saveAs)
+    {
+        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto o = bankOps.commitSave (saveAs, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
+                                           savePanel.tagsField.getText(), folder);
+
+        applyOutcome (o);
+    }
+
+    void OVBankBrowser::writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs)
+    {
+        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        applyOutcome (bankOps.writePreset (name, description, tagsText, saveAs, folder));
+    }
+
+    void OVBankBrowser::saveAsStartupDefault()
+    {
+        applyOutcome (bankOps.saveAsStartupDefault());
+    }
+
+    bool OVBankBrowser::validateDescription (const juce::String& text)
+    {
+        if (const auto e = PresetStore::checkDescription (text); e.isNotEmpty())
+        {
+            setStatus (PresetStore::capitaliseFirst (e));
+            return false;
+        }
+        return true;
+    }
+
+    bool OVBankBrowser::validateTags (const juce::String& text)
+    {
+        if (const auto e = PresetStore::checkTagList (text); e.isNotEmpty())
+        {
+            setStatus (PresetStore::capitaliseFirst (e));
+            return false;
+        }
+        return true;
+    }
+
+    //==============================================================================
+    void OVBankBrowser::doRename()
+    {
+        const auto row = files.getSelectedRow();
+        const bool rowValid = juce::isPositiveAndBelow (row, rows.size());
+        const auto v = operationsView (view);
+
+        if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
+        {
+            const auto opening = bankOps.openRenameSelectedFolder (v, folders, selectedFolder);
+            if (! opening.open)
+            {
+                setStatus (opening.status);
+                return;
+            }
+
+            openPanelFor (*this, PanelMode::renameFolder, opening, folders[selectedFolder].getFullPathName(),
+                          [this] { applyFolderPanel(); });
+            return;
+        }
+
+        // Whatever the outcome, a rename of a selected preset starts from a closed panel.
+        if (rowValid)
+            resetSavePanel();
+
+        BankOperations::RenameCapture capture;
+        const auto opening = bankOps.openRename (rowValid ? rows[row] : juce::File(), capture);
+        if (! opening.open)
+        {
+            setStatus (opening.status);
+            return;
+        }
+
+        openPanelFor (*this, PanelMode::renamePreset, opening, {}, [this, capture] { applyRename (capture); });
+    }
+
+    void OVBankBrowser::applyRename (const BankOperations::RenameCapture& capture)
+    {
+        applyOutcome (bankOps.applyRename (capture, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
+                                           savePanel.tagsField.getText(), currentName));
+    }
+
+    void OVBankBrowser::doEditMetadata()
+    {
+        const auto row = files.getSelectedRow();
+        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+
+        const auto opening = bankOps.openMetadata (file);
+        if (! opening.open)
+        {
+            setStatus (opening.status);
+            return;
+        }
+
+        openPanelFor (*this, PanelMode::metadata, opening, {}, [this, file] { applyMetadata (file); });
+    }
+
+    void OVBankBrowser::applyMetadata (const juce::File& file)
+    {
+        const auto description = savePanel.descriptionField.getText();
+        const auto tags = savePanel.tagsField.getText();
+        if (! validateDescription (description) || ! validateTags (tags))
+            return;
+
+        applyOutcome (bankOps.applyMetadata (file, description, tags));
+    }
+
+    //==============================================================================
+    void OVBankBrowser::doDelete()
+    {
+        if (BankOperations::deleteActsOnFolder (folderListLast))
+        {
+            const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder);
+            if (! question.ask)
+            {
+                applyOutcome (question.refusal);
+                return;
+            }
+
+            const auto folder = folders[selectedFolder];
+            confirm (question.text, [this, folder] { trashFolder (folder); });
+            return;
+        }
+
+        const auto row = files.getSelectedRow();
+        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto question = bankOps.askDeletePreset (file);
+        if (! question.ask)
+        {
+            applyOutcome (question.refusal);
+            return;
+        }
+
+        confirm (question.text, [this, file] { trashPreset (file); });
+    }
+
+    void OVBankBrowser::deleteFolder (const juce::File& folder)
+    {
+        const auto question = bankOps.askDeleteFolder (folder);
+        if (! question.ask)
+        {
+            applyOutcome (question.refusal);
+            return;
+        }
+
+        confirm (question.text, [this, folder] { trashFolder (folder); });
+    }
+
+    void OVBankBrowser::trashPreset (const juce::File& file)
+    {
+        applyOutcome (bankOps.trashPreset (file));
+    }
+
+    void OVBankBrowser::trashFolder (const juce::File& folder)
+    {
+        applyOutcome (bankOps.trashFolder (folder));
+    }
+
+    //==============================================================================
+    void OVBankBrowser::doNewFolder()
+    {
+        const auto parent = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto opening = bankOps.openNewFolder (operationsView (view), parent);
+        if (! opening.open)
+        {
+            setStatus (opening.status);
+            return;
+        }
+
+        openPanelFor (*this, PanelMode::newFolder, opening, parent.getFullPathName(), [this] { applyFolderPanel(); });
+    }
+
+    void OVBankBrowser::doRenameFolder (const juce::File& folder)
+    {
+        const auto opening = bankOps.openRenameFolder (operationsView (view), folder);
+        if (! opening.open)
+        {
+            setStatus (opening.status);
+            return;
+        }
+
+        openPanelFor (*this, PanelMode::renameFolder, opening, folder.getFullPathName(), [this] { applyFolderPanel(); });
+    }
+
+    void OVBankBrowser::applyFolderPanel()
+    {
+        const auto row = files.getSelectedRow();
+        const auto keep = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto source = renameFolderSource.isNotEmpty() ? juce::File (renameFolderSource) : juce::File();
+        const auto parent = newFolderParent.isNotEmpty() ? juce::File (newFolderParent) : juce::File();
+
+        const auto o = bankOps.applyFolderPanel (source, parent, savePanel.nameField.getText(), keep);
+        if (o.closePanel)
+            renameFolderSource.clear();
+
+        applyOutcome (o);
+    }
+
+    //==============================================================================
+    void OVBankBrowser::movePreset (const juce::String& path, int folderIndex)
+    {
+        applyOutcome (bankOps.movePreset (path, folders, folderIndex));
+    }
+
+    void OVBankBrowser::moveFolder (const juce::String& path, int folderIndex)
+    {
+        applyOutcome (bankOps.moveFolder (path, folders, folderIndex));
+    }
+
+    //==============================================================================
+    bool OVBankBrowser::isOverRenameHotspot (juce::Point<int> point) const
+    {
+        const bool statusShowing = statusUntil != 0 && statusMessage.isNotEmpty();
+        return statusStripArea().contains (point) && ! savePanel.isVisible() && ! warningPanel.isVisible() && ! statusShowing
+               && hint.isEmpty() && juce::isPositiveAndBelow (files.getSelectedRow(), rows.size());
+    }
+
+    void OVBankBrowser::refreshHintOverStrip (juce::Point<int> point)
+    {
+        // The timer brings the hint up to date within 250 ms; over the strip it is brought up
+        // to date at once, so that a quick move from a row to the strip can rename at once.
+        if (savePanel.isVisible() || ! statusStripArea().contains (point))
+            return;
+
+        if (const auto newHint = hintAt (point); newHint != hint)
+        {
+            hint = newHint;
+            repaint();
+        }
+    }
+
+    void OVBankBrowser::mouseMove (const juce::MouseEvent& e)
+    {
+        const auto point = e.getEventRelativeTo (this).getPosition();
+        refreshHintOverStrip (point);
+        setMouseCursor (isOverRenameHotspot (point) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    }
+
+    void OVBankBrowser::mouseUp (const juce::MouseEvent& e)
+    {
+        if (e.mods.isPopupMenu())
+            return;
+
+        const auto local = e.getEventRelativeTo (this);
+        const auto point = local.getPosition();
+        refreshHintOverStrip (point);
+
+        // A press that began elsewhere (a drag from a list) is no click on the strip.
+        if (! statusStripArea().contains (local.getMouseDownPosition()) || ! isOverRenameHotspot (point))
+            return;
+
+        folderListLast = false;
+        doRename();
+    }
+
+    //==============================================================================
     // Tags and stars.
 
     void OVBankBrowser::showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onResult)
@@ -1892,7 +2270,7 @@ namespace vorn
         if (id == 1)
         {
             selectRowsWithPath (file.getFullPathName());
-            // The description-and-tags panel opens here once its operation is wired.
+            doEditMetadata();
             return;
         }
 

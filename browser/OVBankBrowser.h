@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BankIndex.h"
+#include "browser/BankOperations.h"
 #include "browser/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
@@ -9,10 +10,12 @@
 #include "browser/CatModel.h"
 #include "browser/EdgeButtonLAF.h"
 #include "browser/GlyphFitLAF.h"
+#include "browser/ProcessorLoadedPreset.h"
 #include "browser/SavePanel.h"
 #include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
 #include "browser/WarningInlinePanel.h"
+#include "core/BankFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -177,6 +180,70 @@ namespace vorn
         static juce::Rectangle<int> starSquare (int rowHeight);
 
         //==============================================================================
+        // Bank operations. Each first half opens its panel (or asks, or refuses); each OK half
+        // hands the fields to BankOperations, which checks the disk as it is at that moment and
+        // does the disk work, and then applyOutcome brings the browser's records in step.
+
+        /** SAVE (false) or SAVE AS (true): the panel of the mode, or the refusal. */
+        void doSave (bool saveAs);
+        /** OK of SAVE / SAVE AS. */
+        void commitSave (bool saveAs);
+        void writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs);
+        /** The live values into the startup Default, without a question. */
+        void saveAsStartupDefault();
+
+        /** RENAME: the selected preset, or the selected folder when the folder list was used last
+            and no preset row is selected. */
+        void doRename();
+        /** OK of RENAME, working from what the panel's opening captured. */
+        void applyRename (const BankOperations::RenameCapture& capture);
+
+        /** The description-and-tags panel of the selected preset. */
+        void doEditMetadata();
+        /** OK of that panel. */
+        void applyMetadata (const juce::File& file);
+
+        /** The field checks of every OK that takes a description and tags: false (and the
+            error reported) when the text is refused. */
+        bool validateDescription (const juce::String& text);
+        bool validateTags (const juce::String& text);
+
+        /** DELETE: the selected folder when the folder list was used last, else the selected
+            preset; asks first, and OK moves it to the Trash. */
+        void doDelete();
+        /** Asks whether folder goes to the Trash (the folder menu's "Delete folder..."). */
+        void deleteFolder (const juce::File& folder);
+        void trashPreset (const juce::File& file);
+        void trashFolder (const juce::File& folder);
+
+        /** NEW FOLDER: a folder inside the selected folder. */
+        void doNewFolder();
+        /** The folder panel renaming folder. */
+        void doRenameFolder (const juce::File& folder);
+        /** OK of the folder panel: renames renameFolderSource, or creates in newFolderParent. */
+        void applyFolderPanel();
+
+        /** Drops on a folder row: path is the dragged preset or folder, folderIndex the index
+            into folders of the row it was dropped on. */
+        void movePreset (const juce::String& path, int folderIndex);
+        void moveFolder (const juce::String& path, int folderIndex);
+
+        /** Brings the hidden paths, the loaded preset's bank bars, the panel, the shown name,
+            the lists and the selections in step with what an operation did, then reports it. */
+        void applyOutcome (const BankOutcome& outcome);
+
+        /** The status strip, where a click renames the selected preset: only while no panel,
+            no status message and no hint shows, and a preset row is selected. */
+        bool isOverRenameHotspot (juce::Point<int> point) const;
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        /** Gives NEW FOLDER, SAVE, SAVE AS, RENAME and DELETE their operations (construction). */
+        void attachOperationButtons();
+        /** Over the status strip, the hover hint as the timer would compute it now. */
+        void refreshHintOverStrip (juce::Point<int> point);
+
+        //==============================================================================
         // Tags and stars.
 
         /** Builds the tag menu of file and shows it where e happened. */
@@ -310,6 +377,10 @@ namespace vorn
         WarningInlinePanel warningPanel;
         bool folderListLast = false;
         int dropRow = -1;
+
+        /** The processor as the bank operations see it, and the operations' disk work. */
+        ProcessorLoadedPreset loadedPreset { processor };
+        BankOperations bankOps { loadedPreset, PresetStore::bankRoot() };
 
         /** The bank index, its polling thread ("Vorn preset bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it

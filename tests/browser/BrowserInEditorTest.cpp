@@ -227,3 +227,38 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     EXPECT_EQ (processor().abCompare.labels[(size_t) processor().abCompare.live], "Kit Two");
     juce::ignoreUnused (kit);
 }
+
+TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
+{
+    const auto kit = writePreset ("Kit", "Punchy.");
+    auto window = std::make_unique<vorn::PluginEditor> (processor());
+    auto& bankBar = *window->bankBar;
+    auto& b = *window->browser;
+    b.setOpen (true);
+    b.loadRow (1, false);
+    ASSERT_EQ (processor().getLoadedFile(), kit);
+
+    // SAVE of a moved control: the bar keeps the name and the dot goes out (a new baseline).
+    host->setParameter ("ov_vorn_mix_s", 20.0f);
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    ASSERT_TRUE (bankBar.isModified());
+    b.saveButton.onClick();
+    b.savePanel.okButton.onClick();
+    EXPECT_EQ (b.shownStatusText(), "Saved Kit");
+    window->timerCallback (vorn::PluginEditor::mainTimer);
+    EXPECT_FALSE (bankBar.isModified());
+    EXPECT_EQ (bankBar.getPresetName(), "Kit");
+
+    // RENAME: the bar follows.
+    b.renameButton.onClick();
+    b.savePanel.nameField.setText ("Kit Two", false);
+    b.savePanel.okButton.onClick();
+    EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
+    EXPECT_EQ (processor().getLoadedName(), "Kit Two");
+
+    // DELETE: the bar shows the preset as deleted at once.
+    b.deleteButton.onClick();
+    b.warningPanel.runOk();
+    EXPECT_TRUE (bankBar.isMissing());
+    EXPECT_FALSE (inBank ("Kit Two.VORNPreset").exists());
+}

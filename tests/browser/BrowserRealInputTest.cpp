@@ -1,4 +1,6 @@
 #include "browser/BrowserFixture.h"
+#include "support/IsolatedHome.h"
+#include "support/ManualClock.h"
 #include "support/XvfbSession.h"
 
 /** The browser driven as a person drives it: a real window on a private X server, real clicks
@@ -99,6 +101,129 @@ TEST_F (BrowserRealInput, OpenTypeCancelWithEscapeConfirmWithEnterAndClose)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.hasKeyboardFocus (true); }));
     x.pressKey ("Escape");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+
+    editor->removeFromDesktop();
+}
+
+/** The bank operations under real clicks and keys: SAVE AS typed and confirmed with Enter,
+    RENAME from its button and from the status strip, DELETE confirmed into the Trash, and
+    NEW FOLDER. */
+TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
+{
+    auto& x = TestSupport::XvfbSession::shared();
+    ASSERT_TRUE (x.isRunning()) << x.getError().toStdString();
+    TestSupport::ManualClock clock (10000);
+
+    const auto kit = writePreset ("Drums/Kit", "Punchy.");
+    auto& b = makeBrowser (720, 405);
+
+    editor->setTopLeftPosition (100, 100);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    ASSERT_TRUE (x.waitForWindow (*editor));
+    b.setOpen (true);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
+
+    auto screen = [] (juce::Component& c) { return c.localPointToGlobal (c.getLocalBounds().getCentre()); };
+    auto typeText = [&] (const juce::String& text)
+    {
+        for (auto c : text)
+        {
+            const auto upper = juce::CharacterFunctions::isUpperCase (c);
+            x.pressKey (juce::String::charToString (juce::CharacterFunctions::toLowerCase (c)), upper);
+        }
+    };
+    auto rowCentre = [] (juce::ListBox& list, int row)
+    {
+        return list.localPointToGlobal (juce::Point<int> (60, row * list.getRowHeight() + list.getRowHeight() / 2));
+    };
+
+    // The folder Drums, clicked in the folder list.
+    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    ASSERT_GE (drums, 1);
+    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.rows.size() == 1; }));
+
+    // SAVE AS: typed, Tab to the description, Enter there is a new line, Enter in the tags saves.
+    ASSERT_TRUE (x.click (screen (b.saveAsButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    typeText ("Pad");
+    x.pressKey ("Tab");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.descriptionField.hasKeyboardFocus (false); }));
+    typeText ("wide");
+    x.pressKey ("Tab");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.tagsField.hasKeyboardFocus (false); }));
+    typeText ("warm");
+    x.pressKey ("Return");
+    const auto pad = inBank ("Drums/Pad.VORNPreset");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    EXPECT_TRUE (pad.existsAsFile());
+    EXPECT_EQ (b.shownStatusText(), "Saved Pad");
+    EXPECT_EQ (processor().getLoadedFile(), pad);
+    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Pad" }));
+    {
+        PresetRecord r;
+        ASSERT_TRUE (PresetStore::readPresetFile (pad, r));
+        EXPECT_EQ (r.note, "wide");
+        EXPECT_EQ (r.tags, juce::StringArray ({ "warm" }));
+    }
+
+    // RENAME from its button: the name is selected, typing replaces it, Enter renames.
+    ASSERT_TRUE (x.click (screen (b.renameButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.savePanel.nameField.getText(), "Pad");
+    typeText ("Lead");
+    x.pressKey ("Return");
+    const auto lead = inBank ("Drums/Lead.VORNPreset");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return lead.existsAsFile(); }));
+    EXPECT_FALSE (pad.exists());
+    EXPECT_EQ (b.shownStatusText(), "Renamed to Lead");
+    EXPECT_EQ (processor().getLoadedFile(), lead);
+
+    // DELETE: the question, then a click on its OK; the file goes to the Trash with its record.
+    ASSERT_TRUE (x.click (screen (b.deleteButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isShowing(); }));
+    EXPECT_EQ (b.warningPanel.question, "Delete \"Lead\"?");
+    ASSERT_TRUE (x.click (screen (b.warningPanel.okButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! lead.exists(); }));
+    const auto trash = TestSupport::isolatedHome().getChildFile (".local/share/Trash");
+    EXPECT_TRUE (trash.getChildFile ("files/Lead.VORNPreset").existsAsFile());
+    const auto info = trash.getChildFile ("info/Lead.VORNPreset.trashinfo");
+    ASSERT_TRUE (info.existsAsFile());
+    EXPECT_TRUE (info.loadFileAsString().startsWith ("[Trash Info]"));
+    EXPECT_TRUE (info.loadFileAsString().contains ("Path=" + lead.getFullPathName()));
+    EXPECT_EQ (b.shownStatusText(), "Deleted (moved to the Trash).");
+    EXPECT_TRUE (bar->isMissing());
+    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+
+    // NEW FOLDER inside Drums.
+    ASSERT_TRUE (x.click (screen (b.newFolderButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.savePanel.nameLabel.getText(), "FOLDER NAME");
+    typeText ("Kicks");
+    x.pressKey ("Return");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Drums/Kicks").isDirectory(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    EXPECT_EQ (b.shownStatusText(), "Folder \"Kicks\" ready; Save will put presets in it.");
+    EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums/Kicks"));
+
+    // Back in Drums, a click on Kit loads it; once the status line is gone, the strip shows
+    // the pointing hand and a click on it opens RENAME.
+    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums; }));
+    ASSERT_TRUE (x.click (rowCentre (b.files, 0)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() == kit; }));
+    clock.advance (4001);
+    b.timerCallback();
+    const auto strip = b.localPointToGlobal (b.statusStripArea().getCentre());
+    ASSERT_TRUE (x.moveMouse (strip));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor); }));
+    ASSERT_TRUE (x.click (strip));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isShowing() && b.renameMode; }));
+    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    x.pressKey ("Escape");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    EXPECT_TRUE (kit.existsAsFile());
 
     editor->removeFromDesktop();
 }
