@@ -49,41 +49,6 @@ namespace vorn
     }
 
     //==============================================================================
-    void PluginEditor::StripButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
-    {
-        const float w = (float) getWidth(), h = (float) getHeight();
-        const float d = h / 21.0f;
-        const juce::Rectangle<float> box (d, d, juce::jmax (w - 2.0f * d, 0.0f), juce::jmax (h - 2.0f * d, 0.0f));
-        const auto& colours = palette();
-
-        g.setColour (highlighted || down ? colours.buttonFaceHot : colours.buttonFace);
-        g.fillRoundedRectangle (box, 3.0f * d);
-        g.setColour (colours.buttonOutline);
-        g.drawRoundedRectangle (box, 3.0f * d, d);
-
-        if (drawFace)
-            drawFace (g, box);
-    }
-
-    void PluginEditor::MenuButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
-    {
-        const float w = (float) getWidth(), h = (float) getHeight();
-        const float d = h / 21.0f;
-        const juce::Rectangle<float> box (d, d, juce::jmax (w - 2.0f * d, 0.0f), juce::jmax (h - 2.0f * d, 0.0f));
-        const auto& colours = palette();
-
-        g.setColour (highlighted || down ? colours.buttonFaceHot : colours.buttonFace);
-        g.fillRoundedRectangle (box, 3.0f * d);
-        g.setColour (colours.buttonOutline);
-        g.drawRoundedRectangle (box, 3.0f * d, d);
-
-        g.setColour (colours.glyph);
-        const float barW = 0.5f * w, barH = 0.09f * h;
-        for (const float centre : { 0.32f, 0.5f, 0.68f })
-            g.fillRoundedRectangle ({ (w - barW) / 2.0f, centre * h - barH / 2.0f, barW, barH }, 0.4f * barH);
-    }
-
-    //==============================================================================
     PluginEditor::PluginEditor (PluginProcessor& p)
         : juce::AudioProcessorEditor (p),
           freshInstance (p.lacksWindowWidth()),
@@ -121,11 +86,17 @@ namespace vorn
         menuButton.onClick = [this] { showMenu(); };
         addAndMakeVisible (menuButton);
 
-        for (auto* b : { &abButton, &copyButton })
-        {
-            b->setWantsKeyboardFocus (false);
-            addAndMakeVisible (*b);
-        }
+        abButton.setTitle ("A/B");
+        abButton.setWantsKeyboardFocus (false);
+        abButton.drawFace = [this] (juce::Graphics& g, juce::Rectangle<float> box) { drawAbFace (g, box); };
+        abButton.onClick = [this] { switchAbSlot (1 - liveSlot()); };
+        addAndMakeVisible (abButton);
+
+        copyButton.setTitle ("Copy");
+        copyButton.setWantsKeyboardFocus (false);
+        copyButton.drawFace = [this] (juce::Graphics& g, juce::Rectangle<float> box) { drawCopyFace (g, box); };
+        copyButton.onClick = [this] { copyAbSlot(); };
+        addAndMakeVisible (copyButton);
 
         gui.hoverHelpProvider = [this] { return hoverHelpText(); };
         gui.defaultHelpText = vorn::defaultHelpText;
@@ -544,6 +515,133 @@ namespace vorn
         bankBar->setModified (moved);
     }
 
+    int PluginEditor::liveSlot() const
+    {
+        return juce::jlimit (0, 1, processor.abCompare.live);
+    }
+
+    void PluginEditor::storeViewInLiveSlot()
+    {
+        auto& ab = processor.abCompare;
+        const auto live = (size_t) liveSlot();
+        if (bankBar != nullptr)
+            ab.labels[live] = bankBar->getPresetName();
+        ab.baselines[live] = baseline;
+    }
+
+    void PluginEditor::switchAbSlot (int target)
+    {
+        auto& ab = processor.abCompare;
+        if (target == ab.live || (target != 0 && target != 1))
+            return;
+
+        const int from = liveSlot();
+        storeViewInLiveSlot();
+
+        const int result = ab.select (target);
+        if (result == 0)
+            return;
+
+        const juce::String to (target == 0 ? "A" : "B"), other (from == 0 ? "A" : "B");
+
+        if (result == 2)
+        {
+            if (bankBar != nullptr)
+                bankBar->setPresetName (ab.labels[(size_t) target]);
+
+            baseline = ab.baselines[(size_t) target];
+
+            // The slots never carry Bypass, so it stays as it is: so does the baseline's entry.
+            if (auto* bypass = processor.getValueTreeState().getRawParameterValue (ParamIDs::bypass))
+                if (auto entry = baseline.find (ParamIDs::bypass); entry != baseline.end())
+                    entry->second = bypass->load();
+
+            showToast ("A/B - now on " + to + ": " + ab.labels[(size_t) target] + ".", 4000);
+        }
+        else
+        {
+            showToast ("A/B - " + to + " started from " + other + "; change something, then compare.", 4000);
+        }
+
+        updateMovedDot();
+        abButton.repaint();
+        copyButton.repaint();
+    }
+
+    void PluginEditor::copyAbSlot()
+    {
+        auto& ab = processor.abCompare;
+        const int from = liveSlot();
+        storeViewInLiveSlot();
+        ab.copyToOther();
+
+        showToast (juce::String ("A/B - copied ") + (from == 0 ? "A" : "B") + " over " + (from == 0 ? "B" : "A")
+                       + "; both slots now match.",
+                   4000);
+
+        copyFlashDeadline = MillisecondClock::deadlineAfter (copyFlashMs);
+        copyButton.repaint();
+    }
+
+    void PluginEditor::drawAbFace (juce::Graphics& g, juce::Rectangle<float> box)
+    {
+        const auto& colours = palette();
+        const float h = box.getHeight(), m = 0.12f * h;
+        const int live = liveSlot();
+        g.setFont (uiFont (0.5f * h, true));
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const juce::Rectangle<float> half (box.getX() + (float) i * box.getWidth() / 2.0f + m, box.getY() + m,
+                                               juce::jmax (juce::jmax (box.getWidth() / 2.0f, 0.0f) - 2.0f * m, 0.0f),
+                                               juce::jmax (h - 2.0f * m, 0.0f));
+            if (i == live)
+            {
+                g.setColour (colours.accentBright);
+                g.fillRoundedRectangle (half, 0.1f * h);
+                g.setColour (colours.textOnAccent);
+            }
+            else
+            {
+                g.setColour (colours.textInactive);
+            }
+
+            g.drawText (i == 0 ? "A" : "B", half, juce::Justification::centred, true);
+        }
+    }
+
+    void PluginEditor::drawCopyFace (juce::Graphics& g, juce::Rectangle<float> box)
+    {
+        const auto& colours = palette();
+        const float h = box.getHeight(), m = 0.12f * h;
+        const juce::Rectangle<float> area (box.getX() + m, box.getY() + m, juce::jmax (box.getWidth() - 2.0f * m, 0.0f),
+                                           juce::jmax (h - 2.0f * m, 0.0f));
+
+        if (isCopyFlashing())
+        {
+            g.setColour (colours.accentBright);
+            g.fillRoundedRectangle (area, 0.1f * h);
+            g.setColour (colours.textOnAccent);
+        }
+        else
+        {
+            g.setColour (colours.glyph);
+        }
+
+        g.setFont (uiFont (0.5f * h, true));
+        g.drawText (copyFaceText(), area, juce::Justification::centred, true);
+    }
+
+    juce::String PluginEditor::copyFaceText() const
+    {
+        return liveSlot() == 1 ? "B->A" : "A->B";
+    }
+
+    bool PluginEditor::isCopyFlashing() const
+    {
+        return MillisecondClock::isPending (copyFlashDeadline);
+    }
+
     void PluginEditor::presetLoaded (const juce::String& name)
     {
         bankBar->setPresetName (name);
@@ -619,13 +717,9 @@ namespace vorn
             InlineMenu::makeSeparator(),
         };
 
-        const struct { const char* code; int darkId, printId; } languages[] = { { "EN", 6, 3 }, { "DE", 7, 4 }, { "JA", 8, 5 } };
-        for (const auto& l : languages)
-        {
-            auto exists = [] (const juce::File& f) { return f.getFullPathName().isNotEmpty() && f.existsAsFile(); };
-            manuals.push_back (InlineMenu::makeItem (l.darkId, juce::String (l.code) + " - Dark", exists (guideFileFor (juce::String (l.code) + "_D"))));
-            manuals.push_back (InlineMenu::makeItem (l.printId, juce::String (l.code) + " - Print", exists (guideFileFor (l.code))));
-        }
+        addGuideItems (manuals, "EN", 6, 3);
+        addGuideItems (manuals, "DE", 7, 4);
+        addGuideItems (manuals, "JA", 8, 5);
 
         showInlineMenu (menuButton, { 0, menuButton.getHeight() }, std::vector<InlineMenu::Page> { main, manuals },
                         [this] (int id) { handleMenuResult (id); });
@@ -644,9 +738,24 @@ namespace vorn
                    .getChildFile ("Vorn User Guide-" + code + ".pdf");
     }
 
+    namespace
+    {
+        /** A guide is there when its path names a file (a folder of that name is not one). */
+        bool guideExists (const juce::File& file)
+        {
+            return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+        }
+    }
+
+    void PluginEditor::addGuideItems (InlineMenu::Page& rows, const juce::String& code, int darkId, int printId)
+    {
+        rows.push_back (InlineMenu::makeItem (darkId, code + " - Dark", guideExists (guideFileFor (code + "_D"))));
+        rows.push_back (InlineMenu::makeItem (printId, code + " - Print", guideExists (guideFileFor (code))));
+    }
+
     void PluginEditor::openGuide (const juce::File& file)
     {
-        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        if (! guideExists (file))
         {
             showToast ("MANUALS - that guide is not installed yet.", 4000);
             return;
@@ -672,20 +781,22 @@ namespace vorn
                     Platform::openWithSystemHandler (links::quickGuide);
                 break;
 
-            case 10:
-            {
-                const auto root = PresetStore::bankRoot();
-                if (root.getFullPathName().isNotEmpty() && root.exists())
-                    Platform::openWithSystemHandler (root.getFullPathName());
-                else
-                    showToast ("The preset folder is not there yet.", 4000);
-                break;
-            }
+            case 10: openPresetFolder(); break;
 
             case 11: setDefaultSize(); break;
             case 12: toggleTooltips(); break;
             default: break;
         }
+    }
+
+    void PluginEditor::openPresetFolder()
+    {
+        // A file where the bank's folder belongs is not the preset folder: it is not opened.
+        const auto root = PresetStore::bankRoot();
+        if (root.getFullPathName().isNotEmpty() && root.isDirectory())
+            Platform::openWithSystemHandler (root.getFullPathName());
+        else
+            showToast ("The preset folder is not there yet.", 4000);
     }
 
     void PluginEditor::setDefaultSize()
@@ -695,10 +806,20 @@ namespace vorn
 
         if (ok)
         {
-            const juce::ScopedLock lock (processor.stateLock);
-            const auto loaded = processor.getLoadedFile();
-            if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
-                processor.setLoadedPreset (loaded, processor.getLoadedName());
+            {
+                // The Default's new write time becomes the loaded preset's, or the browser would
+                // report the Default as changed on disk.
+                const juce::ScopedLock lock (processor.stateLock);
+                const auto loaded = processor.getLoadedFile();
+                if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
+                    processor.setLoadedPreset (loaded, processor.getLoadedName());
+            }
+
+            // A Default written just now shows in the open browser, unless a panel is asking
+            // something (the lists under it must stay as the question was put).
+            if (browser != nullptr && browser->isVisible() && ! browser->savePanel.isVisible()
+                && ! browser->warningPanel.isVisible())
+                browser->rebuildLists();
         }
 
         notifyHostStateChanged();

@@ -37,16 +37,23 @@ namespace vorn
         explicit PluginEditor (PluginProcessor&);
         ~PluginEditor() override;
 
-        /** A strip button whose face is painted by drawFace inside its box. */
+        /** A small button of the top strip: a rounded box (lighter while hovered or held) whose
+            face is painted by drawFace inside it. Its name is its text, which it never draws. */
         class StripButton : public juce::Button
         {
         public:
             explicit StripButton (const juce::String& name) : juce::Button (name) {}
             void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+            /** Paints the box every strip button shares, inset by a 21st of the height, and
+                returns it. */
+            static juce::Rectangle<float> paintBox (juce::Graphics&, juce::Rectangle<int> bounds, bool hot);
+
+            /** Paints the face inside the box; nothing while empty. */
             std::function<void (juce::Graphics&, juce::Rectangle<float>)> drawFace;
         };
 
-        /** The Menu button: a box with three bars. */
+        /** The Menu button: the strip's box with three bars. */
         class MenuButton : public juce::Button
         {
         public:
@@ -82,6 +89,21 @@ namespace vorn
         void syncAboutOverlay();
         void hideChildrenForOverlay (bool restore);
 
+        /** The A/B face: two halves, the live one filled with its letter on the accent. */
+        void drawAbFace (juce::Graphics&, juce::Rectangle<float> box);
+        /** The Copy face: "A->B" (or "B->A" while B is live), lit while the copy flash runs. */
+        void drawCopyFace (juce::Graphics&, juce::Rectangle<float> box);
+        /** What the Copy face reads: from the live slot to the other. */
+        juce::String copyFaceText() const;
+        /** True while the Copy button's flash runs. */
+        bool isCopyFlashing() const;
+        /** Switches the live A/B slot to target (0 or 1), keeping the bar's name and the baseline
+            of the slot left, and says what happened in the help bar. */
+        void switchAbSlot (int target);
+        /** Copies the live slot over the other and flashes the Copy button for copyFlashMs. */
+        void copyAbSlot();
+        static constexpr int copyFlashMs = 130;
+
         void captureBaseline();
         void updateMovedDot();
         /** After the browser loaded or saved a preset: its name on the bar and in the browser, a
@@ -95,6 +117,8 @@ namespace vorn
         void toggleTooltips();
         /** The user guide of a language code ("EN", "DE_D", ...); empty without a documents folder. */
         static juce::File guideFileFor (const juce::String& code);
+        /** Appends a language's two guide rows, Dark first, each enabled when its file exists now. */
+        static void addGuideItems (InlineMenu::Page& rows, const juce::String& code, int darkId, int printId);
         void openGuide (const juce::File& file);
         void setDefaultSize();
         void notifyHostStateChanged();
@@ -138,6 +162,12 @@ namespace vorn
 
     private:
         void clearButtonFocus (juce::Component& c);
+        void openPresetFolder();
+        /** The live A/B slot's index, 0 or 1. */
+        int liveSlot() const;
+        /** Writes the bar's name and the editor's baseline into the live slot, as the slot must
+            hold them before it is switched or copied. */
+        void storeViewInLiveSlot();
         void clearCallbacksIntoThis();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
