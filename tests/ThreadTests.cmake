@@ -8,6 +8,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
     browser/BrowserIndexTest.cpp
+    browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     editor/ControlPanelAudioThreadTest.cpp
     editor/EditorStateThreadTest.cpp
@@ -60,4 +61,6 @@ set(VORN_THREAD_TESTS
     # The same inside the browser: two browsers in one process, and a browser destroyed while
     # its pass walks the bank.
     BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
-    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges)
+    BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges
+    # Bank operations that remove paths while a pass walks the bank.
+    BrowserOps.SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBank)

@@ -262,3 +262,65 @@ TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
     EXPECT_TRUE (bankBar.isMissing());
     EXPECT_FALSE (inBank ("Kit Two.VORNPreset").exists());
 }
+
+TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
+{
+    auto& x = TestSupport::XvfbSession::shared();
+    ASSERT_TRUE (x.isRunning()) << x.getError();
+
+    writeBank();
+    tooltipOn.store (1);
+    vorn::PluginEditor window (processor());
+    auto& b = *window.browser;
+    window.setTopLeftPosition (0, 0);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (x.waitForWindow (window));
+
+    ASSERT_TRUE (x.click (window.bankBar->localPointToGlobal (window.bankBar->getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
+
+    // The folder Drums clicked in the folder list, then DELETE: the folder is what is asked about.
+    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    ASSERT_GE (drums, 1);
+    const auto rowHeight = b.cats.getRowHeight();
+    ASSERT_TRUE (x.click (b.cats.localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.folderListLast; }));
+    ASSERT_TRUE (x.click (b.deleteButton.localPointToGlobal (b.deleteButton.getLocalBounds().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isShowing(); }));
+    EXPECT_EQ (b.warningPanel.question,
+               "Move the folder \"Drums\" to the Trash?\n\nIt contains 4 presets, which go with it. You can put them back from the Trash.");
+
+    // The screen agrees with what the panel paints, then the picture.
+    const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
+    const auto panel = b.warningPanel.getBounds() + b.getPosition();
+    juce::Image shot;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&]
+    {
+        const auto expected = b.warningPanel.createComponentSnapshot (b.warningPanel.getLocalBounds(), true, 1.0f);
+        shot = x.grabScreen (area);
+        double difference = 0.0;
+        for (int py = 0; py < expected.getHeight(); ++py)
+            for (int px = 0; px < expected.getWidth(); ++px)
+                difference += std::abs (shot.getPixelAt (panel.getX() + px, panel.getY() + py).getBrightness()
+                                        - expected.getPixelAt (px, py).getBrightness());
+        return difference / (double) (expected.getWidth() * expected.getHeight()) < 0.01;
+    }, 10000));
+
+    const auto& p = vorn::palette();
+    EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
+    const auto question = b.warningPanel.getQuestionArea().translated (panel.getX(), panel.getY());
+    bool lettered = false;
+    for (int py = question.getY(); py < question.getY() + 20; ++py)
+        for (int px = question.getX(); px < question.getRight(); ++px)
+            lettered = lettered || shot.getPixelAt (px, py).getBrightness() > p.panelFill.getBrightness() + 0.25f;
+    EXPECT_TRUE (lettered) << "the question is drawn";
+    writePicture (shot, "delete-folder.png");
+
+    // CANCEL: nothing goes.
+    ASSERT_TRUE (x.click (b.warningPanel.cancelButton.localPointToGlobal (b.warningPanel.cancelButton.getLocalBounds().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    EXPECT_TRUE (inBank ("Drums/Crunchy Kit.VORNPreset").existsAsFile());
+
+    window.removeFromDesktop();
+}

@@ -10,6 +10,8 @@
 #include "support/IsolatedHome.h"
 #include "ui/Palette.h"
 
+#include <thread>
+
 namespace
 {
     juce::File trashFiles() { return TestSupport::isolatedHome().getChildFile (".local/share/Trash/files"); }
@@ -856,4 +858,51 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     EXPECT_TRUE (b.renameMode);
     EXPECT_FALSE (b.folderListLast);
     EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+}
+
+//==============================================================================
+TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBank)
+{
+    const auto kick = writePreset ("Kick", "drum");
+    writePreset ("Drums/Snare", "drum");
+    writePreset ("Drums/Hat", "drum");
+    writePreset ("Elsewhere/Pad", "pad");
+    auto& b = open();
+    ASSERT_TRUE (passAndWait (b));
+
+    const auto search = [&]
+    {
+        b.searchBox.setText ("drum", false);
+        b.runSearch();
+        juce::StringArray found;
+        for (const auto& f : b.rows)
+            found.add (f.getRelativePathFrom (root()).upToLastOccurrenceOf (".", false, false));
+        found.sort (false);
+        b.clearSearch();
+        return found;
+    };
+    ASSERT_EQ (search(), juce::StringArray ({ "Drums/Hat", "Drums/Snare", "Kick" }));
+
+    // A pass has walked the bank; before its result arrives, the browser moves Kick and
+    // renames Drums. The result still holds the old paths.
+    const auto before = b.getIndex();
+    ASSERT_TRUE (b.getWatcher().startPass());
+    while (b.getWatcher().isPassRunning())
+        std::this_thread::yield();
+
+    showFolder ("");
+    b.movePreset (kick.getFullPathName(), b.folderIndexOf (inBank ("Elsewhere").getFullPathName()));
+    ASSERT_EQ (status(), "Moved \"Kick\" to \"Elsewhere\".");
+    b.doRenameFolder (inBank ("Drums"));
+    type ("Beats");
+    ok();
+    ASSERT_EQ (status(), "Folder renamed to \"Beats\".");
+
+    ASSERT_TRUE (pumpUntil ([&] { return b.getIndex() != before; }));
+    ASSERT_NE (b.getIndex()->find (kick.getFullPathName()), nullptr) << "the result of the pass that ran before the changes";
+    EXPECT_EQ (search(), juce::StringArray());
+
+    // A pass started after the changes: the disk decides.
+    ASSERT_TRUE (passAndWait (b));
+    EXPECT_EQ (search(), juce::StringArray ({ "Beats/Hat", "Beats/Snare", "Elsewhere/Kick" }));
 }
