@@ -1,8 +1,8 @@
 #include "browser/BankSearch.h"
 #include "browser/BankWalker.h"
 #include "browser/BankWatcher.h"
-#include "core/BankFolders.h"
-#include "core/SavePlanning.h"
+#include "presets/BankFolders.h"
+#include "presets/SavePlanning.h"
 #include "core/TextRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -2,7 +2,7 @@
 // message thread takes (an editor repaints every 16 ms; a step longer than that stutters).
 
 #include "browser/OVBankBrowser.h"
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 #include "support/TestHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
-#include "core/BankFolders.h"
-#include "core/PresetFile.h"
-#include "core/XmlDepth.h"
+#include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
+#include "presets/XmlDepth.h"
 
 #include <benchmark/benchmark.h>
 

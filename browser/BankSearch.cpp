@@ -1,6 +1,6 @@
 #include "browser/BankSearch.h"
 
-#include "core/Favourites.h"
+#include "presets/Favourites.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 

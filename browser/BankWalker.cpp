@@ -1,8 +1,8 @@
 #include "browser/BankWalker.h"
 
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
-#include "core/PresetFile.h"
+#include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"

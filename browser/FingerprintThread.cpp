@@ -2,7 +2,7 @@
 
 #include "browser/BankWalker.h"
 #include "browser/BankWatcher.h"
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 
 #include <juce_events/juce_events.h>
 

@@ -18,7 +18,7 @@
 #include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
 #include "browser/WarningInlinePanel.h"
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

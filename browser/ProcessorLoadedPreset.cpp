@@ -1,6 +1,6 @@
 #include "browser/ProcessorLoadedPreset.h"
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 namespace vorn
 {

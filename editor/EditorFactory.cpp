@@ -1,4 +1,4 @@
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
 // Defined here rather than with the processor, so that the processor's code never includes the

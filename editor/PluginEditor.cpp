@@ -1,9 +1,9 @@
 #include "editor/PluginEditor.h"
 
-#include "core/BankFolders.h"
-#include "core/HelpSwitch.h"
+#include "presets/BankFolders.h"
+#include "presets/HelpSwitch.h"
 #include "core/ParamIDs.h"
-#include "core/SettingsFile.h"
+#include "presets/SettingsFile.h"
 #include "editor/HelpTexts.h"
 #include "editor/ProductLinks.h"
 #include "platform/Platform.h"

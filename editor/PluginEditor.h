@@ -3,7 +3,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/OVBankBar.h"
 #include "browser/OVBankBrowser.h"
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
 #include "ui/InlineMenu.h"

@@ -1,6 +1,6 @@
 #include "editor/PluginGUI.h"
 
-#include "core/HelpSwitch.h"
+#include "presets/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"

@@ -3,7 +3,7 @@
 // (finite values, the file's own name) and that the writer's file of that record reads back
 // with the same entries.
 
-#include "core/PresetFile.h"
+#include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
 
 #include <juce_core/juce_core.h>

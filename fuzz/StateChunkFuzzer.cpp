@@ -3,7 +3,7 @@
 // block the reader accepts: the writer's output is accepted again, and a second round trip
 // changes nothing. A short block of audio then runs with the restored settings.
 
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

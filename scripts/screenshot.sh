@@ -8,6 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 
-VORN_SCREENSHOT_DIR="$root/docs" "$build/tests/vorn_tests" \
-    --gtest_filter='EditorScreenshot.*:BrowserInEditor.PicturesOfTheBrowserAndTheSavePanel:BrowserInEditor.PictureOfAFolderDeletionAskedFirst:BrowserInputReal.PictureOfThePresetMenu' > /dev/null
+VORN_SCREENSHOT_DIR="$root/docs" "$build/tests/vorn_editor_tests" \
+    --gtest_filter='EditorScreenshot.*' > /dev/null
+VORN_SCREENSHOT_DIR="$root/docs" "$build/tests/vorn_browser_tests" \
+    --gtest_filter='BrowserInEditor.PicturesOfTheBrowserAndTheSavePanel:BrowserInEditor.PictureOfAFolderDeletionAskedFirst:BrowserInputReal.PictureOfThePresetMenu' > /dev/null
 echo "Wrote $root/docs/editor.png, editor-sp1200.png, editor-m93.png, editor-zx.png, browser.png, save-panel.png, delete-folder.png and browser-menu.png"

@@ -10,16 +10,16 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
-    core/AbCompareTest.cpp
-    core/PresetFileTest.cpp
-    core/PresetValuesTest.cpp
-    core/ProcessorTest.cpp
-    core/SettingsFileTest.cpp
-    core/StateChunkTest.cpp
     editor/ControlPanelAudioThreadTest.cpp
     editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
-    engine/ModelLatencyTest.cpp)
+    plugin/AbCompareTest.cpp
+    plugin/ModelLatencyTest.cpp
+    plugin/PresetFileTest.cpp
+    plugin/PresetValuesTest.cpp
+    plugin/ProcessorTest.cpp
+    plugin/StateChunkTest.cpp
+    presets/SettingsFileTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
 set(VORN_THREAD_TESTS

@@ -3,9 +3,9 @@
 #include "browser/BankIndex.h"
 #include "browser/BankWalker.h"
 #include "browser/BankWatcher.h"
-#include "core/PresetFile.h"
+#include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
-#include "core/StoreFixture.h"
+#include "presets/StoreFixture.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "browser/BankOperations.h"
-#include "core/Favourites.h"
-#include "core/PresetFile.h"
-#include "core/SavePlanning.h"
-#include "core/SettingsFile.h"
-#include "core/StoreFixture.h"
+#include "presets/Favourites.h"
+#include "presets/PresetFile.h"
+#include "presets/SavePlanning.h"
+#include "presets/SettingsFile.h"
+#include "presets/StoreFixture.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"

@@ -2,9 +2,9 @@
 
 #include "browser/OVBankBar.h"
 #include "browser/OVBankBrowser.h"
-#include "core/Favourites.h"
-#include "core/PresetFile.h"
-#include "core/StoreFixture.h"
+#include "presets/Favourites.h"
+#include "presets/PresetFile.h"
+#include "presets/StoreFixture.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>

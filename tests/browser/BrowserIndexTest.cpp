@@ -1,5 +1,5 @@
 #include "browser/BrowserFixture.h"
-#include "core/SettingsFile.h"
+#include "presets/SettingsFile.h"
 
 using BrowserIndex = BrowserTest;
 

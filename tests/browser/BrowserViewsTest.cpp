@@ -1,5 +1,5 @@
 #include "browser/BrowserFixture.h"
-#include "core/SavePlanning.h"
+#include "presets/SavePlanning.h"
 #include "ui/Palette.h"
 
 using BrowserViews = BrowserTest;

@@ -1,7 +1,7 @@
 #include "browser/ProcessorLoadedPreset.h"
 
-#include "core/PluginProcessor.h"
-#include "core/StoreFixture.h"
+#include "plugin/PluginProcessor.h"
+#include "presets/StoreFixture.h"
 
 #include <gtest/gtest.h>
 

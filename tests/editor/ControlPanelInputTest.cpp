@@ -2,9 +2,9 @@
 // events: knob drags, the SHIFT gang, a selector's inline menu, MATCH handing its correction
 // over, value entry, hover help, and the help switch on the bar with its settings file.
 
-#include "core/HelpSwitch.h"
+#include "presets/HelpSwitch.h"
 #include "core/ParamIDs.h"
-#include "core/SettingsFile.h"
+#include "presets/SettingsFile.h"
 #include "editor/HelpTexts.h"
 #include "editor/PluginEditor.h"
 #include "support/GestureCounter.h"

@@ -1,7 +1,7 @@
 // The built VST3 (and LV2) binaries open their editor in a host: the offline host opens it in a
 // window on a private X server and reports the size it shows at.
 
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 #include "hosts/RenderTool.h"
 #include "support/XvfbSession.h"
 

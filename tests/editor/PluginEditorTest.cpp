@@ -1,4 +1,4 @@
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"

@@ -1,7 +1,7 @@
 // The top strip as a real window on a private X server: the editor menu, the A/B and the Copy
 // buttons driven by real mouse and key events, their faces read back from the server.
 
-#include "core/BankFolders.h"
+#include "presets/BankFolders.h"
 #include "editor/PluginEditor.h"
 #include "editor/ProductLinks.h"
 #include "platform/Platform.h"

@@ -6,7 +6,7 @@ if(NOT VORN_SYSTEM_PYTHON3)
 endif()
 
 add_executable(vorn_filter_probe ${CMAKE_SOURCE_DIR}/tests/support/ModelFilterProbe.cpp)
-target_link_libraries(vorn_filter_probe PRIVATE vorn_headers)
+target_link_libraries(vorn_filter_probe PRIVATE vorn_engine)
 
 add_test(NAME ModelFilterDesign.MatchesScipy
          COMMAND ${VORN_SYSTEM_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/filter_design_scipy.py $<TARGET_FILE:vorn_filter_probe>)

@@ -6,13 +6,14 @@ if(VORN_BUILD_TOOLS)
     set(vorn_vst3_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
     set(vorn_lv2_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 
-    target_compile_definitions(vorn_tests PRIVATE
+    target_compile_definitions(vorn_test_render_tool PRIVATE
         VORN_RENDER_TOOL="$<TARGET_FILE:vorn_render>"
         VORN_VST3_BUNDLE="${vorn_vst3_bundle}"
         VORN_LV2_BUNDLE="${vorn_lv2_bundle}")
 
     # The tests run the binaries, so building the tests builds them too.
-    add_dependencies(vorn_tests vorn_render Vorn_VST3 Vorn_LV2)
+    add_dependencies(vorn_hosts_tests vorn_render Vorn_VST3 Vorn_LV2)
+    add_dependencies(vorn_editor_tests vorn_render Vorn_VST3 Vorn_LV2)
 endif()
 
 add_test(NAME Hosts.JalvRunsTheInstalledLv2

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "core/StoreFixture.h"
+#include "presets/StoreFixture.h"
 
 #include <gtest/gtest.h>
 

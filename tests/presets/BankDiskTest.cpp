@@ -1,6 +1,6 @@
 #include "presets/BankDisk.h"
 
-#include "core/StoreFixture.h"
+#include "presets/StoreFixture.h"
 #include "support/DiskFaults.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,213 @@
+#include "presets/BankFolders.h"
+
+#include "core/NumberText.h"
+#include "core/ParamIDs.h"
+#include "presets/PresetFile.h"
+#include "platform/Platform.h"
+
+#include <cmath>
+#include <vector>
+
+namespace PresetStore
+{
+    const juce::String windowSizeOnlyNote {
+        "Window size only - no startup sound is stored here yet. Save over this preset to set one."
+    };
+
+    juce::File createBankRoot()
+    {
+        const auto base = Platform::documentsFolder();
+        const auto root = childFile (childFile (childFile (base, "Orvane"), ParamIDs::productName), "Presets");
+
+        if (root.getFullPathName().isNotEmpty() && ! root.exists())
+            root.createDirectory();
+
+        return root;
+    }
+
+    juce::File bankRoot()
+    {
+        static const juce::File root = createBankRoot();
+        return root;
+    }
+
+    juce::File defaultPresetFile()
+    {
+        const auto exact = childFile (bankRoot(), "Default" + ParamIDs::presetExtension);
+        if (exact.getFullPathName().isEmpty() || exact.exists() || exact.isSymbolicLink())
+            return exact;
+
+        // Letter case never makes two names in the bank: a Default that a SAVE or a rename gave
+        // other letter case is still the Default, or the next instance would write a second one
+        // beside it and start from that instead of the user's own.
+        const auto spellings = Platform::entriesIgnoringCase (exact);
+        return spellings.isEmpty() ? exact : spellings.getFirst();
+    }
+
+    bool isDefaultPreset (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto defaultPath = defaultPresetFile().getFullPathName();
+        return path.isNotEmpty() && defaultPath.isNotEmpty() && Platform::equalsIgnoringCase (path, defaultPath);
+    }
+
+    juce::File childFile (const juce::File& folder, const juce::String& name)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+            return {};
+
+        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
+    }
+
+    juce::String ensureFolder (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return "no folder is named";
+
+        const auto result = folder.createDirectory();
+        if (folder.isDirectory())
+            return {};
+
+        return result.failed() ? result.getErrorMessage() : juce::String ("the folder could not be created");
+    }
+
+    void countFolderContents (const juce::File& folder, int& presets, int& others)
+    {
+        presets = 0;
+        others = 0;
+
+        if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+            return;
+
+        int all = 0;
+        std::vector<juce::File> pending { folder };
+
+        while (! pending.empty())
+        {
+            const auto current = pending.back();
+            pending.pop_back();
+
+            for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
+                                                                     juce::File::findFilesAndDirectories
+                                                                         | juce::File::ignoreHiddenFiles))
+            {
+                const auto f = entry.getFile();
+
+                if (f.isSymbolicLink())
+                {
+                    // Counted as what it is on its own; a link to a folder is never entered.
+                    if (! f.isDirectory())
+                    {
+                        ++all;
+                        if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
+                            ++presets;
+                    }
+                    continue;
+                }
+
+                if (entry.isDirectory())
+                {
+                    pending.push_back (f);
+                    continue;
+                }
+
+                ++all;
+                if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
+                    ++presets;
+            }
+        }
+
+        others = juce::jmax (0, all - presets);
+    }
+
+    bool writeDefaultWindowWidth (int width)
+    {
+        const auto f = defaultPresetFile();
+        std::unique_ptr<juce::XmlElement> xml;
+
+        if (f.getFullPathName().isEmpty() || ! f.exists() || f.isDirectory())
+        {
+            xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
+            xml->setAttribute ("fmt", 1);
+            setExtra (*xml, "vorn_presetnote", windowSizeOnlyNote);
+        }
+        else
+        {
+            // Only a file the preset reader would read (its root tag in exactly this case).
+            xml = readXmlFile (f);
+            if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+                return false;
+        }
+
+        setExtraInt (*xml, ParamIDs::windowWidth, width);
+
+        const auto parent = f.getParentDirectory();
+        if (! parent.exists() && ensureFolder (parent).isNotEmpty())
+            return false;
+
+        return writeXmlFile (f, *xml);
+    }
+
+    int readDefaultWindowWidth()
+    {
+        const auto f = defaultPresetFile();
+        if (f.getFullPathName().isEmpty() || ! f.existsAsFile())
+            return 0;
+
+        const auto xml = readXmlFile (f);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return 0;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (! child->getTagName().equalsIgnoreCase (ParamIDs::extraTag)
+                || child->getStringAttribute ("id") != ParamIDs::windowWidth)
+                continue;
+
+            const double v = NumberText::doubleAttribute (*child, "value");
+            if (! std::isfinite (v))
+                return 0;
+
+            // Ties to even, independent of the floating-point environment.
+            double r = std::floor (v);
+            const double fraction = v - r;
+            if (fraction > 0.5 || (fraction == 0.5 && std::fmod (r, 2.0) != 0.0))
+                r += 1.0;
+
+            return (r >= 500.0 && r <= 2000.0) ? (int) r : 0;
+        }
+
+        return 0;
+    }
+
+    juce::String systemReasonText (const juce::String& reason)
+    {
+        // The system's sentence ("No space left on device") continues ours; a word in capitals
+        // ("EROFS") keeps them.
+        auto text = reason.trim().trimCharactersAtEnd (".");
+        if (text.length() > 1 && juce::CharacterFunctions::isUpperCase (text[0])
+            && ! juce::CharacterFunctions::isUpperCase (text[1]))
+            text = text.substring (0, 1).toLowerCase() + text.substring (1);
+        return text;
+    }
+
+    juce::String reasonInBrackets (const juce::String& reason)
+    {
+        return reason.trim().isEmpty() ? juce::String() : " (" + systemReasonText (reason) + ")";
+    }
+
+    juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason)
+    {
+        if (defaultFile.getFullPathName().isNotEmpty())
+        {
+            if (defaultFile.isDirectory())
+                return "The Default is a folder. Remove it.";
+
+            if (defaultFile.existsAsFile() && Platform::isReadOnly (defaultFile))
+                return "The Default is locked. Unlock it.";
+        }
+
+        return "Cannot write the Default to the bank" + reasonInBrackets (reason) + ".";
+    }
+}

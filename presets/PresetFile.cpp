@@ -1,0 +1,443 @@
+#include "presets/PresetFile.h"
+
+#include "presets/BankFolders.h"
+#include "core/NumberText.h"
+#include "core/ParamIDs.h"
+#include "core/StoredValues.h"
+#include "core/TextRules.h"
+#include "presets/XmlDepth.h"
+#include "platform/Platform.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    const juce::String presetNameKey { "vorn_presetname" };
+    const juce::String presetNoteKey { "vorn_presetnote" };
+    const juce::String presetTagsKey { "vorn_presettags" };
+
+
+    const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
+                if (ranged->getParameterID() == id)
+                    return ranged;
+
+        return nullptr;
+    }
+
+    /** JUCE's one-line writer crashes (it writes a null line break) on an element that
+        follows text inside the same parent. Preset files hold no text, so text that a file
+        brings along is dropped when it is read, and never written. */
+    void removeTextElements (juce::XmlElement& e)
+    {
+        e.deleteAllTextElements();
+        for (auto* child : e.getChildIterator())
+            removeTextElements (*child);
+    }
+
+    bool holdsTextElements (const juce::XmlElement& e)
+    {
+        for (auto* child : e.getChildIterator())
+            if (child->isTextElement() || holdsTextElements (*child))
+                return true;
+        return false;
+    }
+
+    bool existsAsFileOrFolder (const juce::File& f)
+    {
+        return f.getFullPathName().isNotEmpty() && f.exists();
+    }
+
+    /** A free name beside target: its name without extension, "_temp", a random 32-bit number in
+        lower-case hexadecimal, its extension. Built literally: juce::TemporaryFile names its
+        file through getChildFile, which takes a name beginning with "~" for a home folder (or,
+        with no such user, for a path in the working directory), so the file would not lie
+        beside the target at all. Empty when no free name turns up. */
+    juce::File temporaryFileBeside (const juce::File& target)
+    {
+        const auto folder = target.getParentDirectory();
+        const auto stem = target.getFileNameWithoutExtension() + "_temp";
+        const auto extension = target.getFileExtension();
+        juce::Random random;
+
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            const auto f = PresetStore::childFile (folder, stem + juce::String::toHexString (random.nextInt()) + extension);
+            if (f.getFullPathName().isNotEmpty() && ! f.exists() && ! f.isSymbolicLink())
+                return f;
+        }
+
+        return {};
+    }
+}
+
+namespace PresetStore
+{
+    // The writers behind the public ones; reason (when given) receives the system's reason for
+    // a failure, or stays empty when the store refused by itself.
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason);
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason);
+
+    //==============================================================================
+    bool readPresetFile (const juce::File& file, PresetRecord& record)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        const auto xml = readXmlFile (file);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return false;
+
+        PresetRecord r;
+        r.fmt = NumberText::intAttribute (*xml, "fmt", 1);
+        r.name = file.getFileNameWithoutExtension();
+
+        bool versionSeen = false;
+        int code = 0;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (ParamIDs::paramTag))
+            {
+                const auto id = migrateParameterId (child->getStringAttribute ("id"));
+                if (id.isEmpty() || ! child->hasAttribute ("value"))
+                    continue;
+
+                // Finite as a float too: a number beyond the float range would become infinite.
+                const double v = NumberText::doubleAttribute (*child, "value");
+                if (std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max())
+                    r.params[id] = (float) v;
+            }
+            else if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag))
+            {
+                const auto id = child->getStringAttribute ("id");
+                const auto value = child->getStringAttribute ("value");
+
+                if (id == ParamIDs::versionCode)
+                {
+                    versionSeen = true;
+                    code = juce::jmax (0, NumberText::intAttribute (*child, "value"));
+                }
+                else if (id == presetNoteKey)
+                {
+                    r.note = value;
+                }
+                else if (id == presetTagsKey)
+                {
+                    r.tags = splitTags (value);
+                }
+            }
+        }
+
+        // Files written before the version code existed stored the division on the old list.
+        if (! versionSeen && ! r.params.empty() && r.fmt < 2)
+        {
+            const auto it = r.params.find (ParamIDs::divisionOld);
+            if (it != r.params.end())
+                it->second = (float) convertLegacyDivision ((double) it->second);
+        }
+
+        if (! r.params.empty() && needsMigration (code))
+        {
+            vornp::PresetValues values (r.params);
+            migrateStoredValues (code, values);
+        }
+
+        record = std::move (r);
+        return true;
+    }
+
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                          juce::String* reason)
+    {
+        return writePreset (file, record, processor, {}, reason) == WriteResult::written;
+    }
+
+    WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
+                                     const juce::AudioProcessor* processor, const WriteCommit& commit)
+    {
+        return writePreset (file, record, processor, commit, nullptr);
+    }
+
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+                             const WriteCommit& commit, juce::String* reason)
+    {
+        if (reason != nullptr)
+            reason->clear();
+
+        juce::XmlElement root (ParamIDs::treeType);
+        root.setAttribute ("fmt", 1);
+
+        for (const auto& [id, v] : record.params)
+        {
+            auto* param = root.createNewChildElement (ParamIDs::paramTag);
+            param->setAttribute ("id", id);
+
+            const auto* p = processor != nullptr ? findParameter (*processor, id) : nullptr;
+            param->setAttribute ("value", p != nullptr ? formatParameterValue (v, *p) : juce::String ((double) v));
+        }
+
+        auto addExtra = [&root] (const juce::String& id, const juce::String& value)
+        {
+            auto* e = root.createNewChildElement (ParamIDs::extraTag);
+            e->setAttribute ("id", id);
+            e->setAttribute ("value", value);
+        };
+
+        addExtra (presetNameKey, record.name);
+        addExtra (presetNoteKey, record.note);
+        addExtra (presetTagsKey, normaliseTagsText (record.tags));
+        addExtra (ParamIDs::versionCode, juce::String (ParamIDs::productVersionCode));
+
+        // Overwriting the Default with new sounds keeps the user's default window size.
+        if (isDefaultPreset (file))
+            if (const int width = readDefaultWindowWidth(); width > 0)
+                addExtra (ParamIDs::windowWidth, juce::String (width));
+
+        const auto parent = file.getParentDirectory();
+        if (! existsAsFileOrFolder (parent))
+            if (const auto why = ensureFolder (parent); why.isNotEmpty())
+            {
+                if (reason != nullptr)
+                    *reason = why;
+                return WriteResult::failed;
+            }
+
+        return writeXml (file, root, commit, reason);
+    }
+
+    bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        // The same rule as the reader's: a file it would not read is not rewritten either.
+        auto xml = readXmlFile (file);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return false;
+
+        setExtra (*xml, presetNoteKey, applyModeToNote (note, false, 0));
+        setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
+        return writeXmlFile (file, *xml);
+    }
+
+    bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
+                              const juce::StringArray& tags)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+            return false;
+
+        auto xml = readXmlFile (file);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return false;
+
+        setExtra (*xml, presetNameKey, name);
+        setExtra (*xml, presetNoteKey, note);
+        setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
+        return writeXmlFile (file, *xml);
+    }
+
+    //==============================================================================
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty())
+            return nullptr;
+
+        // Type, size and bytes from one open file: another program that replaces the preset
+        // meanwhile is read before or after, never half.
+        juce::MemoryBlock data;
+        if (Platform::readRegularFile (file, maxPresetFileBytes, data) != Platform::ReadResult::read
+            || data.getSize() == 0)
+            return nullptr;
+
+        if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
+            return nullptr;
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        if (xml != nullptr)
+        {
+            removeTextElements (*xml);
+            dropRepeatedAttributes (*xml);
+        }
+        return xml;
+    }
+
+    bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason)
+    {
+        return writeXml (file, xml, {}, reason) == WriteResult::written;
+    }
+
+    WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
+    {
+        return writeXml (file, xml, commit, nullptr);
+    }
+
+    WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
+                          juce::String* reason)
+    {
+        const auto fail = [reason] (const juce::String& why)
+        {
+            if (reason != nullptr)
+                *reason = why;
+            return WriteResult::failed;
+        };
+
+        if (reason != nullptr)
+            reason->clear();
+
+        if (file.getFullPathName().isEmpty() || checkWritable (file).isNotEmpty() || holdsTextElements (xml))
+            return fail ({});
+
+        if (commit.createNew && Platform::existsIgnoringCase (file))
+            return WriteResult::targetTaken;
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (xml, data);
+
+        const auto tempFile = temporaryFileBeside (file);
+        if (tempFile.getFullPathName().isEmpty())
+            return fail ({});
+
+        // Written, flushed and measured; an overwritten preset's permission bits go with it.
+        if (const auto why = Platform::writeCompleteFile (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
+            return fail (why);
+
+        // Deletes the temporary file in every case where it is not moved into the target's place.
+        const juce::TemporaryFile temp (file, tempFile);
+
+        if (commit.mayCommit != nullptr && ! commit.mayCommit())
+            return WriteResult::refused;
+
+        if (commit.createNew)
+        {
+            switch (Platform::renameNoReplace (temp.getFile(), file))
+            {
+                case Platform::RenameResult::renamed:      return WriteResult::written;
+                case Platform::RenameResult::targetExists: return WriteResult::targetTaken;
+                case Platform::RenameResult::failed:       return fail ({});
+            }
+            return fail ({});
+        }
+
+        // Only an atomic rename may replace the target: JUCE's own replacement falls back to
+        // copying over it, which could leave it half-written.
+        juce::String why;
+        if (! Platform::replaceAtomically (temp.getFile(), file, &why))
+            return fail (why);
+
+        return WriteResult::written;
+    }
+
+    juce::String checkWritable (const juce::File& file)
+    {
+        if (file.getFullPathName().isNotEmpty() && file.isDirectory())
+            return "\"" + file.getFileName() + "\" is a folder on disk, not a preset. Move it or remove it, then try again.";
+
+        if (! existsAsFileOrFolder (file))
+            return {};
+
+        if (! Platform::isReadOnly (file))
+            return {};
+
+        return "\"" + file.getFileNameWithoutExtension() + "\" is locked (read-only). Unlock it, then save again.";
+    }
+
+    void setExtra (juce::XmlElement& root, const juce::String& id, const juce::String& value)
+    {
+        juce::XmlElement* first = nullptr;
+        juce::Array<juce::XmlElement*> duplicates;
+
+        for (auto* child : root.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (ParamIDs::extraTag) && child->getStringAttribute ("id") == id)
+            {
+                if (first == nullptr)
+                    first = child;
+                else
+                    duplicates.add (child);
+            }
+
+        for (auto* d : duplicates)
+            root.removeChildElement (d, true);
+
+        if (first == nullptr)
+        {
+            first = root.createNewChildElement (ParamIDs::extraTag);
+            first->setAttribute ("id", id);
+        }
+
+        first->setAttribute ("value", value);
+    }
+
+    void setExtraInt (juce::XmlElement& root, const juce::String& id, int value)
+    {
+        setExtra (root, id, juce::String (value));
+    }
+
+    //==============================================================================
+    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        if (range.interval <= 0.0f)
+            return formatTrimmed ((double) value);
+
+        const double x = (double) range.snapToLegalValue (value);
+        const int d1 = decimalsNeeded ((double) range.interval);
+        const int d2 = decimalsNeeded ((double) range.start);
+
+        if (d1 < 0 || d2 < 0)
+            return formatTrimmed (x);
+
+        return formatDecimals (x, juce::jmax (d1, d2));
+    }
+
+    int decimalsNeeded (double x)
+    {
+        x = std::abs (x);
+        if (x < 1.0e-12)
+            return 0;
+
+        for (int i = 0; i <= 6; ++i)
+        {
+            const double a = std::pow (10.0, i);
+            const double b = std::round (a * x);
+            if (b >= 1.0 && std::abs (a * x - b) / a <= x * 1.0e-6)
+                return i;
+        }
+
+        return -1;
+    }
+
+    juce::String formatDecimals (double x, int decimals)
+    {
+        if (! std::isfinite (x))
+            return juce::String (x);
+
+        const double a = std::pow (10.0, decimals);
+        double y = std::round (a * x) / a;
+        if (std::abs (y) < 0.5 / a)
+            y = 0.0;
+
+        if (decimals > 0)
+            return juce::String (y, decimals);
+
+        // Beyond the 64-bit range the conversion is undefined; such values only come from
+        // damaged data and are written in the general form.
+        if (std::abs (y) >= 9.0e18)
+            return juce::String (y);
+
+        return juce::String ((juce::int64) y);
+    }
+
+    juce::String formatTrimmed (double x)
+    {
+        auto s = formatDecimals (x, 6);
+        if (s.containsChar ('.'))
+            s = s.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return s;
+    }
+}

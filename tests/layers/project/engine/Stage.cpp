@@ -1,0 +1,6 @@
+#include "engine/Stage.h"
+
+int stagedLength (const char* name)
+{
+    return wordLength (name);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/Words.h"
+
+int stagedLength (const char* name);

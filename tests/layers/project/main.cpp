@@ -1,0 +1,6 @@
+#include "plugin/Processor.h"
+
+int main()
+{
+    return processedLength ("house") == 5 ? 0 : 1;
+}

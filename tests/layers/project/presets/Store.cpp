@@ -1,0 +1,6 @@
+#include "presets/Store.h"
+
+int storedLength (const char* name)
+{
+    return wordLength (name);
+}

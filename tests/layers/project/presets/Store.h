@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/Words.h"
+
+int storedLength (const char* name);

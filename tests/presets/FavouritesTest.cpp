@@ -1,0 +1,230 @@
+#include "presets/Favourites.h"
+#include "presets/SettingsFile.h"
+#include "presets/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace PresetStore;
+
+namespace
+{
+    void storeList (const juce::String& value)
+    {
+        ASSERT_TRUE (writeGlobalSetting ("favourites", value));
+    }
+
+    juce::String storedList()
+    {
+        return readGlobalSetting ("favourites");
+    }
+}
+
+using Favourites = StoreTest;
+
+TEST_F (Favourites, KeysAreBankRelativePaths)
+{
+    EXPECT_EQ (favouriteKeyFor (inBank ("Drums/Kit.VORNPreset")), "Drums/Kit.VORNPreset");
+    EXPECT_EQ (favouriteKeyFor (inBank ("Top.VORNPreset")), "Top.VORNPreset");
+    EXPECT_EQ (favouriteKeyFor (inBank ("Drums")), "Drums");
+
+    const auto home = TestSupport::isolatedHome();
+    for (const auto& outside : { home.getChildFile ("Desktop/Kit.VORNPreset"), root(), juce::File(),
+                                 juce::File (root().getFullPathName() + "X/Kit.VORNPreset"),
+                                 juce::File (root().getFullPathName().toLowerCase() + "/Kit.VORNPreset"),
+                                 inBank ("Back\\slash.VORNPreset"), inBank ("Line\nbreak.VORNPreset") })
+    {
+        SCOPED_TRACE (outside.getFullPathName());
+        EXPECT_EQ (favouriteKeyFor (outside), "");
+    }
+
+    EXPECT_EQ (fileForFavouriteKey ("Drums/Kit.VORNPreset"), inBank ("Drums/Kit.VORNPreset"));
+    EXPECT_EQ (fileForFavouriteKey ("~/x.VORNPreset~"), juce::File());
+
+    // A key can only ever name a place inside the bank.
+    for (const char* key : { "", "../x.VORNPreset", "..", "C:/x.VORNPreset", "c:x", "/x.VORNPreset", "\\x.VORNPreset",
+                             "a/../../x.VORNPreset", "a/./x.VORNPreset", "./x", "a/..", "~", "~/x.VORNPreset",
+                             "~root/x.VORNPreset", "a\\..\\..\\x", "a\tb.VORNPreset", "a\nb" })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (fileForFavouriteKey (key), juce::File());
+    }
+
+    // Names that merely begin with dots or hold a tilde further on are names.
+    EXPECT_EQ (fileForFavouriteKey ("a/~b.VORNPreset"), inBank ("a/~b.VORNPreset"));
+    EXPECT_EQ (fileForFavouriteKey ("a/...x.VORNPreset"), inBank ("a/...x.VORNPreset"));
+
+    // The loaded preset of a host state must be a preset file.
+    EXPECT_EQ (fileForLoadedPresetKey ("Drums/Kit.VORNPreset"), inBank ("Drums/Kit.VORNPreset"));
+    EXPECT_EQ (fileForLoadedPresetKey ("Drums/Kit.vornpreset"), inBank ("Drums/Kit.vornpreset"));
+    EXPECT_EQ (fileForLoadedPresetKey ("Drums"), juce::File());
+    EXPECT_EQ (fileForLoadedPresetKey ("Drums/notes.txt"), juce::File());
+    EXPECT_EQ (fileForLoadedPresetKey ("../Kit.VORNPreset"), juce::File());
+}
+
+TEST_F (Favourites, ToggleStarsAndUnstars)
+{
+    const auto kit = writeText (inBank ("Drums/Kit.VORNPreset"), "x");
+    juce::String error = "stale";
+
+    EXPECT_FALSE (isFavourite (kit));
+    EXPECT_TRUE (toggleFavourite (kit, error));
+    EXPECT_EQ (error, "");
+    EXPECT_TRUE (isFavourite (kit));
+    EXPECT_TRUE (isFavourite (inBank ("drums/KIT.VORNPreset")));
+    EXPECT_EQ (storedList(), "Drums/Kit.VORNPreset");
+
+    EXPECT_FALSE (toggleFavourite (inBank ("DRUMS/kit.VORNPreset"), error));
+    EXPECT_FALSE (isFavourite (kit));
+    EXPECT_EQ (storedList(), "");
+
+    const auto desktop = TestSupport::isolatedHome().getChildFile ("Desktop/Kit.VORNPreset");
+    EXPECT_FALSE (toggleFavourite (desktop, error));
+    EXPECT_EQ (error, favouriteNotStorableText);
+    EXPECT_FALSE (isFavourite (desktop));
+}
+
+TEST_F (Favourites, LoadingDropsBlankLinesAndDuplicates)
+{
+    storeList ("Drums/Kit.VORNPreset\n\n   \r\ndrums/kit.VORNPreset\r\nPads/ Lush .VORNPreset\rBass.VORNPreset\n");
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Drums/Kit.VORNPreset", "Pads/ Lush .VORNPreset", "Bass.VORNPreset" }));
+
+    juce::StringArray keys { "a", "B", "A", "b", "c" };
+    removeDuplicateKeys (keys);
+    EXPECT_EQ (keys, juce::StringArray ({ "a", "B", "c" }));
+}
+
+TEST_F (Favourites, StarsFollowRenamesAndMoves)
+{
+    storeList ("Drums/Kit.VORNPreset\nDrums/Sub/Snare.VORNPreset\nDrumsOld/x.VORNPreset\nBeats/Kit.VORNPreset");
+    juce::String error;
+
+    EXPECT_EQ (renameFavourites (inBank ("Drums"), inBank ("Beats"), error), 2);
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Beats/Kit.VORNPreset", "Beats/Sub/Snare.VORNPreset",
+                                                      "DrumsOld/x.VORNPreset" }))
+        << "the rename onto a starred key leaves one entry";
+
+    // The part below the folder keeps its own letters.
+    storeList ("drums/KIT.VORNPreset");
+    EXPECT_EQ (renameFavourites (inBank ("Drums"), inBank ("Perc"), error), 1);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Perc/KIT.VORNPreset" }));
+
+    // Nothing to do, or a preset that was not starred.
+    EXPECT_EQ (renameFavourites (inBank ("Perc"), inBank ("Perc"), error), 0);
+    EXPECT_EQ (renameFavourites (inBank ("Other.VORNPreset"), inBank ("New.VORNPreset"), error), 0);
+
+    // A move out of the bank reports the stars lost and keeps the list.
+    const auto outside = TestSupport::isolatedHome().getChildFile ("Desktop/Perc");
+    EXPECT_EQ (renameFavourites (inBank ("Perc"), outside, error), -1);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "Perc/KIT.VORNPreset" }));
+    EXPECT_EQ (renameFavourites (outside, inBank ("Perc"), error), 0);
+}
+
+TEST_F (Favourites, DeletingAFolderDropsItsStars)
+{
+    storeList ("Drums/Kit.VORNPreset\nDrums/Sub/Snare.VORNPreset\nDrumsOld/x.VORNPreset");
+    juce::String error;
+
+    EXPECT_EQ (removeFavouritesUnder (inBank ("Drums"), error), 2);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "DrumsOld/x.VORNPreset" }));
+    EXPECT_EQ (removeFavouritesUnder (inBank ("Drums"), error), 0);
+    EXPECT_EQ (removeFavouritesUnder (TestSupport::isolatedHome(), error), 0);
+
+    EXPECT_TRUE (isKeyOrUnder ("Drums/Kit.VORNPreset", "drums"));
+    EXPECT_TRUE (isKeyOrUnder ("Drums", "DRUMS"));
+    EXPECT_FALSE (isKeyOrUnder ("DrumsOld/x", "Drums"));
+    EXPECT_FALSE (isKeyOrUnder ("Drums", ""));
+}
+
+TEST_F (Favourites, PruneDropsGoneFilesUnlessTooManyLookGone)
+{
+    struct Case { int stars; int gone; int removed; };
+    const Case cases[] = { { 10, 1, 1 }, { 4, 2, 0 }, { 5, 2, 2 }, { 1, 1, 1 }, { 3, 0, 0 }, { 2, 2, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.gone) + " of " + juce::String (c.stars));
+        root().deleteRecursively();
+        juce::StringArray keys;
+
+        for (int i = 0; i < c.stars; ++i)
+        {
+            const auto key = "P" + juce::String (i) + ".VORNPreset";
+            keys.add (key);
+            if (i >= c.gone)
+                writeText (inBank (key), "x");
+        }
+
+        storeList (keys.joinIntoString ("\n"));
+        EXPECT_EQ (pruneFavourites (false), 0);
+        EXPECT_EQ (pruneFavourites (true), c.removed);
+        EXPECT_EQ (loadFavourites().size(), c.stars - c.removed);
+    }
+
+    // Keys that name nothing, or a folder, count as gone.
+    root().deleteRecursively();
+    writeText (inBank ("A.VORNPreset"), "a");
+    writeText (inBank ("B.VORNPreset"), "b");
+    ASSERT_TRUE (inBank ("Folder.VORNPreset").createDirectory().wasOk());
+    storeList ("A.VORNPreset\nB.VORNPreset\n../escape.VORNPreset");
+    EXPECT_EQ (pruneFavourites (true), 1);
+    storeList ("A.VORNPreset\nB.VORNPreset\nFolder.VORNPreset");
+    EXPECT_EQ (pruneFavourites (true), 1);
+}
+
+TEST_F (Favourites, ExistingStarsComeSortedByPath)
+{
+    writeText (inBank ("B/x.VORNPreset"), "x");
+    writeText (inBank ("B/Sub/y.VORNPreset"), "y");
+    writeText (inBank ("Pad 10.VORNPreset"), "p");
+    writeText (inBank ("Pad 2.VORNPreset"), "p");
+    storeList ("Pad 10.VORNPreset\nB/x.VORNPreset\nGone.VORNPreset\nB/Sub/y.VORNPreset\nPad 2.VORNPreset");
+
+    const auto base = root().getFullPathName() + "/";
+    juce::StringArray expected;
+    for (const char* key : { "B/Sub/y.VORNPreset", "B/x.VORNPreset", "Pad 2.VORNPreset", "Pad 10.VORNPreset" })
+        expected.add (base + key);
+    EXPECT_EQ (existingFavouriteFiles(), expected);
+    EXPECT_EQ (loadFavourites().size(), 5) << "stale entries are skipped, not removed";
+}
+
+TEST_F (Favourites, AStarSurvivesALetterCaseChangeMadeOutsideThePlugIn)
+{
+    // Keys compare ignoring letter case, as the bank's names do: a preset (or its folder) that
+    // another program gave other letter case is still there, so its star is neither pruned
+    // nor left out of the Favorites view.
+    writeText (inBank ("Drums/Kit.VORNPreset"), "x");
+    for (const char* name : { "A", "B", "C", "D" })
+        writeText (inBank (juce::String (name) + ".VORNPreset"), "x");
+    storeList ("drums/KIT.VORNPreset\nA.VORNPreset\nB.VORNPreset\nC.VORNPreset\nD.VORNPreset\nGone.VORNPreset");
+
+    EXPECT_EQ (pruneFavourites (true), 1);
+    EXPECT_EQ (loadFavourites(), juce::StringArray ({ "drums/KIT.VORNPreset", "A.VORNPreset", "B.VORNPreset",
+                                                      "C.VORNPreset", "D.VORNPreset" }));
+    EXPECT_TRUE (existingFavouriteFiles().contains (inBank ("Drums/Kit.VORNPreset").getFullPathName()));
+    EXPECT_EQ (existingFavouriteFiles().size(), 5);
+}
+
+TEST_F (Favourites, ADamagedSettingsFileKeepsEveryStar)
+{
+    const auto kit = writeText (inBank ("Drums/Kit.VORNPreset"), "x");
+    storeList ("Drums/Kit.VORNPreset\nPads/Lush.VORNPreset");
+
+    // Cut the file short, as a crash or a full disk might.
+    const auto full = globalSettingsFile().loadFileAsString();
+    writeText (globalSettingsFile(), full.dropLastCharacters (20));
+    const auto damaged = bytesOf (globalSettingsFile());
+
+    juce::String error;
+    EXPECT_TRUE (loadFavourites().isEmpty());
+    EXPECT_FALSE (toggleFavourite (kit, error)) << "the state before the call";
+    EXPECT_EQ (error, "The favorites list could not be saved (the settings file could not be read and was left as it is). "
+                      "Nothing was changed; the stars are as they were.");
+
+    EXPECT_EQ (renameFavourites (inBank ("Drums"), inBank ("Beats"), error), 0);
+    EXPECT_EQ (removeFavouritesUnder (inBank ("Drums"), error), 0);
+    EXPECT_EQ (pruneFavourites (true), 0);
+    EXPECT_FALSE (saveFavourites ({ "x" }));
+
+    EXPECT_EQ (bytesOf (globalSettingsFile()), damaged);
+}
