@@ -262,7 +262,7 @@ namespace vorn
 
         applyColours();
 
-        if (processor.browserInFavourites)
+        if (processor.isBrowserInFavourites())
             view = 1;
 
         rebuildLists();
@@ -274,7 +274,7 @@ namespace vorn
         // well within the wait; a pass stopped this way posts nothing.
         watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
-        processor.browserInFavourites = (view == 1);
+        processor.setBrowserInFavourites (view == 1);
 
         for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
         {

@@ -67,7 +67,7 @@ namespace vorn
         addAndMakeVisible (gui);
 
         setResizable (true, true);
-        processor.panelDesignHeight = 500;
+        processor.setPanelDesignHeight (500);
         getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
         {
@@ -116,7 +116,7 @@ namespace vorn
         addAndMakeVisible (*bankBar);
 
         {
-            auto startName = processor.abCompare.labels[(size_t) juce::jlimit (0, 1, processor.abCompare.live)];
+            auto startName = processor.abCompare().labels[(size_t) juce::jlimit (0, 1, processor.abCompare().live)];
             if (startName.isEmpty())
                 startName = processor.getLoadedName();
 
@@ -140,12 +140,7 @@ namespace vorn
 
         resized();
 
-        juce::String notice;
-        {
-            const juce::ScopedLock lock (processor.stateLock);
-            notice = processor.startupNotice;
-            processor.startupNotice.clear();
-        }
+        const auto notice = processor.takeStartupNotice();
         if (notice.isNotEmpty())
             showToast (notice, 8000);
 
@@ -153,7 +148,7 @@ namespace vorn
         startTimer (mainTimer, 100);
         clearButtonFocus (*this);
 
-        auto& ab = processor.abCompare;
+        auto& ab = processor.abCompare();
         const int live = juce::jlimit (0, 1, ab.live);
         if (auto stored = processor.getBaseline(); ! stored.empty())
             baseline = std::move (stored);
@@ -162,7 +157,7 @@ namespace vorn
         else
             captureBaseline();
 
-        seenGeneration = processor.stateGeneration.load();
+        seenGeneration = processor.getStateGeneration();
         processor.setBaselineIfGeneration (baseline, seenGeneration);
         updateMovedDot();
     }
@@ -175,7 +170,7 @@ namespace vorn
 
         // The bar's name survives the editor in the live A/B slot.
         if (bankBar != nullptr)
-            processor.abCompare.labels[(size_t) juce::jlimit (0, 1, processor.abCompare.live)] = bankBar->getPresetName();
+            processor.abCompare().labels[(size_t) juce::jlimit (0, 1, processor.abCompare().live)] = bankBar->getPresetName();
 
         // Children that are not members go first, while everything they might reach still exists.
         bankBar.reset();
@@ -259,7 +254,7 @@ namespace vorn
 
     void PluginEditor::storeWindowWidth()
     {
-        const juce::ScopedLock lock (processor.stateLock);
+        const juce::ScopedLock lock (processor.stateLock());
         processor.getValueTreeState().state.setProperty (ParamIDs::windowWidth, (double) getWidth(), nullptr);
     }
 
@@ -267,7 +262,7 @@ namespace vorn
     {
         int w = 0;
         {
-            const juce::ScopedLock lock (processor.stateLock);
+            const juce::ScopedLock lock (processor.stateLock());
             w = (int) processor.getValueTreeState().state.getProperty (ParamIDs::windowWidth, 0);
         }
 
@@ -483,7 +478,7 @@ namespace vorn
         if (baseline.empty())
             return;
 
-        const juce::ScopedLock lock (processor.stateLock);
+        const juce::ScopedLock lock (processor.stateLock());
         processor.setBaselineIfGeneration (baseline, seenGeneration);
     }
 
@@ -517,12 +512,12 @@ namespace vorn
 
     int PluginEditor::liveSlot() const
     {
-        return juce::jlimit (0, 1, processor.abCompare.live);
+        return juce::jlimit (0, 1, processor.abCompare().live);
     }
 
     void PluginEditor::storeViewInLiveSlot()
     {
-        auto& ab = processor.abCompare;
+        auto& ab = processor.abCompare();
         const auto live = (size_t) liveSlot();
         if (bankBar != nullptr)
             ab.labels[live] = bankBar->getPresetName();
@@ -531,7 +526,7 @@ namespace vorn
 
     void PluginEditor::switchAbSlot (int target)
     {
-        auto& ab = processor.abCompare;
+        auto& ab = processor.abCompare();
         if (target == ab.live || (target != 0 && target != 1))
             return;
 
@@ -570,7 +565,7 @@ namespace vorn
 
     void PluginEditor::copyAbSlot()
     {
-        auto& ab = processor.abCompare;
+        auto& ab = processor.abCompare();
         const int from = liveSlot();
         storeViewInLiveSlot();
         ab.copyToOther();
@@ -647,7 +642,7 @@ namespace vorn
         bankBar->setPresetName (name);
         browser->currentName = name;
         captureBaseline();
-        processor.abCompare.baselines[(size_t) juce::jlimit (0, 1, processor.abCompare.live)] = baseline;
+        processor.abCompare().baselines[(size_t) juce::jlimit (0, 1, processor.abCompare().live)] = baseline;
         bankBar->setModified (false);
     }
 
@@ -666,7 +661,7 @@ namespace vorn
         if (key.isEmpty())
             return {};
 
-        const int live = processor.abCompare.live;
+        const int live = processor.abCompare().live;
         return helpTextForKey (key, [live] (const juce::String& k) { return k == HelpKeys::liveAbSlot && live == 1 ? 1.0f : 0.0f; });
     }
 
@@ -815,7 +810,7 @@ namespace vorn
             {
                 // The Default's new write time becomes the loaded preset's, or the browser would
                 // report the Default as changed on disk.
-                const juce::ScopedLock lock (processor.stateLock);
+                const juce::ScopedLock lock (processor.stateLock());
                 const auto loaded = processor.getLoadedFile();
                 if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
                     processor.setLoadedPreset (loaded, processor.getLoadedName());
@@ -866,12 +861,12 @@ namespace vorn
         if (timerID != mainTimer)
             return;
 
-        if (const int generation = processor.stateGeneration.load(); generation != seenGeneration)
+        if (const int generation = processor.getStateGeneration(); generation != seenGeneration)
         {
             seenGeneration = generation;
             baseline = processor.getBaseline();
             if (baseline.empty())
-                baseline = processor.abCompare.baselines[(size_t) juce::jlimit (0, 1, processor.abCompare.live)];
+                baseline = processor.abCompare().baselines[(size_t) juce::jlimit (0, 1, processor.abCompare().live)];
 
             auto name = processor.getLoadedName();
             if (name.isEmpty())

@@ -284,7 +284,7 @@ namespace vorn
     //==============================================================================
     float PluginGUI::verticalScale() const
     {
-        return 0.5f * (float) getHeight() / (float) processor.panelDesignHeight;
+        return 0.5f * (float) getHeight() / (float) processor.getPanelDesignHeight();
     }
 
     juce::Rectangle<float> PluginGUI::designToPixels (float x, float y, float w, float h) const
@@ -292,7 +292,7 @@ namespace vorn
         // Multiplied first, so that a whole pixel in design units truncates to itself.
         const float W = (float) getWidth();
         const float halfH = 0.5f * (float) getHeight();
-        const float P = (float) processor.panelDesignHeight;
+        const float P = (float) processor.getPanelDesignHeight();
         return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
     }
 
@@ -597,9 +597,9 @@ namespace vorn
                 return true;
 
         const juce::uint32 now = MillisecondClock::now();
-        const juce::int64 blockMs = processor.blockDurationMs.load();
+        const juce::int64 blockMs = processor.getHeartbeat().blockDurationMs();
         const auto window = (juce::uint32) juce::jlimit ((juce::int64) 250, (juce::int64) 0xffffffff, 3 * blockMs);
-        return now - processor.lastBlockTimeMs.load() >= window;
+        return now - processor.getHeartbeat().lastBlockTimeMs() >= window;
     }
 
     void PluginGUI::updateScopeAndLevels()
@@ -772,12 +772,12 @@ namespace vorn
 
     float PluginGUI::helpBarScale() const
     {
-        return (float) getHeight() / (float) processor.panelDesignHeight;
+        return (float) getHeight() / (float) processor.getPanelDesignHeight();
     }
 
     juce::Rectangle<int> PluginGUI::helpBarArea() const
     {
-        const float p = (float) processor.panelDesignHeight;
+        const float p = (float) processor.getPanelDesignHeight();
         const int y = (int) ((p - 40.0f) * (float) getHeight() / p);
         return { 0, y, getWidth(), getHeight() - y };
     }

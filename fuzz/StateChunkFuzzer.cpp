@@ -44,9 +44,9 @@ namespace
 
     bool restore (PluginProcessor& p, const void* data, size_t size)
     {
-        const int before = p.stateGeneration.load();
+        const int before = p.getStateGeneration();
         p.setStateInformation (data, (int) size);
-        return p.stateGeneration.load() != before;
+        return p.getStateGeneration() != before;
     }
 }
 

@@ -1,16 +1,16 @@
 #include "plugin/AbCompare.h"
 
 #include "core/ParamIDs.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/PresetValues.h"
 
-AbCompare::AbCompare (PluginProcessor& p) : owner (p) {}
+AbCompare::AbCompare (vorn::PresetValues& v) : parameterValues (v) {}
 
 int AbCompare::select (int slot)
 {
     if (slot == live || (slot != 0 && slot != 1))
         return 0;
 
-    slots[(size_t) live] = owner.captureAbState();
+    slots[(size_t) live] = parameterValues.captureAbState();
     initialised[(size_t) live] = true;
 
     const auto target = (size_t) slot;
@@ -18,18 +18,18 @@ int AbCompare::select (int slot)
 
     if (initialised[target])
     {
-        owner.applyValues (slots[target]);
+        parameterValues.applyValues (slots[target]);
 
         // Presets never set Match, so applyValues leaves it alone; a slot brings it back itself.
         const auto& params = slots[target].params;
         const auto m = params.find (ParamIDs::match);
         if (m != params.end())
         {
-            auto& tree = owner.getValueTreeState();
+            auto& tree = parameterValues.getValueTreeState();
             const auto* raw = tree.getRawParameterValue (ParamIDs::match);
             if (raw == nullptr || raw->load() != m->second)
                 if (auto* p = tree.getParameter (ParamIDs::match))
-                    PluginProcessor::setWithGesture (*p, m->second);
+                    vorn::PresetValues::setWithGesture (*p, m->second);
         }
 
         result = 2;
@@ -49,7 +49,7 @@ int AbCompare::select (int slot)
 void AbCompare::copyToOther()
 {
     const auto other = (size_t) (1 - live);
-    slots[other] = owner.captureAbState();
+    slots[other] = parameterValues.captureAbState();
     initialised[other] = true;
     labels[other] = labels[(size_t) live];
     baselines[other] = baselines[(size_t) live];
@@ -57,8 +57,8 @@ void AbCompare::copyToOther()
 
 void AbCompare::seedBoth (const juce::String& label)
 {
-    const auto state = owner.captureAbState();
-    const auto values = owner.currentValues();
+    const auto state = parameterValues.captureAbState();
+    const auto values = parameterValues.currentValues();
 
     for (size_t i = 0; i < 2; ++i)
     {

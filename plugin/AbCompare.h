@@ -6,7 +6,7 @@
 
 #include <array>
 
-class PluginProcessor;
+namespace vorn { class PresetValues; }
 
 /** The two A/B slots of an instance: each a complete setting (every preset parameter but Bypass,
     plus Match) with the name shown for it and the baseline that belongs to it, and which of the
@@ -15,7 +15,8 @@ class PluginProcessor;
 class AbCompare
 {
 public:
-    explicit AbCompare (PluginProcessor& owner);
+    /** Captures and applies the slots through values. */
+    explicit AbCompare (vorn::PresetValues& values);
 
     /** Switches to slot 0 or 1, storing the live state into the slot left. Returns 0 when nothing
         changed (the slot is already live, or no such slot), 1 when the target was empty and now
@@ -37,7 +38,7 @@ public:
     std::array<ValueMap, 2> baselines;
 
 private:
-    PluginProcessor& owner;
+    vorn::PresetValues& parameterValues;
 
     JUCE_DECLARE_NON_COPYABLE (AbCompare)
 };

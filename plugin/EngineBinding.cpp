@@ -13,6 +13,17 @@ EngineBinding::EngineBinding (juce::AudioProcessorValueTreeState& t, AudioEngine
         listeners.push_back (std::make_unique<Listener> (engine, targetFor (id), id));
         tree.addParameterListener (id, listeners.back().get());
     }
+
+    // The parameters that glide, each in its host parameter's normalised domain.
+    const auto smooth = [this] (int slot, const juce::String& id, EngineParameter target)
+    {
+        engine.wireSmoothing (slot, tree.getParameter (id)->getNormalisableRange(), target);
+    };
+    smooth (SmoothingSlots::inputSlot, ParamIDs::input, EngineParameter::input);
+    smooth (SmoothingSlots::mixSlot, ParamIDs::mix, EngineParameter::mix);
+    smooth (SmoothingSlots::outputSlot, ParamIDs::output, EngineParameter::output);
+    smooth (SmoothingSlots::holdRateSlot, ParamIDs::holdRate, EngineParameter::holdRate);
+    smooth (SmoothingSlots::segmentSlot, ParamIDs::holdSegment, EngineParameter::holdSegment);
 }
 
 EngineBinding::~EngineBinding()

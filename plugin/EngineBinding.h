@@ -9,7 +9,8 @@
 
 /** The host parameters bound to what they drive in the engine, set up once when the processor is
     built: each bound parameter gets a listener that holds its engine target, so a change reaches
-    the engine without its ID being looked at. */
+    the engine without its ID being looked at, and the parameters that glide get their smoothing
+    slots in their own normalised domains. */
 class EngineBinding
 {
 public:

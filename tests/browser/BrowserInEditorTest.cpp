@@ -133,7 +133,7 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     ASSERT_TRUE (PresetStore::readPresetFile (kit, record));
     processor().applyPreset (record, "Crunchy Kit");
     processor().setLoadedPreset (kit, "Crunchy Kit");
-    processor().abCompare.labels[0] = "Crunchy Kit";
+    processor().abCompare().labels[0] = "Crunchy Kit";
 
     tooltipOn.store (1);
     vorn::PluginEditor window (processor());
@@ -208,7 +208,7 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
 TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
 {
     const auto kit = writePreset ("Kit", "Punchy.");
-    processor().abCompare.labels[0] = "From the A slot";
+    processor().abCompare().labels[0] = "From the A slot";
 
     auto window = std::make_unique<vorn::PluginEditor> (processor());
     auto& bankBar = *window->bankBar;
@@ -238,7 +238,7 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
     EXPECT_EQ (b.currentName, "Kit Two");
     window.reset();
-    EXPECT_EQ (processor().abCompare.labels[(size_t) processor().abCompare.live], "Kit Two");
+    EXPECT_EQ (processor().abCompare().labels[(size_t) processor().abCompare().live], "Kit Two");
     juce::ignoreUnused (kit);
 }
 

@@ -386,13 +386,13 @@ TEST_F (BrowserWindow, TheFavoritesViewCarriesIntoTheNextBrowser)
 {
     makeBrowser().showFavourites();
     destroyBrowser();
-    EXPECT_TRUE (processor().browserInFavourites);
+    EXPECT_TRUE (processor().isBrowserInFavourites());
 
     auto& next = makeBrowser();
     EXPECT_EQ (next.view, 1);
     next.selectFolder (0);
     destroyBrowser();
-    EXPECT_FALSE (processor().browserInFavourites);
+    EXPECT_FALSE (processor().isBrowserInFavourites());
 }
 
 TEST_F (BrowserWindow, TagsWithoutASelectionAsksForOneAndWithOneShowsTheMenuUnderTheButton)

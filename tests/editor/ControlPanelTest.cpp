@@ -539,7 +539,7 @@ namespace
             for (int k = 0; k < beats; ++k)
                 b.setSample (0, k * 24000 + 7200, 0.8f);
             host.render (b, 512);
-            clock.set (host.processor().lastBlockTimeMs.load());   // audio is running
+            clock.set (host.processor().getHeartbeat().lastBlockTimeMs());   // audio is running
         };
 
         renderClicks (3);
@@ -565,7 +565,7 @@ namespace
         EXPECT_EQ (gui.segmentArc.lastHitCount, -1);
 
         // Running again, but HOLD is Free: no arc.
-        clock.set (host.processor().lastBlockTimeMs.load());
+        clock.set (host.processor().getHeartbeat().lastBlockTimeMs());
         host.setParameter (ParamIDs::hold, 1.0f);
         gui.timerCallback (PluginGUI::controlStateTimer);
         EXPECT_EQ (gui.segmentArc.getValue(), -1.0f);
@@ -580,7 +580,7 @@ namespace
         auto& p = rig.host.processor();
 
         rig.renderSine (0.5f, 20);
-        clock.set (p.lastBlockTimeMs.load() + 10);
+        clock.set (p.getHeartbeat().lastBlockTimeMs() + 10);
         gui.timerCallback (PluginGUI::helpAndScopeTimer);
 
         EXPECT_FALSE (gui.audioIdle);
@@ -593,11 +593,11 @@ namespace
         EXPECT_NEAR (largest, 0.5f, 0.01f) << "the last 4096 input samples";
 
         // The window: max (250 ms, three blocks) after the last block.
-        const int blockMs = p.blockDurationMs.load();
+        const int blockMs = p.getHeartbeat().blockDurationMs();
         ASSERT_EQ (blockMs, 11);   // 512 samples at 48 kHz, rounded up
-        clock.set (p.lastBlockTimeMs.load() + 249);
+        clock.set (p.getHeartbeat().lastBlockTimeMs() + 249);
         EXPECT_FALSE (gui.isAudioIdle());
-        clock.set (p.lastBlockTimeMs.load() + 250);
+        clock.set (p.getHeartbeat().lastBlockTimeMs() + 250);
         EXPECT_TRUE (gui.isAudioIdle());
 
         // Stopped: flat traces at once, the levels held by their holders.
@@ -612,7 +612,7 @@ namespace
         EXPECT_TRUE (gui.inputHolder.getValue() > 0.0);
 
         // Bypass on counts as stopped even while blocks come.
-        clock.set (p.lastBlockTimeMs.load());
+        clock.set (p.getHeartbeat().lastBlockTimeMs());
         EXPECT_FALSE (gui.isAudioIdle());
         rig.host.setParameter (ParamIDs::bypass, 1.0f);
         EXPECT_TRUE (gui.isAudioIdle());

@@ -2,6 +2,7 @@
 #include "core/ParamIDs.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
+#include "support/PluginProcessorTestAccess.h"
 #include "editor/HelpTexts.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
@@ -70,7 +71,7 @@ namespace
         EXPECT_EQ (editor.getName(), "Main editor");
         EXPECT_FALSE (editor.menuButton.getWantsKeyboardFocus());
         EXPECT_FALSE (editor.abButton.getWantsKeyboardFocus());
-        EXPECT_EQ (processor.panelDesignHeight, 500);
+        EXPECT_EQ (processor.getPanelDesignHeight(), 500);
     }
 
     TEST (EditorGeometry, WithoutDisplaysTheEditorIsNeverEmpty)
@@ -226,11 +227,11 @@ namespace
     {
         TestSupport::ManualClock clock (5000);
         PluginProcessor processor;
-        processor.startupNotice = "The Default preset could not be written.";
+        processor.getSession().setStartupNotice ("The Default preset could not be written.");
 
         PluginEditor editor (processor);
         EXPECT_EQ (editor.gui.toastProvider(), "The Default preset could not be written.");
-        EXPECT_TRUE (processor.startupNotice.isEmpty()) << "taken once";
+        EXPECT_TRUE (processor.getSession().getStartupNotice().isEmpty()) << "taken once";
         clock.advance (7999);
         EXPECT_TRUE (editor.isToastShowing());
         clock.advance (1);
@@ -462,7 +463,7 @@ namespace
         // A restored state: a new generation with its own baseline.
         auto restored = mine;
         restored["ov_vorn_input_s"] = 6.0f;
-        const int generation = ++processor.stateGeneration;
+        const int generation = PluginProcessorTestAccess::nextStateGeneration (processor);
         processor.setBaselineIfGeneration (restored, generation);
 
         editor.updateMovedDot();
@@ -477,10 +478,10 @@ namespace
     {
         PluginProcessor processor;
         {
-            const juce::ScopedLock lock (processor.stateLock);
-            processor.setBaselineIfGeneration ({}, processor.stateGeneration.load());
+            const juce::ScopedLock lock (processor.stateLock());
+            processor.setBaselineIfGeneration ({}, processor.getStateGeneration());
         }
-        processor.abCompare.baselines = {};
+        processor.abCompare().baselines = {};
 
         PluginEditor editor (processor);
         editor.captureBaseline();

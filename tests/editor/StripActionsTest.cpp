@@ -23,7 +23,7 @@ namespace
         TestSupport::ManualClock clock { 20000 };
         PluginProcessor processor;
         std::unique_ptr<PluginEditor> editor = std::make_unique<PluginEditor> (processor);
-        AbCompare& ab = processor.abCompare;
+        AbCompare& ab = processor.abCompare();
 
         float value (const juce::String& id) { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
 

@@ -112,7 +112,7 @@ namespace
         ASSERT_TRUE (x.waitForWindow (*editor));
         auto& e = *editor;
         const auto& colours = vorn::palette();
-        auto& ab = processor.abCompare;
+        auto& ab = processor.abCompare();
 
         // At 1000 wide: the A/B button is 64 x 26, its box inset by 26/21, each half by 0.12 of
         // the box's height more; these points lie in a half, left of its letter.

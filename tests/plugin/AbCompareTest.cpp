@@ -38,8 +38,8 @@ namespace
     void seedFromHostThread (PluginProcessor& p, const juce::String& label, const ValueMap& baseline)
     {
         std::thread restore ([&] {
-            const juce::ScopedLock lock (p.stateLock);
-            p.seedSlotsAfterRestore (label, baseline);
+            const juce::ScopedLock lock (p.stateLock());
+            p.getSession().seedSlotsAfterRestore (label, baseline);
         });
         restore.join();
     }
@@ -57,7 +57,7 @@ namespace
 TEST (AbCompare, FreshInstanceHasTwoEmptyInitSlotsWithALive)
 {
     TestHost host (noStartupDefault);
-    const auto& ab = host.processor().abCompare;
+    const auto& ab = host.processor().abCompare();
     EXPECT_EQ (ab.live, 0);
     EXPECT_FALSE (ab.initialised[0]);
     EXPECT_FALSE (ab.initialised[1]);
@@ -71,7 +71,7 @@ TEST (AbCompare, SelectResultsAndTheStatesTheyBringBack)
 {
     TestHost host (noStartupDefault);
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
     GestureCounter gestures;
     p.addListener (&gestures);
 
@@ -122,7 +122,7 @@ TEST (AbCompare, BypassIsNeverPartOfASlot)
 {
     TestHost host (noStartupDefault);
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     EXPECT_EQ (ab.select (1), 1);
     host.setParameter (ParamIDs::output, -6.0f);
@@ -149,7 +149,7 @@ TEST (AbCompare, LabelsAndBaselinesTravelWithTheirSlots)
 {
     TestHost host (noStartupDefault);
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     // The editor writes the live entries before it switches.
     ab.labels[0] = "Pad";
@@ -181,7 +181,7 @@ TEST (AbCompare, CopyToOtherLeavesTheLiveSlotAndMakesBothMatch)
 {
     TestHost host (noStartupDefault);
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     EXPECT_EQ (ab.select (1), 1);
     const auto storedB = ab.slots[1];
@@ -211,7 +211,7 @@ TEST (AbCompare, SeedBothFillsBothSlotsWithoutChangingTheLiveOne)
 {
     TestHost host (noStartupDefault);
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
     EXPECT_EQ (ab.select (1), 1);
     host.setParameter (ParamIDs::mix, 30.0f);
 
@@ -230,7 +230,7 @@ TEST (AbCompare, RestoreOnAHostThreadSeedsTheSlotsOnTheMessageThread)
 {
     TestHost host;
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     p.applyPreset (p.captureValues ({}, {}), "Pad");
     p.setLoadedPreset (juce::File(), "Pad");
@@ -240,7 +240,7 @@ TEST (AbCompare, RestoreOnAHostThreadSeedsTheSlotsOnTheMessageThread)
     host.setParameter (ParamIDs::output, 3.0f);
     EXPECT_EQ (ab.select (1), 2);
     ab.labels = { "A", "B" };
-    const int generation = p.stateGeneration.load();
+    const int generation = p.getStateGeneration();
 
     std::thread restore ([&] { host.restoreState (state); });
     restore.join();
@@ -248,7 +248,7 @@ TEST (AbCompare, RestoreOnAHostThreadSeedsTheSlotsOnTheMessageThread)
     // The host's thread never touches the slots.
     EXPECT_EQ (ab.labels[0], "A");
     EXPECT_EQ (ab.labels[1], "B");
-    EXPECT_EQ (p.stateGeneration.load(), generation + 1);
+    EXPECT_EQ (p.getStateGeneration(), generation + 1);
     EXPECT_EQ (raw (p, ParamIDs::output), -6.0f);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! PluginProcessorTestAccess::seedingPending (p); }));
@@ -274,10 +274,10 @@ TEST (AbCompare, RestoreOnTheMessageThreadSeedsAtOnce)
     host.restoreState (state);
 
     EXPECT_FALSE (PluginProcessorTestAccess::seedingPending (p));
-    EXPECT_EQ (p.abCompare.labels[0], "INIT");
-    EXPECT_TRUE (p.abCompare.initialised[0]);
-    EXPECT_TRUE (p.abCompare.initialised[1]);
-    EXPECT_EQ (p.abCompare.baselines[1], p.getBaseline());
+    EXPECT_EQ (p.abCompare().labels[0], "INIT");
+    EXPECT_TRUE (p.abCompare().initialised[0]);
+    EXPECT_TRUE (p.abCompare().initialised[1]);
+    EXPECT_EQ (p.abCompare().baselines[1], p.getBaseline());
 }
 
 TEST (AbCompare, ARestoredBaselineGoesIntoBothSlots)
@@ -287,36 +287,36 @@ TEST (AbCompare, ARestoredBaselineGoesIntoBothSlots)
 
     seedFromHostThread (p, "Old", someBaseline (-5.0f));
     ASSERT_TRUE (pumpUntil ([&] { return ! PluginProcessorTestAccess::seedingPending (p); }));
-    EXPECT_EQ (p.abCompare.labels[0], "Old");
-    EXPECT_EQ (p.abCompare.baselines[0], someBaseline (-5.0f));
-    EXPECT_EQ (p.abCompare.baselines[1], someBaseline (-5.0f));
+    EXPECT_EQ (p.abCompare().labels[0], "Old");
+    EXPECT_EQ (p.abCompare().baselines[0], someBaseline (-5.0f));
+    EXPECT_EQ (p.abCompare().baselines[1], someBaseline (-5.0f));
 
     {
-        const juce::ScopedLock lock (p.stateLock);
-        p.seedSlotsAfterRestore ("Now", someBaseline (-7.0f));
+        const juce::ScopedLock lock (p.stateLock());
+        p.getSession().seedSlotsAfterRestore ("Now", someBaseline (-7.0f));
     }
-    EXPECT_EQ (p.abCompare.labels[1], "Now");
-    EXPECT_EQ (p.abCompare.baselines[0], someBaseline (-7.0f));
-    EXPECT_EQ (p.abCompare.baselines[1], someBaseline (-7.0f));
+    EXPECT_EQ (p.abCompare().labels[1], "Now");
+    EXPECT_EQ (p.abCompare().baselines[0], someBaseline (-7.0f));
+    EXPECT_EQ (p.abCompare().baselines[1], someBaseline (-7.0f));
 
     // Without a restored baseline, the slots take the present values.
     seedFromHostThread (p, "Plain", {});
     ASSERT_TRUE (pumpUntil ([&] { return ! PluginProcessorTestAccess::seedingPending (p); }));
-    EXPECT_EQ (p.abCompare.baselines[0], p.currentValues());
+    EXPECT_EQ (p.abCompare().baselines[0], p.currentValues());
 }
 
 TEST (AbCompare, ADirectSeedingCancelsAQueuedOlderOne)
 {
     TestHost host;
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     // A restore on a host thread, then a newer one on the message thread before the loop ran.
     seedFromHostThread (p, "Old", someBaseline (-1.0f));
     ASSERT_TRUE (PluginProcessorTestAccess::seedingPending (p));
     {
-        const juce::ScopedLock lock (p.stateLock);
-        p.seedSlotsAfterRestore ("New", someBaseline (-2.0f));
+        const juce::ScopedLock lock (p.stateLock());
+        p.getSession().seedSlotsAfterRestore ("New", someBaseline (-2.0f));
     }
     EXPECT_FALSE (PluginProcessorTestAccess::seedingPending (p));
     pumpFor (100);
@@ -339,7 +339,7 @@ TEST (AbCompare, AQueuedSeedingIsUsedOnce)
 {
     TestHost host;
     auto& p = host.processor();
-    auto& ab = p.abCompare;
+    auto& ab = p.abCompare();
 
     seedFromHostThread (p, "Old", someBaseline (-1.0f));
     ASSERT_TRUE (pumpUntil ([&] { return ! PluginProcessorTestAccess::seedingPending (p); }));

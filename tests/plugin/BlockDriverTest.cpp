@@ -1,4 +1,5 @@
 #include "core/ParamIDs.h"
+#include "support/PluginProcessorTestAccess.h"
 #include "support/TestHost.h"
 #include "support/TestSignals.h"
 
@@ -135,8 +136,7 @@ TEST (BlockDriver, EmptyBlockLeavesTheHeartbeatAndTheEngineAlone)
     ASSERT_TRUE (host.prepare (48000.0, 512));
     auto& p = host.processor();
 
-    p.lastBlockTimeMs.store (7);
-    p.blockDurationMs.store (99);
+    PluginProcessorTestAccess::heartbeat (p).set (7, 99);
     const int chunks = host.engine().getChunkCount();
 
     juce::AudioBuffer<float> empty32 (2, 0);
@@ -144,8 +144,8 @@ TEST (BlockDriver, EmptyBlockLeavesTheHeartbeatAndTheEngineAlone)
     host.processBlock (empty32);
     host.processBlock (empty64);
 
-    EXPECT_EQ (p.lastBlockTimeMs.load(), 7u);
-    EXPECT_EQ (p.blockDurationMs.load(), 99);
+    EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), 7u);
+    EXPECT_EQ (p.getHeartbeat().blockDurationMs(), 99);
     EXPECT_EQ (host.engine().getChunkCount(), chunks);
 
     // A block with samples beats: 600 samples at 48 kHz last 12.5 ms, rounded up.
@@ -154,9 +154,9 @@ TEST (BlockDriver, EmptyBlockLeavesTheHeartbeatAndTheEngineAlone)
     host.processBlock (block);
     const auto after = juce::Time::getMillisecondCounter();
 
-    EXPECT_EQ (p.blockDurationMs.load(), 13);
-    EXPECT_GE (p.lastBlockTimeMs.load(), before);
-    EXPECT_LE (p.lastBlockTimeMs.load(), after);
+    EXPECT_EQ (p.getHeartbeat().blockDurationMs(), 13);
+    EXPECT_GE (p.getHeartbeat().lastBlockTimeMs(), before);
+    EXPECT_LE (p.getHeartbeat().lastBlockTimeMs(), after);
 }
 
 TEST (BlockDriver, AcceptsMonoAndStereoAndRefusesMismatchedOrOtherLayouts)

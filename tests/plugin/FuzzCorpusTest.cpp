@@ -67,9 +67,9 @@ namespace
 
     bool restores (PluginProcessor& p, const juce::MemoryBlock& block)
     {
-        const int before = p.stateGeneration.load();
+        const int before = p.getStateGeneration();
         p.setStateInformation (block.getData(), (int) block.getSize());
-        return p.stateGeneration.load() == before + 1;
+        return p.getStateGeneration() == before + 1;
     }
 }
 

@@ -112,7 +112,7 @@ TEST (HostStateFuzzFindings, ExponentsTooLongForJucesReaderAreReadAsWhatTheyMean
                              "<PARAM id=\"ov_vorn_input_s\" value=\"3e-444444444444\"/>"
                              "<PresetBaseline><V id=\"ov_vorn_mix_s\" v=\"1e99999999999\"/></PresetBaseline></VORN>");
     p.setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_EQ (p.stateGeneration.load(), 1);
+    ASSERT_EQ (p.getStateGeneration(), 1);
 
     const auto* output = p.getValueTreeState().getParameter (ParamIDs::output);
     EXPECT_EQ (p.getValueTreeState().getRawParameterValue (ParamIDs::output)->load(),

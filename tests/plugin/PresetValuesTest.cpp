@@ -260,10 +260,10 @@ TEST (PresetValues, ApplyPresetResetsMissingEntriesButNotBypassMatchOrTransforme
     const auto now = p.currentValues();
     for (int i = 0; i < 2; ++i)
     {
-        EXPECT_TRUE (p.abCompare.initialised[(size_t) i]);
-        EXPECT_EQ (p.abCompare.labels[(size_t) i], "Pad");
-        EXPECT_EQ (p.abCompare.baselines[(size_t) i], now);
-        EXPECT_EQ (p.abCompare.slots[(size_t) i].params, p.captureAbState().params);
+        EXPECT_TRUE (p.abCompare().initialised[(size_t) i]);
+        EXPECT_EQ (p.abCompare().labels[(size_t) i], "Pad");
+        EXPECT_EQ (p.abCompare().baselines[(size_t) i], now);
+        EXPECT_EQ (p.abCompare().slots[(size_t) i].params, p.captureAbState().params);
     }
     EXPECT_EQ (p.getBaseline(), now);
 
@@ -278,7 +278,7 @@ TEST (PresetValues, LoadingEqualValuesSendsNoGestureYetReseedsSlotsAndBaseline)
     TestHost host;
     auto& p = host.processor();
     host.setParameter (ParamIDs::output, -2.0f);
-    p.abCompare.labels = { "A", "B" };
+    p.abCompare().labels = { "A", "B" };
 
     GestureCounter gestures;
     p.addListener (&gestures);
@@ -286,8 +286,8 @@ TEST (PresetValues, LoadingEqualValuesSendsNoGestureYetReseedsSlotsAndBaseline)
     p.removeListener (&gestures);
 
     EXPECT_EQ (gestures.total(), 0);
-    EXPECT_EQ (p.abCompare.labels[0], "Same");
-    EXPECT_EQ (p.abCompare.labels[1], "Same");
+    EXPECT_EQ (p.abCompare().labels[0], "Same");
+    EXPECT_EQ (p.abCompare().labels[1], "Same");
     EXPECT_EQ (p.getBaseline(), p.currentValues());
 }
 
@@ -325,8 +325,8 @@ TEST (PresetValues, StartupDefaultRunsOnceKeepsBypassAndNamesTheState)
     EXPECT_EQ (raw (p, ParamIDs::holdSegment), 50.0f);
     EXPECT_EQ (p.getLoadedName(), "Default");
     EXPECT_EQ (p.getLoadedFile(), juce::File());
-    EXPECT_EQ (p.abCompare.labels[0], "Default");
-    EXPECT_EQ (p.abCompare.labels[1], "Default");
+    EXPECT_EQ (p.abCompare().labels[0], "Default");
+    EXPECT_EQ (p.abCompare().labels[1], "Default");
     EXPECT_EQ (p.getBaseline(), p.currentValues());
 
     // Opening the editor again never loads it a second time.
@@ -351,8 +351,8 @@ TEST (PresetValues, StartupDefaultRunsOnceKeepsBypassAndNamesTheState)
         EXPECT_TRUE (PluginProcessorTestAccess::startupDefaultDone (q));
         EXPECT_EQ (q.currentValues(), before);
         EXPECT_EQ (q.getLoadedName(), "");
-        EXPECT_EQ (q.abCompare.labels[0], "INIT");
-        EXPECT_FALSE (q.abCompare.initialised[0]);
+        EXPECT_EQ (q.abCompare().labels[0], "INIT");
+        EXPECT_FALSE (q.abCompare().initialised[0]);
     }
 }
 
@@ -423,7 +423,7 @@ TEST (PresetValues, BaselineWriteBackIsRefusedAfterANewerRestore)
     auto& p = host.processor();
     p.applyPreset (p.captureValues ({}, {}), "Pad");
 
-    const int seen = p.stateGeneration.load();
+    const int seen = p.getStateGeneration();
     auto edited = p.getBaseline();
     edited[ParamIDs::output] = -1.0f;
     p.setBaselineIfGeneration (edited, seen);
@@ -436,7 +436,7 @@ TEST (PresetValues, BaselineWriteBackIsRefusedAfterANewerRestore)
     const auto state = host.saveState();
     std::thread restore ([&] { host.restoreState (state); });
     restore.join();
-    ASSERT_EQ (p.stateGeneration.load(), seen + 1);
+    ASSERT_EQ (p.getStateGeneration(), seen + 1);
     const auto restoredBaseline = p.getBaseline();
     ASSERT_FALSE (restoredBaseline.empty());
 
@@ -460,7 +460,7 @@ TEST (PresetValues, ParameterListenersNeverWaitForTheStateLock)
     std::thread automation;
 
     {
-        const juce::ScopedLock lock (p.stateLock);
+        const juce::ScopedLock lock (p.stateLock());
         automation = std::thread ([&] {
             host.setParameter (ParamIDs::output, -3.0f);
             host.setParameter (ParamIDs::model, 1.0f);

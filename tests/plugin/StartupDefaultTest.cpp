@@ -22,8 +22,8 @@ namespace
 
     juce::String noticeOf (PluginProcessor& p)
     {
-        const juce::ScopedLock lock (p.stateLock);
-        return p.startupNotice;
+        const juce::ScopedLock lock (p.stateLock());
+        return p.getSession().getStartupNotice();
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F (StartupDefault, AFirstInstanceOnACleanHomeCreatesTheBankWithTheDefault)
     // Outside AAX the instance has loaded it.
     auto& p = host.processor();
     EXPECT_EQ (p.getLoadedName(), "Default");
-    EXPECT_EQ (p.abCompare.labels[0], "Default");
+    EXPECT_EQ (p.abCompare().labels[0], "Default");
     EXPECT_EQ (p.getBaseline(), p.currentValues());
 }
 

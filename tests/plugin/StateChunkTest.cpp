@@ -55,9 +55,9 @@ namespace
         the restore counter is the witness). */
     bool restore (TestHost& host, const juce::MemoryBlock& block)
     {
-        const int before = host.processor().stateGeneration.load();
+        const int before = host.processor().getStateGeneration();
         host.restoreState (block);
-        return host.processor().stateGeneration.load() == before + 1;
+        return host.processor().getStateGeneration() == before + 1;
     }
 
     /** What the processor writes restores into a fresh instance, which then writes the same. */
@@ -245,9 +245,9 @@ TEST_F (HostState, RoundTripIntoASecondProcessor)
     // Restored on the message thread: both A/B slots at once, with the name and the baseline.
     for (int i = 0; i < 2; ++i)
     {
-        EXPECT_TRUE (q.abCompare.initialised[(size_t) i]);
-        EXPECT_EQ (q.abCompare.labels[(size_t) i], "Kit");
-        EXPECT_EQ (q.abCompare.baselines[(size_t) i], p.getBaseline());
+        EXPECT_TRUE (q.abCompare().initialised[(size_t) i]);
+        EXPECT_EQ (q.abCompare().labels[(size_t) i], "Kit");
+        EXPECT_EQ (q.abCompare().baselines[(size_t) i], p.getBaseline());
     }
 
     EXPECT_EQ (second.saveState(), saved);
@@ -330,7 +330,7 @@ TEST (HostStateLimits, SizeOfTheBlock)
 
     TestHost host;
     host.processor().setStateInformation (nullptr, 100);
-    EXPECT_EQ (host.processor().stateGeneration.load(), 0);
+    EXPECT_EQ (host.processor().getStateGeneration(), 0);
 }
 
 TEST (HostStateLimits, WriterNeverExceedsTheLimitWithLongForeignText)
@@ -626,7 +626,7 @@ TEST_F (HostState, LoadedPresetResolvedInsideTheBankOnly)
         EXPECT_EQ (p.getMissingLoadedPath(), c.missing);
 
         // The label of the A/B slots is the restored name, or INIT.
-        EXPECT_EQ (p.abCompare.labels[0], c.loadedName.isEmpty() ? "INIT" : c.loadedName);
+        EXPECT_EQ (p.abCompare().labels[0], c.loadedName.isEmpty() ? "INIT" : c.loadedName);
 
         // The writer stores what the reader resolved: the key of the file or of the missing one.
         const auto written = unwrap (host.saveState());
@@ -643,8 +643,8 @@ TEST_F (HostState, EmptyNameRestoresAsInit)
     TestHost host;
     ASSERT_TRUE (restore (host, state ("", param (ParamIDs::output, "-1"))));
     EXPECT_EQ (host.processor().getLoadedName(), "");
-    EXPECT_EQ (host.processor().abCompare.labels[0], "INIT");
-    EXPECT_EQ (host.processor().abCompare.labels[1], "INIT");
+    EXPECT_EQ (host.processor().abCompare().labels[0], "INIT");
+    EXPECT_EQ (host.processor().abCompare().labels[1], "INIT");
 }
 
 //==============================================================================
@@ -660,27 +660,27 @@ TEST (HostStateThreads, RestoreOnAHostThreadSeedsTheSlotsOnTheMessageThread)
 
     TestHost host;
     auto& p = host.processor();
-    p.abCompare.initialised = { false, false };
-    p.abCompare.labels = { juce::String ("before"), juce::String ("before") };
+    p.abCompare().initialised = { false, false };
+    p.abCompare().labels = { juce::String ("before"), juce::String ("before") };
 
     std::thread restoreThread ([&] { host.restoreState (block); });
     restoreThread.join();
 
-    EXPECT_EQ (p.stateGeneration.load(), 1);
+    EXPECT_EQ (p.getStateGeneration(), 1);
     EXPECT_EQ (raw (p, ParamIDs::output), -8.0f);
     EXPECT_EQ (p.getBaseline().at (ParamIDs::output), -4.0f);
 
     // The slots belong to the message thread: nothing happened to them yet.
     EXPECT_TRUE (PluginProcessorTestAccess::seedingPending (p));
-    EXPECT_FALSE (p.abCompare.initialised[0]);
-    EXPECT_FALSE (p.abCompare.initialised[1]);
+    EXPECT_FALSE (p.abCompare().initialised[0]);
+    EXPECT_FALSE (p.abCompare().initialised[1]);
 
-    ASSERT_TRUE (pumpUntil ([&] { return p.abCompare.initialised[0] && p.abCompare.initialised[1]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return p.abCompare().initialised[0] && p.abCompare().initialised[1]; }));
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ (p.abCompare.labels[i], "Lead");
-        EXPECT_EQ (p.abCompare.baselines[i], p.getBaseline());
-        EXPECT_EQ (p.abCompare.slots[i].params.at (ParamIDs::output), -8.0f);
+        EXPECT_EQ (p.abCompare().labels[i], "Lead");
+        EXPECT_EQ (p.abCompare().baselines[i], p.getBaseline());
+        EXPECT_EQ (p.abCompare().slots[i].params.at (ParamIDs::output), -8.0f);
     }
     EXPECT_FALSE (PluginProcessorTestAccess::seedingPending (p));
 }
@@ -698,9 +698,9 @@ TEST (HostStateThreads, StateLockIsHeldWheneverTheTreeIsEntered)
         {
             bool held = false;
             std::thread other ([&] {
-                held = ! processor.stateLock.tryEnter();
+                held = ! processor.stateLock().tryEnter();
                 if (! held)
-                    processor.stateLock.exit();
+                    processor.stateLock().exit();
             });
             other.join();
             ++(held ? heldCount : freeCount);
@@ -767,14 +767,14 @@ TEST (HostStateThreads, HostThreadsSaveAndRestoreWhileTheEditorAndAutomationRun)
     while (! stop)
     {
         juce::ignoreUnused (p.getLoadedName(), p.getBaseline(), p.lacksWindowWidth(), p.getMissingLoadedPath());
-        p.setBaselineIfGeneration ({ { ParamIDs::output, 1.0f } }, p.stateGeneration.load());
+        p.setBaselineIfGeneration ({ { ParamIDs::output, 1.0f } }, p.getStateGeneration());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
     hostThread.join();
     automation.join();
     EXPECT_EQ (restores.load(), 200);
-    EXPECT_EQ (p.stateGeneration.load(), 200);
+    EXPECT_EQ (p.getStateGeneration(), 200);
     EXPECT_EQ (p.getLoadedName(), "B");
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace vorn
+{
+    /** When the last audio block came and how long it lasts: the editor tells from these that
+        audio has stopped. Written by the audio thread, read from any thread, lock-free. */
+    class BlockHeartbeat
+    {
+    public:
+        /** A block of numSamples at rate has come now. */
+        void noteBlock (int numSamples, double rate) noexcept;
+
+        /** juce::Time::getMillisecondCounter() at the last block; 0 before the first. */
+        juce::uint32 lastBlockTimeMs() const noexcept { return lastTimeMs.load(); }
+        /** The last block's length in whole milliseconds, rounded up; 0 without a rate. */
+        int blockDurationMs() const noexcept { return durationMs.load(); }
+
+        /** Sets both, as a block would (tests place the heartbeat where they need it). */
+        void set (juce::uint32 timeMs, int duration) noexcept;
+
+    private:
+        std::atomic<juce::uint32> lastTimeMs { 0 };
+        std::atomic<int> durationMs { 0 };
+    };
+}

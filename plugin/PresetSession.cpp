@@ -1,0 +1,368 @@
+#include "plugin/PresetSession.h"
+
+#include "core/ParamIDs.h"
+#include "core/TextRules.h"
+#include "platform/Platform.h"
+#include "plugin/StateChunk.h"
+#include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
+
+namespace vorn
+{
+    namespace
+    {
+        const juce::String initLabel { "INIT" };
+        const juce::String defaultLabel { "Default" };
+
+        /** Last-write time in ms since 1970 at full resolution (JUCE's own value on Linux is
+            whole seconds); 0 when it cannot be read. */
+        juce::int64 lastWriteTimeMs (const juce::File& file)
+        {
+            juce::int64 ms = 0;
+            return Platform::lastWriteTimeMs (file, ms) ? ms : 0;
+        }
+    }
+
+    PresetSession::PresetSession (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree,
+                                  AudioEngine& e, PresetValues& v, CallbackGate& gate)
+        : processor (p), parameters (tree), engine (e), values (v), callbackGate (gate)
+    {
+    }
+
+    PresetSession::~PresetSession() = default;
+
+    //==============================================================================
+    void PresetSession::writeMissingDefault()
+    {
+        // An existing Default is the user's: a new version never replaces it.
+        const auto file = PresetStore::defaultPresetFile();
+        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+            return;
+
+        auto record = values.captureValues (defaultLabel, "Loaded on every new instance of " + ParamIDs::productName
+                                                              + ". An update keeps your own Default preset.");
+
+        // Each value exactly as its parameter holds it.
+        for (auto& [id, value] : record.params)
+            if (auto* p = parameters.getParameter (id))
+            {
+                const auto& range = p->getNormalisableRange();
+                value = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())));
+            }
+
+        juce::String reason;
+        if (! PresetStore::writePresetFile (file, record, &processor, &reason))
+        {
+            const juce::ScopedLock sl (lock);
+            startupNotice = PresetStore::defaultWriteErrorText (file, reason);
+        }
+    }
+
+    void PresetSession::loadStartupDefault()
+    {
+        loadStartupDefaultFrom ([this] { return readStartupDefault(); });
+    }
+
+    std::optional<PresetRecord> PresetSession::readStartupDefault()
+    {
+        PresetRecord r;
+        if (! PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r))
+            return std::nullopt;
+        return r;
+    }
+
+    void PresetSession::loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read)
+    {
+        // Tried once per instance, whatever the outcome.
+        if (startupDefaultDone)
+            return;
+        startupDefaultDone = true;
+
+        auto r = read();
+        if (! r.has_value() || r->params.empty())
+            return;
+
+        // The Default never switches Bypass on or off.
+        if (const auto* bypass = parameters.getRawParameterValue (ParamIDs::bypass))
+            r->params[ParamIDs::bypass] = bypass->load();
+        else
+            r->params.erase (ParamIDs::bypass);
+
+        applyPreset (*r, defaultLabel);
+
+        const juce::ScopedLock sl (lock);
+        loadedName = defaultLabel;
+    }
+
+    juce::String PresetSession::getStartupNotice()
+    {
+        const juce::ScopedLock sl (lock);
+        return startupNotice;
+    }
+
+    juce::String PresetSession::takeStartupNotice()
+    {
+        const juce::ScopedLock sl (lock);
+        auto notice = startupNotice;
+        startupNotice.clear();
+        return notice;
+    }
+
+    void PresetSession::setStartupNotice (const juce::String& notice)
+    {
+        const juce::ScopedLock sl (lock);
+        startupNotice = notice;
+    }
+
+    //==============================================================================
+    void PresetSession::applyPreset (const PresetRecord& r, const juce::String& label)
+    {
+        auto c = r;
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! PresetValues::isExcludedFromPresets (p->paramID) && p->paramID != ParamIDs::bypass
+                    && c.params.find (p->paramID) == c.params.end())
+                {
+                    const auto& range = p->getNormalisableRange();
+                    const float d = juce::jlimit (0.0f, 1.0f, p->getDefaultValue());
+                    c.params[p->paramID] = range.snapToLegalValue (range.convertFrom0to1 (d));
+                }
+
+        values.applyValues (c);
+
+        {
+            const juce::ScopedLock sl (lock);
+            cancelPendingSeeding();
+        }
+
+        abCompare.seedBoth (label);
+        baselineFromLiveSlot();
+    }
+
+    void PresetSession::baselineFromLiveSlot()
+    {
+        const auto b = abCompare.baselines[(size_t) juce::jlimit (0, 1, abCompare.live)];
+        if (b.empty())
+            return;
+
+        const juce::ScopedLock sl (lock);
+        baseline = b;
+    }
+
+    bool PresetSession::lacksWindowWidth()
+    {
+        const juce::ScopedLock sl (lock);
+        return ! parameters.state.hasProperty (ParamIDs::windowWidth);
+    }
+
+    void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name)
+    {
+        const auto mtime = lastWriteTimeMs (file);
+
+        const juce::ScopedLock sl (lock);
+        loadedFile = file;
+        loadedMtimeMs = mtime;
+        loadedName = name;
+        missingPath = juce::File();
+        missingName.clear();
+    }
+
+    void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs)
+    {
+        const juce::ScopedLock sl (lock);
+        loadedFile = file;
+        loadedMtimeMs = mtimeMs;
+        loadedName = name;
+        missingPath = juce::File();
+        missingName.clear();
+    }
+
+    void PresetSession::getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name)
+    {
+        const juce::ScopedLock sl (lock);
+        file = loadedFile;
+        mtimeMs = loadedMtimeMs;
+        name = loadedName;
+    }
+
+    juce::String PresetSession::getLoadedName()
+    {
+        const juce::ScopedLock sl (lock);
+        return loadedName;
+    }
+
+    juce::File PresetSession::getLoadedFile()
+    {
+        const juce::ScopedLock sl (lock);
+        return loadedFile;
+    }
+
+    juce::int64 PresetSession::getLoadedMtimeMs()
+    {
+        const juce::ScopedLock sl (lock);
+        return loadedMtimeMs;
+    }
+
+    void PresetSession::clearLoadedPreset()
+    {
+        const juce::ScopedLock sl (lock);
+        loadedFile = juce::File();
+        loadedMtimeMs = 0;
+        missingPath = juce::File();
+        missingName.clear();
+    }
+
+    void PresetSession::setMissingLoadedPath (const juce::File& path, const juce::String& name)
+    {
+        const juce::ScopedLock sl (lock);
+        missingPath = path;
+        missingName = name;
+    }
+
+    juce::File PresetSession::getMissingLoadedPath()
+    {
+        const juce::ScopedLock sl (lock);
+        return missingName == loadedName ? missingPath : juce::File();
+    }
+
+    ValueMap PresetSession::getBaseline()
+    {
+        const juce::ScopedLock sl (lock);
+        return baseline;
+    }
+
+    void PresetSession::setBaselineIfGeneration (const ValueMap& m, int generation)
+    {
+        if (m.empty())
+            return;
+
+        const juce::ScopedLock sl (lock);
+        if (generation == stateGeneration.load() && m != baseline)
+            baseline = m;
+    }
+
+    //==============================================================================
+    void PresetSession::seedSlotsAfterRestore (const juce::String& label, const ValueMap& restoredBaseline)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            cancelPendingSeeding();
+            abCompare.seedBoth (label);
+            if (! restoredBaseline.empty())
+                abCompare.baselines = { restoredBaseline, restoredBaseline };
+            return;
+        }
+
+        // The slots belong to the message thread: leave the seeding to it.
+        pendingSlotLabel = label;
+        pendingSlotBaseline = restoredBaseline;
+        pendingSlotSeed = true;
+        slotSeeder.triggerAsyncUpdate();
+    }
+
+    void PresetSession::cancelPendingSeeding()
+    {
+        slotSeeder.cancelPendingUpdate();
+        pendingSlotSeed = false;
+        pendingSlotLabel.clear();
+        pendingSlotBaseline.clear();
+    }
+
+    void PresetSession::cancelPendingSeedingNow()
+    {
+        const juce::ScopedLock sl (lock);
+        cancelPendingSeeding();
+    }
+
+    void PresetSession::SlotSeeder::handleAsyncUpdate()
+    {
+        const CallbackGate::Entry entry (owner.callbackGate);
+        if (! entry)
+            return;
+
+        juce::String label;
+        ValueMap restored;
+
+        {
+            const juce::ScopedLock sl (owner.lock);
+            if (! owner.pendingSlotSeed)
+                return;
+
+            label = owner.pendingSlotLabel;
+            restored = owner.pendingSlotBaseline;
+            owner.cancelPendingSeeding();
+        }
+
+        owner.abCompare.seedBoth (label);
+        if (! restored.empty())
+            owner.abCompare.baselines = { restored, restored };
+    }
+
+    //==============================================================================
+    void PresetSession::writeState (juce::MemoryBlock& destData)
+    {
+        const juce::ScopedLock sl (lock);
+
+        // copyState flushes the parameters into the tree and copies it under the tree's own lock.
+        const auto file = loadedFile.getFullPathName().isNotEmpty() ? loadedFile : getMissingLoadedPath();
+        const StateChunk::LoadedPreset loaded { loadedName, PresetStore::favouriteKeyFor (file), loadedMtimeMs };
+        StateChunk::write (parameters.copyState(), loaded, baseline, parameters, destData);
+    }
+
+    void PresetSession::restoreState (const void* data, int sizeInBytes)
+    {
+        const juce::ScopedLock sl (lock);
+
+        auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
+        if (! parsed.has_value())
+            return;
+
+        const auto& xml = *parsed->xml;
+
+        // The snaps make the engine jump to the restored values instead of gliding.
+        engine.requestSnap();
+        parameters.replaceState (juce::ValueTree::fromXml (xml));
+        engine.requestSnap();
+
+        // The loaded preset. Its time is the one stored with the project, not the file's
+        // present one, so a file changed since then counts as changed on disk.
+        loadedName = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+        clearLoadedPreset();
+
+        const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
+        if (key.isNotEmpty())
+        {
+            const auto file = PresetStore::fileForLoadedPresetKey (key);
+            if (file.getFullPathName().isNotEmpty())
+            {
+                // Keys compare ignoring letter case, as favourites do. A preset renamed in
+                // letter case outside the plug-in is still the loaded one; it keeps the
+                // spelling the state stored, so that a save reports it as changed on disk
+                // rather than missing.
+                const auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
+                if (found.getFullPathName().isEmpty())
+                {
+                    setMissingLoadedPath (file, loadedName);
+                }
+                else
+                {
+                    loadedFile = PresetStore::childFile (found.getParentDirectory(), file.getFileName());
+                    loadedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
+                }
+            }
+        }
+
+        auto restored = values.currentValues();
+        for (const auto& [id, value] : parsed->baseline)
+            if (const auto it = restored.find (id); it != restored.end())
+                it->second = value;
+        baseline = restored;
+
+        seedSlotsAfterRestore (loadedName.isEmpty() ? initLabel : loadedName,
+                               parsed->baselineRead ? restored : ValueMap {});
+        stateGeneration.fetch_add (1);
+    }
+}

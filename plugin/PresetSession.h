@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/PresetRecord.h"
+#include "engine/AudioEngine.h"
+#include "plugin/AbCompare.h"
+#include "plugin/CallbackGate.h"
+#include "plugin/PresetValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+struct PluginProcessorTestAccess;
+
+namespace vorn
+{
+    /** The presets side of one instance: the loaded preset and the memo of its path when the
+        file vanished, the baseline (the values the loaded preset brought, for "changed") and
+        the generation that counts state restores, the startup Default and the notice its
+        failure leaves for the first editor, the A/B slots and their seeding after a restore,
+        and what the browser shows. Reads and writes the host state with StateChunk.
+
+        Its lock (getLock) guards the loaded preset, the baseline and a pending A/B seeding. It
+        is taken before the parameter tree's own locks, never after: nothing that runs inside a
+        parameter or tree listener may take it. Never taken on the audio thread. The A/B slots
+        and the rest are message-thread only. */
+    class PresetSession
+    {
+    public:
+        /** gate is the processor's: the deferred seeding enters it, the processor's destructor
+            closes it. */
+        PresetSession (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
+                       AudioEngine& engine, PresetValues& values, CallbackGate& gate);
+        ~PresetSession();
+
+        juce::CriticalSection& getLock() noexcept { return lock; }
+
+        //==============================================================================
+        // Startup
+
+        /** Writes the Default into the bank when none is there (or a folder is), with every
+            preset parameter at its default; a failure leaves the startup notice. */
+        void writeMissingDefault();
+        /** Loads the startup Default into the parameters, once per instance, keeping Bypass. */
+        void loadStartupDefault();
+        /** As loadStartupDefault, with the Default read by read. */
+        void loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read);
+        bool isStartupDefaultDone() const noexcept { return startupDefaultDone; }
+
+        /** Why the Default could not be written, for the first editor; empty when it was. */
+        juce::String getStartupNotice();
+        /** The notice, once: it is empty afterwards. */
+        juce::String takeStartupNotice();
+        void setStartupNotice (const juce::String& notice);
+
+        //==============================================================================
+        // Presets, A/B and the baseline (message thread)
+
+        /** Applies a preset (missing entries reset to their defaults, Bypass excepted), then
+            fills both A/B slots with it under label and takes the live slot's baseline. */
+        void applyPreset (const PresetRecord& r, const juce::String& label);
+        void baselineFromLiveSlot();
+
+        AbCompare& getAbCompare() noexcept { return abCompare; }
+
+        /** True while no editor has stored its window width in the state. Takes the lock. */
+        bool lacksWindowWidth();
+
+        // The loaded preset; each takes the lock.
+        void setLoadedPreset (const juce::File& file, const juce::String& name);
+        /** As setLoadedPreset, with the stored time given instead of read from the file. */
+        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs);
+        /** File, stored time and name at one moment (one acquisition of the lock). */
+        void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
+        juce::String getLoadedName();
+        juce::File getLoadedFile();
+        juce::int64 getLoadedMtimeMs();
+        void clearLoadedPreset();
+        void setMissingLoadedPath (const juce::File& path, const juce::String& name);
+        /** The remembered path of a vanished preset, while the loaded name is still the one it
+            had. */
+        juce::File getMissingLoadedPath();
+
+        ValueMap getBaseline();
+        /** The editor's baseline write-back: refused when a state was restored since the editor
+            read generation, so a stale editor cannot overwrite the restored baseline. */
+        void setBaselineIfGeneration (const ValueMap& m, int generation);
+        /** Counts the state restores. Any thread. */
+        int getStateGeneration() const noexcept { return stateGeneration.load(); }
+
+        /** Whether the browser shows the favourites (message thread). */
+        bool isBrowserInFavourites() const noexcept { return browserInFavourites; }
+        void setBrowserInFavourites (bool shown) noexcept { browserInFavourites = shown; }
+
+        //==============================================================================
+        // Host state
+
+        /** The state block: parameters, loaded preset and baseline. Takes the lock. */
+        void writeState (juce::MemoryBlock& destData);
+        /** Restores a block that the reader accepts; ignores any other. Takes the lock. Any
+            thread: off the message thread the A/B seeding is left to the message thread. */
+        void restoreState (const void* data, int sizeInBytes);
+
+        /** Called by a restore (holding the lock): seeds both A/B slots now on the message
+            thread, otherwise leaves the seeding to the message thread. */
+        void seedSlotsAfterRestore (const juce::String& label, const ValueMap& restoredBaseline);
+
+        /** Drops a seeding still waiting for the message thread (the destructor's first step). */
+        void cancelPendingSeedingNow();
+
+    private:
+        /** Drops a seeding still waiting for the message thread; a newer one is about to
+            happen. Holding the lock. */
+        void cancelPendingSeeding();
+
+        /** Reads the startup Default from the bank: the record, or nothing when it is missing,
+            unreadable or empty. */
+        std::optional<PresetRecord> readStartupDefault();
+
+        /** Runs a seeding of the A/B slots that a restore on another thread left for the
+            message thread. */
+        class SlotSeeder : public juce::AsyncUpdater
+        {
+        public:
+            explicit SlotSeeder (PresetSession& s) : owner (s) {}
+            ~SlotSeeder() override { cancelPendingUpdate(); }
+            void handleAsyncUpdate() override;
+
+        private:
+            PresetSession& owner;
+        };
+
+        friend struct ::PluginProcessorTestAccess;
+
+        juce::AudioProcessor& processor;
+        juce::AudioProcessorValueTreeState& parameters;
+        AudioEngine& engine;
+        PresetValues& values;
+        CallbackGate& callbackGate;
+
+        juce::CriticalSection lock;
+
+        // Guarded by lock.
+        juce::File loadedFile;
+        juce::int64 loadedMtimeMs = 0;
+        juce::String loadedName;
+        juce::File missingPath;
+        juce::String missingName;
+        juce::String startupNotice;
+        ValueMap baseline;
+        juce::String pendingSlotLabel;
+        ValueMap pendingSlotBaseline;
+        bool pendingSlotSeed = false;       // a seeding waits for the message thread
+
+        std::atomic<int> stateGeneration { 0 };
+
+        bool startupDefaultDone = false;    // message thread
+        bool browserInFavourites = false;   // message thread
+
+        AbCompare abCompare { values };     // message thread
+        SlotSeeder slotSeeder { *this };
+
+        JUCE_DECLARE_NON_COPYABLE (PresetSession)
+    };
+}
