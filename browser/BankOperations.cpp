@@ -147,43 +147,96 @@ namespace vorn
     }
 
     //==============================================================================
+    PanelOpening BankOperations::panelFor (PanelMode mode, const juce::File& subject) const
+    {
+        return panelFor (mode, subject, nullptr);
+    }
+
+    PanelOpening BankOperations::panelFor (PanelMode mode, const juce::File& subject, const PresetRecord* record) const
+    {
+        PanelOpening p;
+        p.open = true;
+        p.mode = mode;
+        p.title = "NAME";
+
+        if (mode == PanelMode::save || mode == PanelMode::renamePreset || mode == PanelMode::metadata)
+        {
+            PresetRecord read;
+            if (record == nullptr && PresetStore::readPresetFile (subject, read))
+                record = &read;
+
+            // The fields show what OK writes back when nothing is typed: a mode label at the head
+            // of a description is never written again, and everything else in it is the user's
+            // own text and stays, even words at its end that look like a name's mode label.
+            if (record != nullptr)
+            {
+                p.description = PresetStore::applyModeToNote (record->note, false, 0);
+                p.tags = PresetStore::normaliseTagsText (record->tags);
+            }
+        }
+
+        switch (mode)
+        {
+            case PanelMode::save:
+                // The name the preset keeps: SAVE drops a mode label from the file name.
+                p.title = "NAME (fixed - a different name is SAVE AS or RENAME)";
+                p.nameText = PresetStore::applyModeToName (subject.getFileNameWithoutExtension(), false, 0);
+                p.nameEditable = false;
+                p.focusOnName = false;
+                break;
+
+            case PanelMode::saveAs:
+                break;
+
+            case PanelMode::renamePreset:
+                p.nameText = subject.getFileNameWithoutExtension();
+                break;
+
+            case PanelMode::metadata:
+                p.title = "NAME (fixed - this edits the description and tags only)";
+                p.nameText = subject.getFileNameWithoutExtension();
+                p.nameEditable = false;
+                p.focusOnName = false;
+                break;
+
+            case PanelMode::newFolder:
+                p.title = "FOLDER NAME";
+                p.folder = subject;
+                p.showDescriptionAndTags = false;
+                p.hint = "The new folder goes inside " + BankDisk::folderMoveLabel (subject, root)
+                         + ". Right-click a folder to create one inside that folder instead.";
+                break;
+
+            case PanelMode::renameFolder:
+                p.title = "RENAME FOLDER";
+                p.folder = subject;
+                p.nameText = subject.getFileName();
+                p.showDescriptionAndTags = false;
+                p.hint = "Rename the folder. The presets inside keep their own names untouched.";
+                break;
+        }
+
+        return p;
+    }
+
+    //==============================================================================
     PanelOpening BankOperations::openSave (bool saveAs, View view)
     {
         if (saveAs && view != View::folder)
             return refuseOpening ("Pick a folder on the left to save into; " + viewTitle (view)
                                   + " is a view, not a folder. SAVE (overwrite the loaded preset) still works from here.");
 
-        PanelOpening p;
+        if (saveAs)
+            return panelFor (PanelMode::saveAs, {});
 
-        if (! saveAs)
-        {
-            const auto loaded = processor.getLoadedPreset().file;
-            if (loaded.getFullPathName().isEmpty())
-                return refuseOpening ("Nothing loaded to overwrite. Use SAVE AS (or load a preset first).");
+        const auto loaded = processor.getLoadedPreset().file;
+        if (loaded.getFullPathName().isEmpty())
+            return refuseOpening ("Nothing loaded to overwrite. Use SAVE AS (or load a preset first).");
 
-            if (! existsAsFile (loaded))
-                return refuseOpening (PresetStore::missingLoadedPresetText (loaded));
+        if (! existsAsFile (loaded))
+            return refuseOpening (PresetStore::missingLoadedPresetText (loaded));
 
-            p.title = "NAME (fixed - a different name is SAVE AS or RENAME)";
-            p.nameEditable = false;
-            p.nameText = PresetStore::applyModeToName (loaded.getFileNameWithoutExtension(), false, 0);
-
-            PresetRecord record;
-            if (PresetStore::readPresetFile (loaded, record))
-            {
-                p.description = PresetStore::applyModeToNote (record.note, false, 0);
-                p.tags = PresetStore::normaliseTagsText (record.tags);
-            }
-
-            p.focusOnName = false;
-        }
-        else
-        {
-            p.title = "NAME";
-        }
-
-        p.open = true;
-        return p;
+        return panelFor (PanelMode::save, loaded);
     }
 
     BankOutcome BankOperations::commitSave (bool saveAs, const juce::String& nameField, const juce::String& description,
@@ -402,13 +455,8 @@ namespace vorn
         capture.oldName = selectedFile.getFileNameWithoutExtension();
         capture.timeMs = time;
 
-        PanelOpening p;
-        p.open = true;
-        p.title = "NAME";
-        p.nameText = capture.oldName;
-        p.description = PresetStore::applyModeToNote (record.note, false, 0);
-        p.tags = PresetStore::normaliseTagsText (record.tags);
-        return p;
+        // The fields come from the record that OK works from, not from a second read.
+        return panelFor (PanelMode::renamePreset, selectedFile, &capture.record);
     }
 
     BankOutcome BankOperations::applyRename (const RenameCapture& capture, const juce::String& nameField,
@@ -539,15 +587,7 @@ namespace vorn
         if (! PresetStore::readPresetFile (selectedFile, record))
             return refuseOpening (missingFileText (selectedFile, "nothing changed"));
 
-        PanelOpening p;
-        p.open = true;
-        p.title = "NAME (fixed - this edits the description and tags only)";
-        p.nameText = selectedFile.getFileNameWithoutExtension();
-        p.nameEditable = false;
-        p.description = PresetStore::applyModeToNote (record.note, false, 0);
-        p.tags = PresetStore::normaliseTagsText (record.tags);
-        p.focusOnName = false;
-        return p;
+        return panelFor (PanelMode::metadata, selectedFile, &record);
     }
 
     BankOutcome BankOperations::applyMetadata (const juce::File& file, const juce::String& description,
@@ -784,13 +824,7 @@ namespace vorn
             return refuseOpening ("Pick a folder on the left first; " + viewTitle (view)
                                   + " is a view, not a place a folder can go inside.");
 
-        PanelOpening p;
-        p.open = true;
-        p.title = "FOLDER NAME";
-        p.showDescriptionAndTags = false;
-        p.hint = "The new folder goes inside " + BankDisk::folderMoveLabel (parent, root)
-                 + ". Right-click a folder to create one inside that folder instead.";
-        return p;
+        return panelFor (PanelMode::newFolder, parent);
     }
 
     PanelOpening BankOperations::openRenameSelectedFolder (View view, const juce::Array<juce::File>& folders, int selectedFolder)
@@ -806,14 +840,10 @@ namespace vorn
 
     PanelOpening BankOperations::openRenameFolder (View view, const juce::File& folder)
     {
-        auto p = openNewFolder (view, folder.getParentDirectory());
-        if (! p.open)
-            return p;
+        if (auto refused = openNewFolder (view, folder.getParentDirectory()); ! refused.open)
+            return refused;
 
-        p.title = "RENAME FOLDER";
-        p.nameText = folder.getFileName();
-        p.hint = "Rename the folder. The presets inside keep their own names untouched.";
-        return p;
+        return panelFor (PanelMode::renameFolder, folder);
     }
 
     BankOutcome BankOperations::applyFolderPanel (const juce::File& renameSource, const juce::File& newFolderParent,

@@ -67,6 +67,16 @@ namespace vorn
         static bool deleteActsOnFolder (bool folderListLast) { return folderListLast; }
 
         //==============================================================================
+        /** What every field of the save panel holds when mode opens: the one rule for all of
+            them, which the opening halves below return once their refusals have passed.
+            subject: the loaded file (save), the selected preset (renamePreset, metadata), the
+            folder that will hold the new one (newFolder) or the folder renamed (renameFolder);
+            ignored for saveAs. A preset's description and tags come from its file as OK writes
+            them back untouched: the description without the mode labels at its head, the tags
+            in "a, b" form; both empty when the file does not read. */
+        PanelOpening panelFor (PanelMode mode, const juce::File& subject) const;
+
+        //==============================================================================
         // SAVE and SAVE AS.
 
         /** doSave: refuses SAVE AS outside the folder view and SAVE with nothing (or a vanished
@@ -186,6 +196,10 @@ namespace vorn
         static juce::int64 timeAfterOwnChange (bool changedBefore, juce::int64 oldTime, const juce::File& now);
 
         bool inBank (const juce::File& f, bool isPreset) const;
+
+        /** panelFor with the preset's record when the caller has already read it (null: read
+            the subject). */
+        PanelOpening panelFor (PanelMode mode, const juce::File& subject, const PresetRecord* record) const;
 
         LoadedPresetAccess& processor;
         juce::File root;

@@ -62,11 +62,27 @@ namespace vorn
         bool refreshInfo = false;
     };
 
-    /** What a panel-opening half shows. When open is false, report status and open nothing. */
+    /** The save panel's modes. */
+    enum class PanelMode
+    {
+        save,           // SAVE: overwrite the loaded preset, name fixed
+        saveAs,         // SAVE AS: a new preset
+        renamePreset,   // RENAME with a preset selected
+        metadata,       // description and tags only
+        newFolder,      // NEW FOLDER
+        renameFolder    // RENAME with the folder list active
+    };
+
+    /** What a panel-opening half shows: every field of the save panel as the mode opens it
+        (BankOperations::panelFor). When open is false, report status and open nothing. */
     struct PanelOpening
     {
         bool open = false;
         juce::String status;
+
+        PanelMode mode = PanelMode::saveAs;
+        /** newFolder: the folder that will hold the new one; renameFolder: the folder renamed. */
+        juce::File folder;
 
         juce::String title;
         juce::String nameText;

@@ -1404,82 +1404,51 @@ namespace vorn
 
     void OVBankBrowser::openSavePanel (const PanelSetup& setup)
     {
+        openSavePanel (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
+    }
+
+    void OVBankBrowser::openSavePanel (const PanelOpening& opening, std::function<void()> onOk)
+    {
         resetSavePanel();
 
-        const auto& p = palette();
-        auto lockName = [&] (const juce::String& text)
-        {
-            savePanel.nameField.setText (text, false);
-            savePanel.nameField.setReadOnly (true);
-            savePanel.nameField.setColour (juce::TextEditor::textColourId, p.labelFaint);
-            savePanel.nameField.applyColourToAllText (p.labelFaint);
-        };
-        auto showNameOnly = [&]
-        {
-            for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
-                                                                     &savePanel.descriptionCounter, &savePanel.tagsLabel,
-                                                                     &savePanel.tagsField, &savePanel.tagsCounter })
-                c->setVisible (false);
-        };
-
-        bool focusName = true;
-        switch (setup.mode)
+        // Only the flags and paths: every text comes from the opening as it is.
+        switch (opening.mode)
         {
             case PanelMode::save:
-                savePanel.nameLabel.setText ("NAME (fixed - a different name is SAVE AS or RENAME)", juce::dontSendNotification);
-                lockName (PresetStore::applyModeToName (setup.name, false, 0));
-                focusName = false;
-                break;
-            case PanelMode::saveAs:
-                break;
-            case PanelMode::renamePreset:
-                renameMode = true;
-                savePanel.nameField.setText (setup.name, false);
-                break;
-            case PanelMode::metadata:
-                metadataMode = true;
-                savePanel.nameLabel.setText ("NAME (fixed - this edits the description and tags only)", juce::dontSendNotification);
-                lockName (setup.name);
-                focusName = false;
-                break;
-            case PanelMode::newFolder:
-                folderMode = true;
-                newFolderParent = setup.folderPath;
-                savePanel.nameLabel.setText ("FOLDER NAME", juce::dontSendNotification);
-                showNameOnly();
-                savePanel.setModeNote ("The new folder goes inside "
-                                       + (setup.folderLabel.isNotEmpty() ? setup.folderLabel : juce::String ("the top of the bank"))
-                                       + ". Right-click a folder to create one inside that folder instead.");
-                break;
-            case PanelMode::renameFolder:
-                folderMode = true;
-                renameFolderSource = setup.folderPath;
-                savePanel.nameLabel.setText ("RENAME FOLDER", juce::dontSendNotification);
-                savePanel.nameField.setText (setup.name, false);
-                showNameOnly();
-                savePanel.setModeNote ("Rename the folder. The presets inside keep their own names untouched.");
-                break;
+            case PanelMode::saveAs:         break;
+            case PanelMode::renamePreset:   renameMode = true; break;
+            case PanelMode::metadata:       metadataMode = true; break;
+            case PanelMode::newFolder:      folderMode = true; newFolderParent = opening.folder.getFullPathName(); break;
+            case PanelMode::renameFolder:   folderMode = true; renameFolderSource = opening.folder.getFullPathName(); break;
         }
 
-        if (setup.fillFrom != juce::File()
-            && (setup.mode == PanelMode::save || setup.mode == PanelMode::renamePreset || setup.mode == PanelMode::metadata))
+        savePanel.nameLabel.setText (opening.title, juce::dontSendNotification);
+        savePanel.nameField.setText (opening.nameText, false);
+        if (! opening.nameEditable)
         {
-            PresetRecord record;
-            if (PresetStore::readPresetFile (setup.fillFrom, record))
-            {
-                savePanel.descriptionField.setText (PresetStore::applyModeToName (record.note, false, 0), false);
-                savePanel.tagsField.setText (record.tags.joinIntoString (", "), false);
-            }
+            const auto faint = palette().labelFaint;
+            savePanel.nameField.setReadOnly (true);
+            savePanel.nameField.setColour (juce::TextEditor::textColourId, faint);
+            savePanel.nameField.applyColourToAllText (faint);
         }
+
+        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
+                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
+                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
+            c->setVisible (opening.showDescriptionAndTags);
+
+        savePanel.descriptionField.setText (opening.description, false);
+        savePanel.tagsField.setText (opening.tags, false);
+        savePanel.setModeNote (opening.hint);
 
         savePanel.updateDescriptionCounter();
         savePanel.updateTagsCounter();
-        savePanel.okButton.onClick = setup.onOk;
+        savePanel.okButton.onClick = std::move (onOk);
 
         savePanel.resized();
         savePanel.setVisible (true);
         savePanel.toFront (true);
-        (focusName ? savePanel.nameField : savePanel.descriptionField).grabKeyboardFocus();
+        (opening.focusOnName ? savePanel.nameField : savePanel.descriptionField).grabKeyboardFocus();
     }
 
     void OVBankBrowser::closeSavePanel()
@@ -2286,32 +2255,6 @@ namespace vorn
                  : view == 2 ? BankOperations::View::search
                              : BankOperations::View::folder;
         }
-
-        /** Opens the save panel in mode with the texts the operation computed. */
-        void openPanelFor (OVBankBrowser& b, OVBankBrowser::PanelMode mode, const PanelOpening& opening,
-                           const juce::String& folderPath, std::function<void()> onOk)
-        {
-            OVBankBrowser::PanelSetup setup (mode);
-            setup.name = opening.nameText;
-            setup.folderPath = folderPath;
-            setup.onOk = std::move (onOk);
-            b.openSavePanel (setup);
-
-            auto& panel = b.savePanel;
-            panel.nameLabel.setText (opening.title, juce::dontSendNotification);
-
-            if (opening.showDescriptionAndTags)
-            {
-                panel.descriptionField.setText (opening.description, false);
-                panel.tagsField.setText (opening.tags, false);
-                panel.updateDescriptionCounter();
-                panel.updateTagsCounter();
-            }
-            else
-            {
-                panel.setModeNote (opening.hint);
-            }
-        }
     }
 
     void OVBankBrowser::attachOperationButtons()
@@ -2398,7 +2341,7 @@ namespace vorn
             return;
         }
 
-        openPanelFor (*this, saveAs ? PanelMode::saveAs : PanelMode::save, opening, {}, [this, saveAs] { commitSave (saveAs); });
+        openSavePanel (opening, [this, saveAs] { commitSave (saveAs); });
     }
 
     void OVBankBrowser::commitSave (bool saveAs)
@@ -2457,8 +2400,7 @@ namespace vorn
                 return;
             }
 
-            openPanelFor (*this, PanelMode::renameFolder, opening, folders[selectedFolder].getFullPathName(),
-                          [this] { applyFolderPanel(); });
+            openSavePanel (opening, [this] { applyFolderPanel(); });
             return;
         }
 
@@ -2474,7 +2416,7 @@ namespace vorn
             return;
         }
 
-        openPanelFor (*this, PanelMode::renamePreset, opening, {}, [this, capture] { applyRename (capture); });
+        openSavePanel (opening, [this, capture] { applyRename (capture); });
     }
 
     void OVBankBrowser::applyRename (const BankOperations::RenameCapture& capture)
@@ -2495,7 +2437,7 @@ namespace vorn
             return;
         }
 
-        openPanelFor (*this, PanelMode::metadata, opening, {}, [this, file] { applyMetadata (file); });
+        openSavePanel (opening, [this, file] { applyMetadata (file); });
     }
 
     void OVBankBrowser::applyMetadata (const juce::File& file)
@@ -2570,7 +2512,7 @@ namespace vorn
             return;
         }
 
-        openPanelFor (*this, PanelMode::newFolder, opening, parent.getFullPathName(), [this] { applyFolderPanel(); });
+        openSavePanel (opening, [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::doRenameFolder (const juce::File& folder)
@@ -2582,7 +2524,7 @@ namespace vorn
             return;
         }
 
-        openPanelFor (*this, PanelMode::renameFolder, opening, folder.getFullPathName(), [this] { applyFolderPanel(); });
+        openSavePanel (opening, [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::applyFolderPanel()

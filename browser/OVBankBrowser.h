@@ -106,38 +106,27 @@ namespace vorn
         //==============================================================================
         // Panels.
 
-        enum class PanelMode
-        {
-            save,           // SAVE: overwrite the loaded preset, name fixed
-            saveAs,         // SAVE AS: a new preset
-            renamePreset,   // RENAME with a preset selected
-            metadata,       // description and tags only
-            newFolder,      // NEW FOLDER
-            renameFolder    // RENAME with the folder list active
-        };
+        using PanelMode = vorn::PanelMode;
 
-        /** How an operation opens the save panel. */
+        /** A panel opened by hand (tests, tools): the mode, what it is about and what OK runs. */
         struct PanelSetup
         {
             PanelSetup (PanelMode m = PanelMode::saveAs) : mode (m) {}
 
             PanelMode mode;
-            /** The name field's text (ignored for save as and new folder, which start empty). */
-            juce::String name;
-            /** Fills description and tags from this preset when it reads (save, rename, metadata). */
-            juce::File fillFrom;
-            /** newFolder: the folder that will hold the new one; renameFolder: the folder renamed. */
-            juce::String folderPath;
-            /** newFolder: the quoted label of that folder, or empty for the top of the bank. */
-            juce::String folderLabel;
-            /** What OK runs. */
+            /** The loaded file (save), the selected preset (renamePreset, metadata), the folder
+                that will hold the new one (newFolder) or the folder renamed (renameFolder). */
+            juce::File subject;
             std::function<void()> onOk;
         };
 
         /** Hides both panels, clears the mode flags and empties the form. */
         void resetSavePanel();
-        /** Resets the panel, configures it for the mode, shows it in front with the keyboard focus
-            in the mode's field. */
+        /** Resets the panel, shows exactly what the opening says (the fields, the mode flags and
+            the folder paths), puts it in front with the keyboard focus in the mode's field, and
+            makes OK run onOk. */
+        void openSavePanel (const PanelOpening& opening, std::function<void()> onOk);
+        /** The same with the fields that BankOperations::panelFor gives for the setup. */
         void openSavePanel (const PanelSetup& setup);
         /** Hides the save panel and clears the three mode bools. */
         void closeSavePanel();

@@ -182,8 +182,7 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     writePicture (shot, "browser.png");
 
     vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::save);
-    setup.name = "Crunchy Kit";
-    setup.fillFrom = kit;
+    setup.subject = kit;
     b.openSavePanel (setup);
     ASSERT_TRUE (x.moveMouse (b.savePanel.tagsField.localPointToGlobal (b.savePanel.tagsField.getLocalBounds().getCentre())));
     for (int i = 0; i < 2; ++i)

@@ -42,7 +42,8 @@ TEST_F (BrowserPanels, SavePanelLayoutAtUnitScale)
 
 TEST_F (BrowserPanels, EachModeOpensWithItsTextsRowsAndCounters)
 {
-    const auto kit = writePreset ("Drums/Kit", juce::CharPointer_UTF8 ("Punchy kit \xe2\x80\x94 MID"), { "warm", "dark" });
+    // The mode label at the head of the description is not shown: OK would not write it back.
+    const auto kit = writePreset ("Drums/Kit", "Saved in MID mode. Punchy kit", { "warm", "dark" });
     auto& b = makeBrowser();
     b.setOpen (true);
 
@@ -72,11 +73,7 @@ TEST_F (BrowserPanels, EachModeOpensWithItsTextsRowsAndCounters)
         SCOPED_TRACE (c.label);
         vorn::OVBankBrowser::PanelSetup setup;
         setup.mode = c.mode;
-        setup.name = c.mode == Mode::save ? juce::String (juce::CharPointer_UTF8 ("Kit \xe2\x80\x94 MID"))
-                   : c.mode == Mode::renameFolder ? juce::String ("Drums") : juce::String ("Kit");
-        setup.fillFrom = kit;
-        setup.folderPath = inBank ("Drums").getFullPathName();
-        setup.folderLabel = "\"Drums\"";
+        setup.subject = c.mode == Mode::newFolder || c.mode == Mode::renameFolder ? inBank ("Drums") : kit;
         setup.onOk = [&] { ++oks; };
         b.openSavePanel (setup);
 
@@ -246,7 +243,7 @@ TEST_F (BrowserPanels, FocusOrderSkipsWhatCannotBeTyped)
     EXPECT_EQ (b.focusNextInPanel (&sp.nameField, false), &sp.cancelButton);
 
     vorn::OVBankBrowser::PanelSetup save { Mode::save };
-    save.name = "Kit";
+    save.subject = inBank ("Kit.VORNPreset");
     b.openSavePanel (save);
     EXPECT_EQ (b.focusNextInPanel (&sp.cancelButton, true), &sp.descriptionField) << "the padlocked name is skipped";
 
