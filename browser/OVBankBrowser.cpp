@@ -12,7 +12,7 @@
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 #include "ui/Typefaces.h"
