@@ -271,7 +271,8 @@ namespace vorn
     OVBankBrowser::~OVBankBrowser()
     {
         // The pass checks for the exit request before every entry and every read, so it ends
-        // well within the wait; a pass stopped this way posts nothing.
+        // well within the wait; a pass stopped this way posts nothing. One blocked in the
+        // system is left to end by itself, never killed.
         watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
         processor.setBrowserInFavourites (view == 1);
