@@ -1669,6 +1669,16 @@ namespace vorn
 
     void OVBankBrowser::rebuildLists()
     {
+        rebuildListsWith (nullptr);
+    }
+
+    void OVBankBrowser::rebuildListsFromPass (const BankIndex& pass)
+    {
+        rebuildListsWith (&pass);
+    }
+
+    void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
+    {
         const auto keptFolder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder].getFullPathName()
                                                                                           : juce::String();
         const auto keptPreset = selectedRowPath();
@@ -1683,9 +1693,16 @@ namespace vorn
 
         folders.add (root);
         juce::StringArray subfolders;
-        if (root.isDirectory())
-            BankWalker::listSubfolders (root, subfolders);
-        std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        if (pass != nullptr)
+        {
+            subfolders = pass->folders;   // listed by the pass's walk, already in order
+        }
+        else
+        {
+            if (root.isDirectory())
+                BankWalker::listSubfolders (root, subfolders);
+            std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        }
         for (const auto& path : subfolders)
             folders.add (juce::File (path));
 
@@ -1720,7 +1737,15 @@ namespace vorn
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
 
-        watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+        // The fingerprint is compared only while the browser shows, and opening re-reads the
+        // lists: a hidden browser (a bank-bar step, the editor's construction) need not walk
+        // the bank for it.
+        if (pass != nullptr)
+            watcher.setStoredFingerprint (pass->fingerprint);
+        else if (isVisible())
+            watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+        else
+            watcher.noteListsReRead();
     }
 
     void OVBankBrowser::selectFolder (int i)
@@ -1744,12 +1769,26 @@ namespace vorn
         if (! folder.isDirectory())
             return found;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        {
-            const auto f = entry.getFile();
-            if (f.hasFileExtension (presetExtension) && ! f.getFileName().startsWith ("._"))
-                found.add (f);
-        }
+        // Every file of the folder with the preset extension, hidden ones too; a link counts
+        // as what it leads to (a broken one as a file). The name is tested before anything is
+        // asked of the disk, so a bank step, which lists every folder, stays quick.
+        auto prefix = folder.getFullPathName();
+        if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+            prefix << juce::File::getSeparatorChar();
+
+        Platform::forEachEntryKind (folder, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
+                                    {
+                                        if (! name.endsWithIgnoreCase (presetExtension) || name.startsWith ("._"))
+                                            return true;
+
+                                        const juce::File f (prefix + name);
+                                        if (kind == Platform::EntryInfo::Kind::folder
+                                            || (kind != Platform::EntryInfo::Kind::file && f.isDirectory()))
+                                            return true;
+
+                                        found.add (f);
+                                        return true;
+                                    });
 
         // Path order, which for files of one folder is the natural order of their names; the
         // names are compared alone so that a bank step, which lists every folder, stays quick.
@@ -1889,6 +1928,22 @@ namespace vorn
 
     bool OVBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
     {
+        // Sanitising only ever leaves characters out (invisible marks, blanks at either end, a
+        // tail beyond the length limit), so a name whose characters do not all appear, in
+        // order, in the last part of the path cannot come out of it. A bank step asks this of
+        // every preset in the bank; most are passed over here without the full rule.
+        if (! path.endsWithChar (juce::File::getSeparatorChar()))
+        {
+            auto wanted = name.getCharPointer();
+            for (auto p = path.getCharPointer() + (path.lastIndexOfChar (juce::File::getSeparatorChar()) + 1);
+                 ! wanted.isEmpty() && ! p.isEmpty(); ++p)
+                if (*p == *wanted)
+                    ++wanted;
+
+            if (! wanted.isEmpty())
+                return false;
+        }
+
         return PresetStore::sanitiseText (juce::File (path).getFileNameWithoutExtension()) == name;
     }
 
@@ -1960,7 +2015,7 @@ namespace vorn
             {
                 const auto folder = loaded.getParentDirectory();
                 for (int i = 0; i < all.size() && c < 0; ++i)
-                    if (samePath (juce::File (all[i]).getParentDirectory(), folder) && isSamePresetName (name, all[i]))
+                    if (isSamePresetName (name, all[i]) && samePath (juce::File (all[i]).getParentDirectory(), folder))
                         c = i;
             }
             else

@@ -80,6 +80,9 @@ namespace vorn
         /** Re-reads the folders, the favourites and the current view, keeping the selected folder
             and preset by path. */
         void rebuildLists() override;
+        /** The same with the folders and the fingerprint of a pass that saw the disk after the
+            lists were last read (no walk of the bank on the message thread). */
+        void rebuildListsFromPass (const BankIndex& pass) override;
 
         /** The status line: 4000 ms in the strip (and in an open save panel), or the editor's
             help bar while hidden. */
@@ -368,6 +371,7 @@ namespace vorn
         void applyColours();
         juce::Colour contrastColour() const;
         void closeLikeCloseButton();
+        void rebuildListsWith (const BankIndex* pass);
         void selectRowsWithPath (const juce::String& path);
         juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }

@@ -2,6 +2,8 @@
 #include "presets/SavePlanning.h"
 #include "ui/Palette.h"
 
+#include <unistd.h>
+
 using BrowserViews = BrowserTest;
 
 namespace
@@ -30,11 +32,18 @@ TEST_F (BrowserViews, AFolderListsItsPresetsInNaturalOrderWithTheDefaultFirst)
 
     writePreset ("Sub/zeta");
 
+    // A link counts as what it leads to (a broken one as a file); a folder is never a preset.
+    const auto sub = inBank ("Sub").getFullPathName();
+    ASSERT_EQ (::symlink ((sub + "/Alpha.VORNPreset").toRawUTF8(), (sub + "/Link.VORNPreset").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ((sub + "/Gone.VORNPreset").toRawUTF8(), (sub + "/Broken.VORNPreset").toRawUTF8()), 0);
+    ASSERT_TRUE (inBank ("Sub/Folder.VORNPreset").createDirectory().wasOk());
+    ASSERT_EQ (::symlink ((sub + "/Folder.VORNPreset").toRawUTF8(), (sub + "/FolderLink.VORNPreset").toRawUTF8()), 0);
+
     auto& b = makeBrowser();
     EXPECT_EQ (namesOf (b.listFolder (inBank ("Sub"))),
-               juce::StringArray ({ "default", ".Hidden", "Alpha", "Case", "Pad 2", "Pad 10", "Zeta", "zeta" }));
+               juce::StringArray ({ "default", ".Hidden", "Alpha", "Broken", "Case", "Link", "Pad 2", "Pad 10", "Zeta", "zeta" }));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (namesOf (b.listFolder (inBank ("Sub"))).joinIntoString (","), "default,.Hidden,Alpha,Case,Pad 2,Pad 10,Zeta,zeta")
+        EXPECT_EQ (namesOf (b.listFolder (inBank ("Sub"))).joinIntoString (","), "default,.Hidden,Alpha,Broken,Case,Link,Pad 2,Pad 10,Zeta,zeta")
             << "names that differ only in letter case always come in one order";
     EXPECT_EQ (namesOf (b.listFolder (root())), juce::StringArray ({ "Default" }));
     EXPECT_TRUE (b.listFolder (inBank ("Nowhere")).isEmpty());
