@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BankSequence.h"
 #include "browser/BankIndex.h"
 #include "browser/BankOperations.h"
 #include "browser/BankWatcher.h"
@@ -218,6 +219,12 @@ namespace vorn
         void clearSearch();
         void rebuildViewLater();
         juce::StringArray collectBankPresets() const;
+        /** Lists one folder for a BankSequence, which gives the bank in the order of
+            collectBankPresets but lists each folder only when needed. */
+        BankSequence::Lister presetLister() const;
+        BankSequence makeBankSequence() const;
+        /** The presets of one folder as listFolder finds them, unordered. */
+        static juce::StringArray presetPathsIn (const juce::File& folder);
         int folderIndexOf (const juce::String& path) const;
         int folderDepth (int i) const;
         juce::String folderLabel (int i) const;
@@ -406,7 +413,7 @@ namespace vorn
         juce::StringArray favouriteKeys;
         bool bankHasEntries = false;
         juce::String prevAnchor, nextAnchor, anchorScope;
-        const juce::StringArray* anchorList = nullptr;
+        BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
         juce::String infoLine;
         juce::String statusMessage;

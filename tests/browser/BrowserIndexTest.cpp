@@ -111,8 +111,9 @@ TEST_F (BrowserIndex, DefaultLinesWhileTheFirstPassesReadTheBank)
     copyPreset (one, copies);
 
     auto& b = makeBrowser();
-    b.setOpen (true);                 // the first pass
-    b.stopTimer();                    // and no other
+    b.setVisible (true);              // shown without the timer: the first pass and no other
+    b.rebuildLists();
+    ASSERT_TRUE (b.getWatcher().startPass());
     ASSERT_TRUE (waitForPasses (b));
     const auto unread = b.getIndex()->unreadCount;
     ASSERT_GT (unread, 0);

@@ -214,6 +214,43 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     EXPECT_EQ (names, juce::StringArray ({ "B" }));
 }
 
+TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBothWays)
+{
+    for (const char* name : { "Zed", "Drums/Kit", "Drums/Snare", "Drums/Deep/Sub", "Keys/Piano", "Keys/Organ", "Last/Only" })
+        writePreset (name);
+    for (const char* folder : { "Empty", "Drums/Empty", "Keys/Empty/Emptier", "Zzz" })
+        ASSERT_TRUE (inBank (folder).createDirectory().wasOk());
+    writeText (inBank ("Empty/notes.txt"), "not a preset");
+    auto& b = makeBrowser();
+    b.rebuildLists();
+
+    const auto all = b.collectBankPresets();
+    ASSERT_EQ (all.size(), 8);   // the Default too
+
+    // From the last preset of the bank, forward wraps to the first; then every one in order.
+    processor().setLoadedPreset (juce::File (all[all.size() - 1]), "Only");
+    juce::StringArray visited;
+    b.onPresetLoaded = [&] (const juce::String&) { visited.add (processor().getLoadedFile().getFullPathName()); };
+    for (int i = 0; i < all.size(); ++i)
+        b.stepPreset (1);
+    EXPECT_EQ (visited, all);
+
+    // Backward from the first wraps to the last, and so on down.
+    visited.clear();
+    for (int i = 0; i < all.size(); ++i)
+        b.stepPreset (-1);
+    juce::StringArray backwards;
+    for (int i = all.size(); --i >= 0;)
+        backwards.add (all[(i + all.size() - 1) % all.size()]);
+    EXPECT_EQ (visited, backwards);
+
+    // The anchors of each load are its neighbours in the whole bank.
+    processor().setLoadedPreset (juce::File (all[2]), {});
+    b.stepPreset (1);
+    EXPECT_EQ (b.prevAnchor, all[2]);
+    EXPECT_EQ (b.nextAnchor, all[4]);
+}
+
 TEST_F (BrowserViews, SteppingMessagesForATinyBank)
 {
     auto& b = makeBrowser();
