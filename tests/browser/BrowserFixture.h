@@ -130,7 +130,8 @@ protected:
     }
 
     /** Starts a pass of b's polling thread after the earlier ones have delivered, and waits
-        for the result of that pass: it walked the bank as it is now. */
+        for the result of that pass (it walked the bank as it is now) and of any that the
+        timer started meanwhile, so that no result is left on its way. */
     static bool passAndWait (vorn::OVBankBrowser& b)
     {
         auto& w = b.getWatcher();
@@ -138,7 +139,10 @@ protected:
             return false;
 
         const auto serial = w.getPassesStarted();
-        return pumpUntil ([&] { return w.getLastPassReceived() >= serial; });
+        return pumpUntil ([&]
+        {
+            return w.getLastPassReceived() >= serial && ! w.isPassRunning() && w.getLastPassReceived() == w.getPassesStarted();
+        });
     }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
