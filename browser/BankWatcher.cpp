@@ -5,7 +5,7 @@ namespace vorn
     const juce::String BankWatcher::bankChangedText { "The bank changed on disk; the list has been re-read." };
 
     BankWatcher::BankWatcher (Client& c)
-        : client (c)
+        : client (c), pollThread (std::make_shared<FingerprintThread>())
     {
     }
 
@@ -55,13 +55,13 @@ namespace vorn
 
     bool BankWatcher::startPass()
     {
-        if (pollThread.isThreadRunning())
+        if (pollThread->isThreadRunning())
             return false;
 
         // The reference is made here, on the message thread, never by the thread itself.
-        pollThread.prepare (juce::WeakReference<BankWatcher> (this), index,
-                            { hideGeneration, listsEpoch, passesStarted + 1 });
-        if (! pollThread.startThread())
+        pollThread->prepare (juce::WeakReference<BankWatcher> (this), index,
+                             { hideGeneration, listsEpoch, passesStarted + 1 });
+        if (! pollThread->startThread())
             return false;
 
         ++passesStarted;
@@ -108,6 +108,17 @@ namespace vorn
 
     bool BankWatcher::stopPolling (int timeoutMs)
     {
-        return pollThread.stopThread (timeoutMs);
+        // Not juce::Thread::stopThread: it kills a thread that is still running at the timeout.
+        pollThread->signalThreadShouldExit();
+        pollThread->notify();
+        if (pollThread->waitForThreadToExit (timeoutMs))
+            return true;
+
+        // Blocked in the system. Killing it could leave a heap or file lock held inside the
+        // host; it is asked to exit, so it posts nothing when it wakes, and a result it posted
+        // just before finds no watcher.
+        FingerprintThread::letRunOut (std::move (pollThread));
+        pollThread = std::make_shared<FingerprintThread>();
+        return false;
     }
 }

@@ -6,11 +6,10 @@
 
 namespace
 {
-    /** The elements of f's path below folder; empty when f does not lie strictly inside it. */
-    juce::StringArray elementsBelow (const juce::File& f, const juce::File& folder, bool ignoreCase)
+    /** The elements of path below folder; empty when it does not lie strictly inside it. */
+    juce::StringArray elementsBelow (const juce::String& path, const juce::File& folder, bool ignoreCase)
     {
         auto base = folder.getFullPathName();
-        const auto path = f.getFullPathName();
         if (base.isEmpty() || path.isEmpty())
             return {};
 
@@ -33,6 +32,11 @@ namespace
         return elements;
     }
 
+    juce::StringArray elementsBelow (const juce::File& f, const juce::File& folder, bool ignoreCase)
+    {
+        return elementsBelow (f.getFullPathName(), folder, ignoreCase);
+    }
+
     vorn::BankDisk::CommitHook& hook()
     {
         static vorn::BankDisk::CommitHook f;
@@ -45,6 +49,12 @@ namespace vorn::BankDisk
     bool liesInside (const juce::File& f, const juce::File& folder)
     {
         return ! elementsBelow (f, folder, false).isEmpty();
+    }
+
+    bool pathLiesInside (const juce::String& path, const juce::File& folder)
+    {
+        // Taken as written: juce::File would read "~" as a home folder and fold ".." away.
+        return path.startsWithChar ('/') && ! elementsBelow (path, folder, false).isEmpty();
     }
 
     bool liesInsideIgnoringCase (const juce::File& f, const juce::File& folder)
