@@ -11,6 +11,9 @@
 #include <cmath>
 #include <limits>
 
+namespace vorn
+{
+
 namespace
 {
     const juce::String presetNameKey { "vorn_presetname" };
@@ -144,7 +147,7 @@ namespace PresetStore
 
         if (! r.params.empty() && needsMigration (code))
         {
-            vornp::PresetValues values (r.params);
+            PresetMapValues values (r.params);
             migrateStoredValues (code, values);
         }
 
@@ -441,3 +444,5 @@ namespace PresetStore
         return s;
     }
 }
+
+} // namespace vorn

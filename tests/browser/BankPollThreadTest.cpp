@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace vorn;
+
 using vorn::BankIndex;
 using vorn::BankWalker;
 using vorn::BankWatcher;

@@ -1,6 +1,8 @@
 #include "browser/BrowserFixture.h"
 #include "presets/SettingsFile.h"
 
+using namespace vorn;
+
 using BrowserIndex = BrowserTest;
 
 TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)

@@ -2,6 +2,8 @@
 #include "presets/SavePlanning.h"
 #include "ui/Palette.h"
 
+using namespace vorn;
+
 using BrowserViews = BrowserTest;
 
 namespace
