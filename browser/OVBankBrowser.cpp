@@ -75,6 +75,18 @@ namespace vorn
         {
             return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
         }
+
+        /** A click (a long press re-sent as a popup-menu click) handed to a list's model: on the
+            row under it when there is one, else on the list's empty area. */
+        void clickListAt (juce::ListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e)
+        {
+            const auto at = e.getEventRelativeTo (&list).getPosition();
+            const auto row = list.getRowContainingPosition (at.x, at.y);
+            if (juce::isPositiveAndBelow (row, model.getNumRows()))
+                model.listBoxItemClicked (row, e);
+            else
+                model.backgroundClicked (e);
+        }
     }
 
     int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
@@ -97,25 +109,9 @@ namespace vorn
 
         // A long press on either list becomes a popup-menu click on the row under it (or on the
         // list's empty area), so it opens the same menu as a right-click.
-        filesHold.onHold = [this] (const juce::MouseEvent& e)
-        {
-            const auto at = e.getEventRelativeTo (&files).getPosition();
-            const auto row = files.getRowContainingPosition (at.x, at.y);
-            if (juce::isPositiveAndBelow (row, getNumRows()))
-                listBoxItemClicked (row, e);
-            else
-                backgroundClicked (e);
-        };
+        filesHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (files, *this, e); };
         filesHold.attachTo (files);
-        catsHold.onHold = [this] (const juce::MouseEvent& e)
-        {
-            const auto at = e.getEventRelativeTo (&cats).getPosition();
-            const auto row = cats.getRowContainingPosition (at.x, at.y);
-            if (juce::isPositiveAndBelow (row, catModel.getNumRows()))
-                catModel.listBoxItemClicked (row, e);
-            else
-                catModel.backgroundClicked (e);
-        };
+        catsHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (cats, catModel, e); };
         catsHold.attachTo (cats);
 
         cats.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &cats); };
@@ -197,13 +193,8 @@ namespace vorn
             juce::StringArray rowTags;
             buildTagMenu (file, items, rowTags);
 
-            juce::Component::SafePointer<OVBankBrowser> safe (this);
             editor->showInlineMenu (tagsButton, { 0, tagsButton.getHeight() }, std::move (items),
-                                     [safe, file, rowTags] (int id)
-                                     {
-                                         if (safe != nullptr)
-                                             safe->applyTagMenuResult (file, rowTags, id);
-                                     });
+                                     whileAlive ([file, rowTags] (OVBankBrowser& b, int id) { b.applyTagMenuResult (file, rowTags, id); }));
         };
 
         countLabel.setJustificationType (juce::Justification::centredRight);
@@ -1176,12 +1167,16 @@ namespace vorn
             context.folder = folders[selectedFolder];
         context.press = ListPress (e, files);
 
-        juce::Component::SafePointer<OVBankBrowser> safe (this);
-        showMenuAt (e, buildFileMenuItems (row), [safe, context] (int id)
+        showMenuAt (e, buildFileMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleFileMenuResult (id, context); }));
+    }
+
+    std::function<void (int)> OVBankBrowser::whileAlive (std::function<void (OVBankBrowser&, int)> handler)
+    {
+        return [safe = juce::Component::SafePointer<OVBankBrowser> (this), handler = std::move (handler)] (int id)
         {
-            if (safe != nullptr)
-                safe->handleFileMenuResult (id, context);
-        });
+            if (auto* b = safe.getComponent())
+                handler (*b, id);
+        };
     }
 
     bool OVBankBrowser::reselectForMenu (const juce::File& file, const juce::String& consequence)
@@ -1195,6 +1190,7 @@ namespace vorn
                 if (files.getSelectedRow() != i || files.getNumSelectedRows() != 1)
                     files.selectRow (i);
 
+                folderListLast = false;
                 return true;
             }
         }
@@ -1205,6 +1201,37 @@ namespace vorn
             setStatus (missingFileText (file, consequence));
 
         return false;
+    }
+
+    bool OVBankBrowser::presetStillThere (const juce::File& file, const juce::String& consequence)
+    {
+        if (file.existsAsFile())
+            return true;
+
+        setStatus (missingFileText (file, consequence));
+        markGone (file);
+        rebuildLists();
+        return false;
+    }
+
+    bool OVBankBrowser::folderStillThere (const juce::File& folder, const juce::String& consequence)
+    {
+        if (folder.isDirectory())
+            return true;
+
+        reportFolderGone (folder, consequence);
+        return false;
+    }
+
+    void OVBankBrowser::reportFolderGone (const juce::File& folder, const juce::String& consequence)
+    {
+        setStatus ("The folder \"" + folder.getFileName() + "\" is gone (renamed, moved or deleted outside " + ParamIDs::productName
+                   + "). " + consequence);
+
+        if (! folder.isDirectory() && ! samePath (folder, PresetStore::bankRoot()))
+            excludeFolder (folder);
+
+        rebuildLists();
     }
 
     void OVBankBrowser::handleFileMenuResult (int id, const FileMenuContext& context)
@@ -1232,22 +1259,18 @@ namespace vorn
 
             case 3:
                 if (context.valid && reselectForMenu (context.file, "nothing renamed"))
-                {
-                    folderListLast = false;
                     doRename();
-                }
                 break;
 
             case 4:
                 if (context.valid && reselectForMenu (context.file, "nothing deleted"))
-                {
-                    folderListLast = false;
                     doDelete();
-                }
                 break;
 
             case 5:
-                revealInFileManager (context.valid ? context.file : context.folder);
+                if (context.valid ? presetStillThere (context.file, "nothing shown")
+                                  : folderStillThere (context.folder, "Nothing was shown."))
+                    revealInFileManager (context.valid ? context.file : context.folder);
                 break;
 
             case 6:
@@ -1260,7 +1283,7 @@ namespace vorn
                 break;
 
             case 8:
-                if (context.valid)
+                if (context.valid && presetStillThere (context.file, "nothing changed"))
                 {
                     // The tag menu opens where the file menu did.
                     std::optional<juce::Point<int>> anchor;
@@ -1311,12 +1334,7 @@ namespace vorn
         context.isFolder = row >= 3 && row - 2 < folders.size();
         context.folder = context.isFolder ? folders[row - 2] : juce::File();
 
-        juce::Component::SafePointer<OVBankBrowser> safe (this);
-        showMenuAt (e, buildCatMenuItems (row), [safe, context] (int id)
-        {
-            if (safe != nullptr)
-                safe->handleCatMenuResult (id, context);
-        });
+        showMenuAt (e, buildCatMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleCatMenuResult (id, context); }));
     }
 
     void OVBankBrowser::handleCatMenuResult (int id, const CatMenuContext& context)
@@ -1328,12 +1346,10 @@ namespace vorn
                 {
                     // The new folder goes inside the folder the menu was opened on, wherever a
                     // rebuild put its row meanwhile.
-                    const auto i = folderIndexOf (context.folder.getFullPathName());
+                    const auto i = context.folder.isDirectory() ? folderIndexOf (context.folder.getFullPathName()) : -1;
                     if (i < 0)
                     {
-                        setStatus ("The folder \"" + context.folder.getFileName() + "\" is gone (renamed, moved or deleted outside "
-                                   + ParamIDs::productName + "). Nothing was created.");
-                        rebuildLists();
+                        reportFolderGone (context.folder, "Nothing was created.");
                         return;
                     }
 
@@ -1347,7 +1363,7 @@ namespace vorn
                 break;
 
             case 2:
-                if (context.isFolder)
+                if (context.isFolder && folderStillThere (context.folder, "Nothing was renamed."))
                     doRenameFolder (context.folder);
                 break;
 
@@ -1357,8 +1373,12 @@ namespace vorn
                 break;
 
             case 4:
-                revealInFileManager (context.isFolder ? context.folder : PresetStore::bankRoot());
+            {
+                const auto folder = context.isFolder ? context.folder : PresetStore::bankRoot();
+                if (folderStillThere (folder, "Nothing was shown."))
+                    revealInFileManager (folder);
                 break;
+            }
 
             default:
                 break;
@@ -2287,10 +2307,17 @@ namespace vorn
                              : BankOperations::View::folder;
         }
 
-        /** Opens the save panel in mode with the texts the operation computed. */
+        /** Opens the save panel in mode with the texts the operation computed, or reports why
+            the operation refused to open it. */
         void openPanelFor (OVBankBrowser& b, OVBankBrowser::PanelMode mode, const PanelOpening& opening,
                            const juce::String& folderPath, std::function<void()> onOk)
         {
+            if (! opening.open)
+            {
+                b.setStatus (opening.status);
+                return;
+            }
+
             OVBankBrowser::PanelSetup setup (mode);
             setup.name = opening.nameText;
             setup.folderPath = folderPath;
@@ -2392,12 +2419,6 @@ namespace vorn
             resetSavePanel();
 
         const auto opening = bankOps.openSave (saveAs, v);
-        if (! opening.open)
-        {
-            setStatus (opening.status);
-            return;
-        }
-
         openPanelFor (*this, saveAs ? PanelMode::saveAs : PanelMode::save, opening, {}, [this, saveAs] { commitSave (saveAs); });
     }
 
@@ -2451,12 +2472,6 @@ namespace vorn
         if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
         {
             const auto opening = bankOps.openRenameSelectedFolder (v, folders, selectedFolder);
-            if (! opening.open)
-            {
-                setStatus (opening.status);
-                return;
-            }
-
             openPanelFor (*this, PanelMode::renameFolder, opening, folders[selectedFolder].getFullPathName(),
                           [this] { applyFolderPanel(); });
             return;
@@ -2468,12 +2483,6 @@ namespace vorn
 
         BankOperations::RenameCapture capture;
         const auto opening = bankOps.openRename (rowValid ? rows[row] : juce::File(), capture);
-        if (! opening.open)
-        {
-            setStatus (opening.status);
-            return;
-        }
-
         openPanelFor (*this, PanelMode::renamePreset, opening, {}, [this, capture] { applyRename (capture); });
     }
 
@@ -2489,12 +2498,6 @@ namespace vorn
         const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
 
         const auto opening = bankOps.openMetadata (file);
-        if (! opening.open)
-        {
-            setStatus (opening.status);
-            return;
-        }
-
         openPanelFor (*this, PanelMode::metadata, opening, {}, [this, file] { applyMetadata (file); });
     }
 
@@ -2514,39 +2517,27 @@ namespace vorn
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
             const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder);
-            if (! question.ask)
-            {
-                applyOutcome (question.refusal);
-                return;
-            }
-
-            const auto folder = folders[selectedFolder];
-            confirm (question.text, [this, folder] { trashFolder (folder); });
+            const auto folder = question.ask ? folders[selectedFolder] : juce::File();
+            askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
         }
 
         const auto row = files.getSelectedRow();
         const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
-        const auto question = bankOps.askDeletePreset (file);
-        if (! question.ask)
-        {
-            applyOutcome (question.refusal);
-            return;
-        }
-
-        confirm (question.text, [this, file] { trashPreset (file); });
+        askBeforeTrash (bankOps.askDeletePreset (file), [this, file] { trashPreset (file); });
     }
 
     void OVBankBrowser::deleteFolder (const juce::File& folder)
     {
-        const auto question = bankOps.askDeleteFolder (folder);
-        if (! question.ask)
-        {
-            applyOutcome (question.refusal);
-            return;
-        }
+        askBeforeTrash (bankOps.askDeleteFolder (folder), [this, folder] { trashFolder (folder); });
+    }
 
-        confirm (question.text, [this, folder] { trashFolder (folder); });
+    void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)
+    {
+        if (question.ask)
+            confirm (question.text, std::move (trash));
+        else
+            applyOutcome (question.refusal);
     }
 
     void OVBankBrowser::trashPreset (const juce::File& file)
@@ -2564,24 +2555,12 @@ namespace vorn
     {
         const auto parent = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
         const auto opening = bankOps.openNewFolder (operationsView (view), parent);
-        if (! opening.open)
-        {
-            setStatus (opening.status);
-            return;
-        }
-
         openPanelFor (*this, PanelMode::newFolder, opening, parent.getFullPathName(), [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::doRenameFolder (const juce::File& folder)
     {
         const auto opening = bankOps.openRenameFolder (operationsView (view), folder);
-        if (! opening.open)
-        {
-            setStatus (opening.status);
-            return;
-        }
-
         openPanelFor (*this, PanelMode::renameFolder, opening, folder.getFullPathName(), [this] { applyFolderPanel(); });
     }
 
@@ -2674,12 +2653,7 @@ namespace vorn
         juce::StringArray rowTags;
         buildTagMenu (file, items, rowTags);
 
-        juce::Component::SafePointer<OVBankBrowser> safe (this);
-        showMenuAt (e, std::move (items), [safe, file, rowTags] (int id)
-        {
-            if (safe != nullptr)
-                safe->applyTagMenuResult (file, rowTags, id);
-        });
+        showMenuAt (e, std::move (items), whileAlive ([file, rowTags] (OVBankBrowser& b, int id) { b.applyTagMenuResult (file, rowTags, id); }));
     }
 
     void OVBankBrowser::reloadFavourites()

@@ -374,6 +374,15 @@ namespace vorn
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
         bool reselectForMenu (const juce::File& file, const juce::String& consequence);
+        /** Still there for a menu entry picked after the bank may have changed: false, with the
+            item reported gone (and taken off the lists), when it is not. */
+        bool presetStillThere (const juce::File& file, const juce::String& consequence);
+        bool folderStillThere (const juce::File& folder, const juce::String& consequence);
+        void reportFolderGone (const juce::File& folder, const juce::String& consequence);
+        /** A menu result that reaches the browser only while it still exists. */
+        std::function<void (int)> whileAlive (std::function<void (OVBankBrowser&, int)> handler);
+        /** Asks the question before trash runs, or applies its refusal. */
+        void askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash);
         bool isBrowserShowing() override { return isVisible(); }
         bool isSavePanelShowing() override { return savePanel.isVisible(); }
         void bankIndexReplaced() override;

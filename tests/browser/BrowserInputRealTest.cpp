@@ -105,6 +105,26 @@ protected:
         return x().click (p) && TestSupport::pumpUntil ([&] { return ! menu().isVisible() || menu().getPages().empty(); });
     }
 
+    /** Chooses the menu's row id and waits for panel to show. */
+    bool chooseOpens (int id, juce::Component& panel)
+    {
+        return choose (id) && TestSupport::pumpUntil ([&] { return panel.isVisible(); });
+    }
+
+    /** Presses a key and waits for panel to go. */
+    static bool keyCloses (juce::Component& panel, const juce::String& key = "Escape")
+    {
+        x().pressKey (key);
+        return TestSupport::pumpUntil ([&] { return ! panel.isVisible(); });
+    }
+
+    /** Presses a key (with modifiers) and waits for condition. */
+    static bool keyLeadsTo (const juce::String& key, const std::function<bool()>& condition, bool shift = false, bool ctrl = false)
+    {
+        x().pressKey (key, shift, ctrl);
+        return TestSupport::pumpUntil (condition);
+    }
+
     static juce::String textOf (const vorn::OVBankBrowser& b) { return b.shownStatusText(); }
 
     /** A drag with the left button from one screen point to another; returns once the drag
@@ -178,8 +198,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Favorites");
     ASSERT_TRUE (x().releaseButton (1));
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! menu().isVisible(); }));
+    ASSERT_TRUE (keyCloses (menu()));
 
     // Seven pixels: no menu, however long the button stays down.
     ASSERT_TRUE (x().moveMouse (favorites));
@@ -190,6 +209,24 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     settle();
     EXPECT_FALSE (menu().isVisible());
     ASSERT_TRUE (x().releaseButton (1));
+
+    // A press that became a drag of a preset (the list starts one after 4 pixels) is a drag, not
+    // a hold: no menu opens under the dragged preset.
+    b.selectFolder (0);
+    ASSERT_EQ (b.rows.size(), 1);
+    const auto preset = rowPoint (b.files, 0);
+    const auto windows = juce::Desktop::getInstance().getNumComponents();
+    ASSERT_TRUE (x().moveMouse (preset));
+    ASSERT_TRUE (x().pressButton (1));
+    ASSERT_TRUE (x().moveMouse (preset + juce::Point<int> (5, 0)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isDragAndDropActive(); }));
+    EXPECT_TRUE (b.filesHold.isPending()) << "five pixels are within the hold's reach";
+    clock.advance (1000);
+    settle();
+    EXPECT_FALSE (menu().isVisible());
+    EXPECT_FALSE (b.filesHold.hasFired());
+    ASSERT_TRUE (x().releaseButton (1));
+    ASSERT_TRUE (dragImageGone (windows));
 
     // A press on the list's scroll bar is never timed.
     for (int i = 0; i < 30; ++i)
@@ -261,8 +298,7 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     EXPECT_TRUE (b.warningPanel.isVisible());
     EXPECT_EQ (probe.downs, 2);
     EXPECT_EQ (cancelled, 0);
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.warningPanel));
 
     // With an inline menu open, clicks reach the menu (also outside the browser) and the browser stays.
     ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (b.files.getWidth() - 10, 10))));
@@ -347,6 +383,15 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "That folder is no longer in the bank. Nothing was moved."; }));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
+    // The startup Default stays in the bank root, but can be starred.
+    b.selectFolder (0);
+    ASSERT_EQ (b.rows[0], PresetStore::defaultPresetFile());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, drumsRow)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "\"Default\" is the startup preset and stays in the bank root. Nothing was moved."; }));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 0)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (PresetStore::defaultPresetFile()); }));
+    EXPECT_TRUE (PresetStore::defaultPresetFile().existsAsFile());
+
     window->removeFromDesktop();
 }
 
@@ -367,31 +412,25 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     EXPECT_EQ (menuHeader(), "Snare");
     EXPECT_EQ (b.files.getSelectedRow(), 1) << "the right-click selected the row";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "and loaded nothing";
-    ASSERT_TRUE (choose (2));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (2, b.savePanel));
     EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
     EXPECT_TRUE (b.savePanel.nameField.getText().isEmpty());
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Rename...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (choose (3));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (3, b.savePanel));
     EXPECT_TRUE (b.renameMode);
     EXPECT_EQ (b.savePanel.nameField.getText(), "Snare");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Edit description and tags...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (choose (7));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (7, b.savePanel));
     EXPECT_TRUE (b.metadataMode);
     EXPECT_TRUE (b.savePanel.nameField.isReadOnly());
     EXPECT_EQ (b.savePanel.descriptionField.getText(), "Crack.");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Tags: the tag menu of that preset, where the file menu opened.
     ASSERT_TRUE (onSnare());
@@ -399,16 +438,13 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     ASSERT_TRUE (x().click (menuRow (8)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuHeader() == "Snare - tags"; }));
     EXPECT_EQ (menu().getPosition().y, fileMenuAt.y);
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! menu().isVisible(); }));
+    ASSERT_TRUE (keyCloses (menu()));
 
     // Delete asks first.
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (choose (4));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (4, b.warningPanel));
     EXPECT_EQ (b.warningPanel.question, "Delete \"Snare\"?");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.warningPanel));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // Save these settings as the startup default.
@@ -456,39 +492,32 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     EXPECT_EQ (opened[0], root().getFullPathName());
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 1)));
     EXPECT_EQ (menuHeader(), "Search");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! menu().isVisible(); }));
+    ASSERT_TRUE (keyCloses (menu()));
 
     // A right-click on a folder selects it first: New folder... goes inside it.
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 4)));
     EXPECT_EQ (menuHeader(), "Keys");
     EXPECT_EQ (b.selectedFolder, 2);
-    ASSERT_TRUE (choose (1));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (1, b.savePanel));
     EXPECT_TRUE (b.folderMode);
     EXPECT_EQ (b.newFolderParent, inBank ("Keys").getFullPathName());
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Rename folder...
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
     EXPECT_EQ (menuHeader(), "Drums");
-    ASSERT_TRUE (choose (2));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (2, b.savePanel));
     EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
     EXPECT_EQ (b.savePanel.nameField.getText(), "Drums");
     EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Delete folder (2 presets)... asks first.
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
     ASSERT_EQ (menu().getPages()[0][3].text, "Delete folder (2 presets)...");
-    ASSERT_TRUE (choose (3));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (3, b.warningPanel));
     EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.warningPanel));
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     // Show in the file manager: that folder.
@@ -501,10 +530,9 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 2)));
     EXPECT_EQ (menuHeader(), "Preset bank");
     EXPECT_EQ (menu().getPages()[0].size(), 4u);
-    ASSERT_TRUE (choose (1));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
+    ASSERT_TRUE (chooseOpens (1, b.savePanel));
     EXPECT_EQ (b.newFolderParent, root().getFullPathName());
-    x().pressKey ("Escape");
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     window->removeFromDesktop();
 }
@@ -546,14 +574,12 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     x().pressKey ("s", false, true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
     EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
     EXPECT_TRUE (b.isVisible());
     b.files.grabKeyboardFocus();
     x().pressKey ("s", true, true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible() && b.savePanel.nameLabel.getText() == "NAME"; }));
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
     // Delete in the folder list asks to delete the folder; Escape runs the confirmation's cancel.
     b.files.grabKeyboardFocus();
@@ -562,8 +588,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     x().pressKey ("Delete");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isVisible(); }));
     EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.warningPanel));
     EXPECT_TRUE (b.isVisible());
 
     // The search field: typing searches, Down goes to the results, Up on the first comes back.
@@ -594,8 +619,134 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     x().pressKey ("Escape");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.getText().isEmpty() && b.view == 0; }));
     EXPECT_TRUE (b.isVisible());
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b));
+
+    window->removeFromDesktop();
+}
+
+TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
+{
+    ASSERT_TRUE (x().isRunning()) << x().getError();
+    const auto kit = writePreset ("Drums/Kit");
+    writePreset ("Drums/Snare");
+    auto& b = openEditor();
+    b.selectFolder (1);
+    b.cats.selectRow (3);
+    b.files.selectRow (0);
+    b.files.grabKeyboardFocus();
+    auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (false); }; };
+
+    // Backspace asks to delete the preset. While the question shows, no other key reaches the
+    // lists or the host: Ctrl+S opens no save panel, Delete asks nothing new, Down moves nothing.
+    ASSERT_TRUE (keyLeadsTo ("BackSpace", [&] { return b.warningPanel.isVisible(); }));
+    EXPECT_EQ (b.warningPanel.question, "Delete \"Kit\"?");
+    EXPECT_TRUE (b.keyStateChanged (true)) << "key state changes stay in the browser too";
+    x().pressKey ("s", false, true);
+    x().pressKey ("Delete");
+    x().pressKey ("Down");
+    settle();
+    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    EXPECT_EQ (processor().getLoadedFile(), juce::File());
+
+    // Tab and Shift+Tab go round the two buttons; Return runs OK whichever has the focus.
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton), true));
+    ASSERT_TRUE (keyCloses (b.warningPanel, "Return"));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! kit.exists(); }));
+    EXPECT_EQ (textOf (b), "Deleted (moved to the Trash).");
+    EXPECT_FALSE (b.keyStateChanged (true));
+
+    // SAVE AS: Shift+Tab from the name goes round backwards to CANCEL, Tab forwards to the name.
+    b.files.grabKeyboardFocus();
+    ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.savePanel.isVisible(); }, true, true));
+    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.savePanel.nameField)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.tagsField), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.nameField)));
+    x().pressKey ("Delete");
+    settle();
+    EXPECT_FALSE (b.warningPanel.isVisible()) << "Delete in the panel asks nothing";
+    ASSERT_TRUE (keyCloses (b.savePanel));
+    EXPECT_TRUE (b.isVisible()) << "Escape closed only the panel";
+
+    window->removeFromDesktop();
+}
+
+TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
+{
+    ASSERT_TRUE (x().isRunning()) << x().getError();
+    writePreset ("Drums/Kit");
+    writePreset ("Drums/Snare");
+    inBank ("Empty").createDirectory();
+    auto& b = openEditor();
+    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Empty
+    auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (true); }; };
+
+    // In the folder list, Up onto Search changes nothing, Up onto Favorites shows them.
+    b.files.grabKeyboardFocus();
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
+    ASSERT_EQ (b.cats.getSelectedRow(), 2);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.cats.getSelectedRow() == 1; }));
+    settle();
+    EXPECT_EQ (b.view, 0);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.view == 1; }));
+
+    // Return in the folder list: to the presets, the first one loaded.
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 2 && b.view == 0; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Return", [&] { return processor().getLoadedName() == "Kit"; }));
+    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.isVisible()) << "from the folder list Return loads without closing";
+
+    // Ctrl+Alt+S is not the browser's.
+    x().setKeyDown ("Alt_L", true);
+    x().pressKey ("s", false, true);
+    x().setKeyDown ("Alt_L", false);
+    settle();
+    EXPECT_FALSE (b.savePanel.isVisible());
+
+    // Return with no preset selected is taken and loads nothing.
+    b.files.deselectAllRows();
+    x().pressKey ("Return");
+    settle();
+    EXPECT_TRUE (b.isVisible());
+    EXPECT_EQ (processor().getLoadedName(), "Kit");
+
+    // Delete in an empty preset list asks about the folder.
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 2 && b.rows.isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Right", focused (b.files)));
+    ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.warningPanel.isVisible(); }));
+    EXPECT_EQ (b.warningPanel.question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
+    ASSERT_TRUE (keyCloses (b.warningPanel));
+
+    // Up in an empty Search list goes back to the search field.
+    ASSERT_TRUE (x().click (centreOf (b.searchBox)));
+    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.searchBox)));
+    x().pressKey ("q");
+    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.view == 2 && b.rows.isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Down", focused (b.files)));
+    ASSERT_TRUE (keyLeadsTo ("Up", focused (b.searchBox)));
+
+    // Hidden, the browser takes no key at all.
+    ASSERT_TRUE (keyLeadsTo ("Escape", [&] { return b.searchBox.isEmpty() && b.view == 0; }));
+    b.setOpen (false);
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::deleteKey),
+                             juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::returnKey) })
+    {
+        EXPECT_FALSE (b.handleKey (key, &b.files)) << key.getTextDescription();
+        EXPECT_FALSE (b.handleKey (key, nullptr)) << key.getTextDescription();
+    }
+    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.keyStateChanged (true));
 
     window->removeFromDesktop();
 }
@@ -624,8 +775,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Drums") << "the row is gone: the list's own menu";
     ASSERT_TRUE (x().releaseButton (1));
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! menu().isVisible(); }));
+    ASSERT_TRUE (keyCloses (menu()));
 
     // A menu open on C while A vanishes: Rename still takes C, at its new row.
     ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "B", "C", "D" }));
@@ -636,37 +786,92 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     ASSERT_TRUE (choose (3));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
     EXPECT_EQ (b.savePanel.nameField.getText(), "C");
-    x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (keyCloses (b.savePanel));
 
-    // The preset itself vanishes while its menu is open: each action says so and does nothing.
-    struct Case { int id; const char* message; };
-    for (const auto& c : { Case { 4, "Moved or vanished; nothing deleted." }, Case { 3, "Moved or vanished; nothing renamed." },
-                           Case { 7, "Moved or vanished; nothing changed." }, Case { 1, "Moved or vanished; nothing loaded." } })
+    // The preset itself vanishes while its menu is open: each action says so and does nothing
+    // (the file menu's rebuild put it off the list, or the pick does).
+    struct Case { int id; const char* message; bool rebuild; };
+    for (const auto& c : { Case { 4, "Moved or vanished; nothing deleted.", true }, Case { 3, "Moved or vanished; nothing renamed.", true },
+                           Case { 7, "Moved or vanished; nothing changed.", true }, Case { 1, "Moved or vanished; nothing loaded.", true },
+                           Case { 5, "Moved or vanished; nothing shown.", false }, Case { 8, "Moved or vanished; nothing changed.", false } })
     {
         writePreset ("Drums/C");
         b.rebuildLists();
         ASSERT_TRUE (rightClick (rowPoint (b.files, 1)));
         ASSERT_EQ (menuHeader(), "C");
         ASSERT_TRUE (inBank ("Drums/C.VORNPreset").deleteFile());
-        b.rebuildLists();
+        if (c.rebuild)
+            b.rebuildLists();
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), c.message) << c.id;
+        EXPECT_FALSE (menu().isVisible()) << c.id;
         EXPECT_FALSE (b.savePanel.isVisible());
         EXPECT_FALSE (b.warningPanel.isVisible());
         EXPECT_TRUE (b.isVisible());
+        EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
+    }
+    EXPECT_TRUE (opened.isEmpty());
+
+    // A folder menu stays with its folder when a rebuild moves its row.
+    b.rebuildLists();
+    auto rowOf = [&] (const juce::String& folder) { return 2 + b.folderIndexOf (inBank (folder).getFullPathName()); };
+    const auto keysRow = rowOf ("Keys");
+    for (int id : { 2, 3 })
+    {
+        ASSERT_TRUE (rightClick (rowPoint (b.cats, keysRow)));
+        ASSERT_EQ (menuHeader(), "Keys");
+        ASSERT_TRUE (inBank ("Bass").createDirectory());
+        b.rebuildLists();
+        ASSERT_EQ (rowOf ("Keys"), keysRow + 1);
+        if (id == 2)
+        {
+            ASSERT_TRUE (chooseOpens (2, b.savePanel));
+            EXPECT_EQ (b.renameFolderSource, inBank ("Keys").getFullPathName());
+            EXPECT_EQ (b.savePanel.nameField.getText(), "Keys");
+            ASSERT_TRUE (keyCloses (b.savePanel));
+        }
+        else
+        {
+            ASSERT_TRUE (chooseOpens (3, b.warningPanel));
+            EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Keys\" to the Trash?"));
+            ASSERT_TRUE (keyCloses (b.warningPanel));
+        }
+        ASSERT_TRUE (inBank ("Bass").deleteRecursively());
+        b.rebuildLists();
     }
 
-    // A folder menu whose folder vanishes: New folder... says so and creates nothing.
-    b.rebuildLists();
-    const auto keysRow = 2 + b.folderIndexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, keysRow)));
-    ASSERT_EQ (menuHeader(), "Keys");
+    // A folder that vanishes while its menu is open: each action says so and does nothing.
+    struct FolderCase { int id; const char* consequence; };
+    int n = 0;
+    for (const auto& c : { FolderCase { 1, "Nothing was created." }, FolderCase { 2, "Nothing was renamed." },
+                           FolderCase { 3, "Nothing was deleted." }, FolderCase { 4, "Nothing was shown." } })
+    {
+        const auto name = "Gone " + juce::String (++n);
+        ASSERT_TRUE (inBank (name).createDirectory());
+        b.rebuildLists();
+        ASSERT_TRUE (rightClick (rowPoint (b.cats, rowOf (name))));
+        ASSERT_EQ (menuHeader(), name);
+        ASSERT_TRUE (inBank (name).deleteRecursively());
+        ASSERT_TRUE (choose (c.id));
+        EXPECT_EQ (textOf (b), "The folder \"" + name + "\" is gone (renamed, moved or deleted outside Vorn). " + c.consequence);
+        EXPECT_FALSE (b.savePanel.isVisible()) << c.id;
+        EXPECT_FALSE (b.warningPanel.isVisible()) << c.id;
+        EXPECT_LT (b.folderIndexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
+    }
+    EXPECT_TRUE (opened.isEmpty());
+
+    // A press held on the folder list while folders go: past the last row, the list's own menu.
+    const auto lastRow = b.catModel.getNumRows() - 1;
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.cats, lastRow)));
+    ASSERT_TRUE (x().pressButton (1));
+    ASSERT_TRUE (b.catsHold.isPending());
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
     b.rebuildLists();
-    ASSERT_TRUE (choose (1));
-    EXPECT_EQ (textOf (b), "The folder \"Keys\" is gone (renamed, moved or deleted outside Vorn). Nothing was created.");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    clock.advance (1000);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
+    EXPECT_EQ (menuHeader(), "Preset bank");
+    ASSERT_TRUE (x().releaseButton (1));
+    ASSERT_TRUE (keyCloses (menu()));
 
     window->removeFromDesktop();
 }
