@@ -1,6 +1,6 @@
 #include "browser/HoldToMenu.h"
 
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 
 namespace vorn
 {

@@ -12,7 +12,7 @@
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 #include "ui/Typefaces.h"
@@ -1088,21 +1088,9 @@ namespace vorn
                 return;
             }
 
-            juce::String error;
-            PresetStore::toggleFavourite (file, error);
-            if (error.isNotEmpty())
-            {
-                setStatus (error);
-                return;
-            }
-
-            reloadFavourites();
-            if (view == 1 || view == 2)
-                rebuildViewLater();
-
-            files.repaint();
-            cats.repaint();
-            setStatus ("\"" + name + "\" is now a favorite; the file did not move.");
+            bool starred = false;
+            if (toggleFavourite (file, starred))
+                setStatus ("\"" + name + "\" is now a favorite; the file did not move.");
             return;
         }
 
@@ -2681,22 +2669,28 @@ namespace vorn
             return;
 
         const auto file = rows[row];
+        bool starred = false;
+        if (toggleFavourite (file, starred))
+            setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
+    }
+
+    bool OVBankBrowser::toggleFavourite (const juce::File& file, bool& starred)
+    {
         juce::String error;
-        const bool starred = PresetStore::toggleFavourite (file, error);
+        starred = PresetStore::toggleFavourite (file, error);
         if (error.isNotEmpty())
         {
             setStatus (error);
-            return;
+            return false;
         }
 
         reloadFavourites();
         if (view == 1 || view == 2)
             rebuildViewLater();
-        else
-            files.repaintRow (row);
 
+        files.repaint();
         cats.repaint();
-        setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
+        return true;
     }
 
     void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags)

@@ -308,6 +308,9 @@ namespace vorn
         void applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id);
         void toggleTag (const juce::File& file, const juce::String& tag);
         void toggleStar (int row);
+        /** Stars or unstars file and brings the lists in step; false (with the error reported)
+            when the favourites could not be saved. starred: the file's star after the call. */
+        bool toggleFavourite (const juce::File& file, bool& starred);
         void reloadFavourites();
         bool isRowStarred (int row) const;
         bool isFavourite (const juce::File& file) const;

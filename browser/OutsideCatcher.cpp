@@ -2,7 +2,7 @@
 
 #include "browser/OVBankBrowser.h"
 #include "ui/InlineMenu.h"
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 
 namespace vorn
 {

@@ -7,7 +7,7 @@
 #include "editor/HelpTexts.h"
 #include "editor/ProductLinks.h"
 #include "platform/Platform.h"
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "ui/Palette.h"
 #include "ui/TextFitting.h"
 #include "ui/TooltipsEnabled.h"

@@ -6,7 +6,7 @@
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
 #include "editor/PluginEditor.h"
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
@@ -596,10 +596,15 @@ namespace vorn
             if (bypass->load() > 0.5f)
                 return true;
 
+        // The heartbeat stamps blocks with the same clock. Its stamp is read before the clock,
+        // so a block arriving in between cannot look like one from the future (which the
+        // unsigned difference would take for a very old one).
+        const auto& heartbeat = processor.getHeartbeat();
+        const juce::uint32 lastBlock = heartbeat.lastBlockTimeMs();
+        const juce::int64 blockMs = heartbeat.blockDurationMs();
         const juce::uint32 now = MillisecondClock::now();
-        const juce::int64 blockMs = processor.getHeartbeat().blockDurationMs();
         const auto window = (juce::uint32) juce::jlimit ((juce::int64) 250, (juce::int64) 0xffffffff, 3 * blockMs);
-        return now - processor.getHeartbeat().lastBlockTimeMs() >= window;
+        return now - lastBlock >= window;
     }
 
     void PluginGUI::updateScopeAndLevels()

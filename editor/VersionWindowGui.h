@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginProcessor.h"
+#include "ui/SystemLinkButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,7 +10,8 @@ namespace vorn
     /** The about box: product and version, build date, year and maker, and a link to the
         maker's web site. The editor places it over a blurred picture of itself and shows it
         while open is 1 (applied on the editor's next timer tick, tracked in appliedOpen); a
-        click anywhere but on the link clears open. */
+        click anywhere but on the link clears open. The link opens the site through the
+        platform's opener. */
     class VersionWindowGui : public juce::AudioProcessorEditor
     {
     public:
@@ -25,7 +27,7 @@ namespace vorn
         /** "Mmm d yyyy" of the day the library was built. */
         static juce::String buildDateText();
 
-        juce::HyperlinkButton link;
+        SystemLinkButton link;
         const juce::String version;
         const juce::String buildDate;
         const juce::String year;

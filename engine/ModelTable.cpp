@@ -34,7 +34,7 @@ const ModelTable& ModelTable::standard()
             2.6360,    // d13 power gain at the corner: 10 log10 (2 / (1 + 0.3^2))
             10.4576,   // d14 high-frequency gain: 20 log10 (50 / 15)
 
-            // ZX Spectrum 128: AY-3-8912 output voltage for volume 0..15 (measured into a 983 ohm load).
+            // ZX Spectrum 128: the sound chip's logarithmic DAC, output voltage for volume 0..15 (measured into a 983 ohm load).
             0.0000, 0.0106, 0.0150, 0.0222, 0.0320, 0.0466, 0.0665, 0.1039,   // d15..d22
             0.1237, 0.1986, 0.2803, 0.3548, 0.4702, 0.6030, 0.7530, 0.9250,   // d23..d30
 

@@ -14,7 +14,8 @@ namespace vorn
         /** A block of numSamples at rate has come now. */
         void noteBlock (int numSamples, double rate) noexcept;
 
-        /** juce::Time::getMillisecondCounter() at the last block; 0 before the first. */
+        /** MillisecondClock::now() at the last block (never 0 once a block came); 0 before the
+            first. */
         juce::uint32 lastBlockTimeMs() const noexcept { return lastTimeMs.load(); }
         /** The last block's length in whole milliseconds, rounded up; 0 without a rate. */
         int blockDurationMs() const noexcept { return durationMs.load(); }

@@ -1,5 +1,7 @@
 #include "ui/PeakHolder.h"
 
+#include "platform/MillisecondClock.h"
+
 #include <cmath>
 
 namespace vorn
@@ -14,8 +16,25 @@ namespace vorn
         value.reset ((int) std::floor ((double) fallMs / 1000.0 * updatesPerSecond));
     }
 
+    void PeakHolder::endHoldWhenDue() noexcept
+    {
+        // Once due, the deadline is dropped: falling then lasts until the next new peak.
+        if (holdDeadline != 0 && ! MillisecondClock::isPending (holdDeadline))
+        {
+            holdDeadline = 0;
+            falling = true;
+        }
+    }
+
+    bool PeakHolder::isFalling() const noexcept
+    {
+        return falling || (holdDeadline != 0 && ! MillisecondClock::isPending (holdDeadline));
+    }
+
     void PeakHolder::push (double x)
     {
+        endHoldWhenDue();
+
         if (falling)
             value.skip (stepsPerPush);
 
@@ -25,7 +44,7 @@ namespace vorn
         {
             value.setCurrentAndTargetValue (x);
             falling = false;
-            startTimer (0, (int) holdMs);
+            holdDeadline = MillisecondClock::deadlineAfter (juce::jmax (1, (int) holdMs));
         }
         else if (falling)
         {
@@ -46,11 +65,5 @@ namespace vorn
         updatesPerSecond = newUpdatesPerSecond;
         stepsPerPush = newStepsPerPush;
         resetRamp();
-    }
-
-    void PeakHolder::timerCallback (int timerId)
-    {
-        if (timerId == 0)
-            falling = true;
     }
 }

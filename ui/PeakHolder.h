@@ -7,12 +7,12 @@ namespace vorn
 {
     /** A peak meter's ballistics: a new peak is held for the hold time, then the value falls
         linearly to the fall target over the fall time. push is called at a steady rate (the
-        panel's 33 ms tick); the fall advances by pushes, the hold runs on timer 0.
+        panel's 33 ms tick); the fall advances by pushes, the hold ends at a deadline on
+        MillisecondClock (so a test can drive it) that push looks at.
 
         Never shown; a component only so that it lives among the panel's members. Message
         thread. */
-    class PeakHolder : public juce::Component,
-                       public juce::MultiTimer
+    class PeakHolder : public juce::Component
     {
     public:
         PeakHolder();
@@ -25,7 +25,7 @@ namespace vorn
         double getValue() const noexcept { return value.getCurrentValue(); }
 
         /** True once the hold time has run out without a new peak. */
-        bool isFalling() const noexcept { return falling; }
+        bool isFalling() const noexcept;
 
         void setFallTarget (float target) noexcept { fallTarget = target; }
         void setHoldMs (float ms) noexcept { holdMs = ms; }
@@ -38,16 +38,15 @@ namespace vorn
             fall's step count, stops any fall and sets the value to its target. */
         void setUpdateRate (double updatesPerSecond, int stepsPerPush);
 
-        /** Timer 0 ends the hold. */
-        void timerCallback (int timerId) override;
-
     private:
         void resetRamp();
+        void endHoldWhenDue() noexcept;
 
         juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> value { 0.0 };
         double updatesPerSecond = 44100.0;
         int stepsPerPush = 256;
         bool falling = false;
+        juce::uint32 holdDeadline = 0;   // while holding: when the fall begins; 0 = none
         float fallTarget = 0.0f;
         float fallMs = 1000.0f;
         float holdMs = 1000.0f;

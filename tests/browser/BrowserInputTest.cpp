@@ -288,42 +288,72 @@ TEST_F (BrowserInput, TheRowForEachView)
 
 TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
 {
+    // Ten presets in Drums and ten folders beside it, so that either list has a row 8 to press.
     for (auto name : { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J" })
+    {
         writePreset (juce::String ("Drums/") + name);
+        inBank (juce::String ("Folder ") + name).createDirectory();
+    }
     auto& b = makeBrowser();
     b.setOpen (true);
     b.selectFolder (1);
     ASSERT_EQ (b.rows.size(), 10);
+    ASSERT_EQ (b.folders.size(), 12);
 
-    // A press on row 8's own component, as the list hands it to its listeners.
-    const auto h = b.files.getRowHeight();
-    const juce::Point<int> pressInList (60, 8 * h + 10);
-    auto* row = b.files.getComponentAt (pressInList);
-    ASSERT_NE (row, nullptr);
-    ASSERT_NE (row, &b.files);
+    struct Case
+    {
+        juce::ListBox& list;
+        vorn::HoldToMenu& hold;
+        std::function<void()> shrink;     // the bank loses what row 8 showed, and more
+        const char* header;               // the menu of the list's empty area
+    };
+    const std::vector<Case> cases {
+        { b.files, b.filesHold, [&]
+          {
+              for (auto name : { "E", "F", "G", "H", "I", "J" })
+                  ASSERT_TRUE (inBank ("Drums/" + juce::String (name) + ".VORNPreset").deleteFile());
+          }, "Drums" },
+        { b.cats, b.catsHold, [&]
+          {
+              for (auto name : { "C", "D", "E", "F", "G", "H", "I", "J" })
+                  ASSERT_TRUE (inBank ("Folder " + juce::String (name)).deleteRecursively());
+          }, "Preset bank" },
+    };
+
     TestSupport::ManualClock clock (5000);
-    b.filesHold.mouseDown (eventOn (*row, row->getLocalPoint (&b.files, pressInList).toFloat(), leftButton));
-    ASSERT_TRUE (b.filesHold.isPending());
+    for (const auto& c : cases)
+    {
+        b.setSize (720, 405);
+        b.rebuildLists();
+        const auto shownBefore = editor->menusShown;
 
-    // Under the held press the bank shrinks and the list is rebuilt, and the window gets smaller:
-    // the list needs fewer row components and deletes the pressed one.
-    juce::Component::SafePointer<juce::Component> rowWatch (row);
-    for (auto name : { "E", "F", "G", "H", "I", "J" })
-        ASSERT_TRUE (b.folders[1].getChildFile (juce::String (name) + ".VORNPreset").deleteFile());
-    b.rebuildLists();
-    b.setSize (720, 200);
-    ASSERT_EQ (b.rows.size(), 4);
-    ASSERT_EQ (rowWatch.getComponent(), nullptr) << "the pressed row component is gone";
+        // A press on row 8's own component, as the list hands it to its listeners.
+        const auto h = c.list.getRowHeight();
+        const juce::Point<int> pressInList (60, 8 * h + 10);
+        auto* row = c.list.getComponentAt (pressInList);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (row, &c.list);
+        c.hold.mouseDown (eventOn (*row, row->getLocalPoint (&c.list, pressInList).toFloat(), leftButton));
+        ASSERT_TRUE (c.hold.isPending());
 
-    clock.advance (999);
-    b.filesHold.timerCallback();
-    EXPECT_EQ (editor->menusShown, 0);
+        // Under the held press the bank shrinks and the list is rebuilt, and the window gets
+        // smaller: the list needs fewer row components and deletes the pressed one.
+        juce::Component::SafePointer<juce::Component> rowWatch (row);
+        c.shrink();
+        b.rebuildLists();
+        b.setSize (720, 200);
+        ASSERT_EQ (rowWatch.getComponent(), nullptr) << c.header << ": the pressed row component is gone";
 
-    clock.advance (1);
-    b.filesHold.timerCallback();
-    ASSERT_TRUE (b.filesHold.hasFired());
-    ASSERT_EQ (editor->menusShown, 1) << "the press, now below the last row, opens the list's menu";
-    EXPECT_EQ (editor->lastMenuComponent, &b.files) << "anchored on the list, not on the deleted row";
-    EXPECT_EQ (editor->lastMenuAnchor, pressInList) << "where the press went down";
-    EXPECT_EQ (editor->lastMenu.front().text, "Drums") << "the empty area's menu names the folder";
+        clock.advance (999);
+        c.hold.timerCallback();
+        EXPECT_EQ (editor->menusShown, shownBefore);
+
+        clock.advance (1);
+        c.hold.timerCallback();
+        ASSERT_TRUE (c.hold.hasFired());
+        ASSERT_EQ (editor->menusShown, shownBefore + 1) << "the press, now below the last row, opens the list's menu";
+        EXPECT_EQ (editor->lastMenuComponent, &c.list) << "anchored on the list, not on the deleted row";
+        EXPECT_EQ (editor->lastMenuAnchor, pressInList) << "where the press went down";
+        EXPECT_EQ (editor->lastMenu.front().text, c.header) << "the empty area's menu";
+    }
 }

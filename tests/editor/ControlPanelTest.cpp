@@ -541,7 +541,7 @@ namespace
             for (int k = 0; k < beats; ++k)
                 b.setSample (0, k * 24000 + 7200, 0.8f);
             host.render (b, 512);
-            clock.set (host.processor().getHeartbeat().lastBlockTimeMs());   // audio is running
+            EXPECT_EQ (host.processor().getHeartbeat().lastBlockTimeMs(), clock.now()) << "audio is running";
         };
 
         renderClicks (3);
@@ -567,7 +567,7 @@ namespace
         EXPECT_EQ (gui.segmentArc.lastHitCount, -1);
 
         // Running again, but HOLD is Free: no arc.
-        clock.set (host.processor().getHeartbeat().lastBlockTimeMs());
+        renderClicks (1);
         host.setParameter (ParamIDs::hold, 1.0f);
         gui.timerCallback (PluginGUI::controlStateTimer);
         EXPECT_EQ (gui.segmentArc.getValue(), -1.0f);
@@ -582,7 +582,8 @@ namespace
         auto& p = rig.host.processor();
 
         rig.renderSine (0.5f, 20);
-        clock.set (p.getHeartbeat().lastBlockTimeMs() + 10);
+        ASSERT_EQ (p.getHeartbeat().lastBlockTimeMs(), 5000u) << "blocks are stamped with the panel's clock";
+        clock.advance (10);
         gui.timerCallback (PluginGUI::helpAndScopeTimer);
 
         EXPECT_FALSE (gui.audioIdle);
@@ -597,9 +598,9 @@ namespace
         // The window: max (250 ms, three blocks) after the last block.
         const int blockMs = p.getHeartbeat().blockDurationMs();
         ASSERT_EQ (blockMs, 11);   // 512 samples at 48 kHz, rounded up
-        clock.set (p.getHeartbeat().lastBlockTimeMs() + 249);
+        clock.set (5000 + 249);
         EXPECT_FALSE (gui.isAudioIdle());
-        clock.set (p.getHeartbeat().lastBlockTimeMs() + 250);
+        clock.set (5000 + 250);
         EXPECT_TRUE (gui.isAudioIdle());
 
         // Stopped: flat traces at once, the levels held by their holders.
@@ -614,7 +615,8 @@ namespace
         EXPECT_TRUE (gui.inputHolder.getValue() > 0.0);
 
         // Bypass on counts as stopped even while blocks come.
-        clock.set (p.getHeartbeat().lastBlockTimeMs());
+        rig.renderSine (0.5f);
+        EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), clock.now());
         EXPECT_FALSE (gui.isAudioIdle());
         rig.host.setParameter (ParamIDs::bypass, 1.0f);
         EXPECT_TRUE (gui.isAudioIdle());

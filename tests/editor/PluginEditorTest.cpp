@@ -31,9 +31,8 @@ namespace
     {
         PluginProcessor processor;
         PluginEditor editor (processor);
-        juce::Component bar, browser;   // stand-ins placed the way the bank bar and browser are
-        editor.addChildComponent (bar);
-        editor.addChildComponent (browser);
+        ASSERT_NE (editor.bankBar, nullptr);
+        ASSERT_NE (editor.browser, nullptr);
 
         struct Case
         {
@@ -53,12 +52,11 @@ namespace
         for (const auto& c : cases)
         {
             editor.setSize (c.w, c.h);
-            editor.setDesignBounds (bar, 680, 14, 640, 52);
-            editor.setDesignBounds (browser, 280, 84, 1440, 736);
             const auto size = std::to_string (c.w) + " x " + std::to_string (c.h);
+            ASSERT_EQ (editor.getLocalBounds(), juce::Rectangle<int> (c.w, c.h)) << size;
 
-            EXPECT_EQ (bar.getBounds(), c.bankBar) << size;
-            EXPECT_EQ (browser.getBounds(), c.browser) << size;
+            EXPECT_EQ (editor.bankBar->getBounds(), c.bankBar) << size;
+            EXPECT_EQ (editor.browser->getBounds(), c.browser) << size;
             EXPECT_EQ (editor.menuButton.getBounds(), c.menu) << size;
             EXPECT_EQ (editor.abButton.getBounds(), c.ab) << size;
             EXPECT_EQ (editor.copyButton.getBounds(), c.copy) << size;

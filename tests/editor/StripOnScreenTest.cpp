@@ -108,6 +108,31 @@ namespace
         EXPECT_TRUE (TestSupport::pumpUntil ([&] { return e.aboutBox.isVisible(); }));
     }
 
+    TEST_F (StripOnScreen, TheAboutBoxLinkOpensTheMakersSiteThroughTheOpenerAndStaysOpen)
+    {
+        ASSERT_TRUE (x.isRunning()) << x.getError();
+        ASSERT_TRUE (x.waitForWindow (*editor));
+        auto& e = *editor;
+        auto& about = e.aboutBox;
+
+        ASSERT_TRUE (x.click (onScreen (e.menuButton, { 15, 13 })));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return e.inlineMenu.isVisible(); }));
+        ASSERT_TRUE (clickRow (aboutRowY));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return about.isVisible() && about.link.isShowing(); }));
+        EXPECT_FALSE (e.gui.isVisible()) << "hidden behind the box";
+
+        // The link: the address reaches the opener as one argument, and the box stays open.
+        ASSERT_TRUE (x.click (onScreen (about.link, about.link.getLocalBounds().getCentre())));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
+        EXPECT_EQ (opened[0], juce::String (vorn::links::makerWebsite));
+        EXPECT_EQ (about.open, 1) << "the link leaves the box open";
+
+        // A click on the box off its link closes it and brings the panel back; nothing opens.
+        ASSERT_TRUE (x.click (onScreen (about, { 20, 20 })));
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! about.isVisible() && e.gui.isVisible(); }));
+        EXPECT_EQ (opened.size(), 1);
+    }
+
     TEST_F (StripOnScreen, ClicksOnABAndCopySwitchCopyAndLightTheirFaces)
     {
         ASSERT_TRUE (x.isRunning()) << x.getError();

@@ -1,4 +1,7 @@
 #include "core/ParamIDs.h"
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
+#include "support/ManualClock.h"
 #include "support/PluginProcessorTestAccess.h"
 #include "support/TestHost.h"
 #include "support/TestSignals.h"
@@ -159,6 +162,40 @@ TEST (BlockDriver, EmptyBlockLeavesTheHeartbeatAndTheEngineAlone)
     EXPECT_EQ (p.getHeartbeat().blockDurationMs(), 13);
     EXPECT_GE (p.getHeartbeat().lastBlockTimeMs(), before);
     EXPECT_LE (p.getHeartbeat().lastBlockTimeMs(), after);
+}
+
+TEST (BlockDriver, TheHeartbeatReadsTheEditorsClockWithoutLockingOrAllocating)
+{
+    // The editor judges "audio stopped" by the time since the last stamp on its own clock: the
+    // audio thread must stamp with that clock, and reading it there must stay real-time safe.
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    auto block = TestSignals::tones<float> (2, 512);
+    host.processBlock (block);   // first-block work out of the way
+
+    TestSupport::ManualClock clock (0x7654321u);
+    std::size_t allocations = 0, locks = 0;
+    {
+        AllocationCounter allocationCounter;
+        LockCounter lockCounter;
+        host.processBlock (block);
+        allocations = allocationCounter.allocations();
+        locks = lockCounter.locks();
+    }
+
+    EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), 0x7654321u);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (locks, 1u) << "the callback lock that the host takes for every block, nothing else";
+
+    clock.advance (40);
+    host.processBlock (block);
+    EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), 0x7654321u + 40u);
+
+    // A clock that reads 0 still stamps a block: 0 means "no block yet".
+    clock.set (0);
+    host.processBlock (block);
+    EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), 1u);
 }
 
 TEST (BlockDriver, AcceptsMonoAndStereoAndRefusesMismatchedOrOtherLayouts)

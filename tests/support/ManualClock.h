@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 
 #include <atomic>
 

@@ -1,5 +1,6 @@
 #include "PixelProbe.h"
 
+#include "support/ManualClock.h"
 #include "ui/MBitScope.h"
 #include "ui/MComboBox.h"
 #include "ui/MSegmentArc.h"
@@ -534,7 +535,7 @@ namespace
 
     //==============================================================================
     /** A holder set up as the panel sets it: 1000/33 pushes a second, one step each, falling
-        to 0 over 800 ms (24 pushes) after a 1000 ms hold. */
+        to 0 over 800 ms (24 pushes) after a 1000 ms hold; time comes from a hand-driven clock. */
     struct PanelHolder
     {
         PanelHolder()
@@ -545,6 +546,7 @@ namespace
             holder.setFallMs (800.0f);
         }
 
+        TestSupport::ManualClock clock { 1000 };
         vorn::PeakHolder holder;
     };
 
@@ -556,24 +558,30 @@ namespace
 
         h.push (0.5);
         EXPECT_EQ (h.getValue(), 0.5);
-        EXPECT_TRUE (h.isTimerRunning (0));
-        EXPECT_EQ (h.getTimerInterval (0), 1000);
+        EXPECT_FALSE (h.isFalling());
 
-        // Holding: smaller values and zeros leave the peak alone.
+        // Holding: smaller values and zeros leave the peak alone, up to the last millisecond.
         for (double x : { 0.0, 0.3, 0.0, 0.49 })
         {
+            p.clock.advance (33);
             h.push (x);
             EXPECT_EQ (h.getValue(), 0.5);
         }
 
-        h.timerCallback (0); // the hold time has run out
-        EXPECT_TRUE (h.isFalling());
+        p.clock.advance (999 - 4 * 33);
+        h.push (0.0);
+        EXPECT_EQ (h.getValue(), 0.5);
+        EXPECT_FALSE (h.isFalling()) << "999 ms after the peak";
+
+        p.clock.advance (1);
+        EXPECT_TRUE (h.isFalling()) << "the hold time has run out";
 
         h.push (0.0); // sets the fall going
         EXPECT_EQ (h.getValue(), 0.5);
 
         for (int i = 1; i <= 24; ++i)
         {
+            p.clock.advance (33);
             h.push (0.0);
             EXPECT_NEAR (h.getValue(), 0.5 * (24 - i) / 24.0, 1.0e-12) << "push " << i;
         }
@@ -581,6 +589,7 @@ namespace
         EXPECT_EQ (h.getValue(), 0.0) << "exactly at the target";
         h.push (0.0);
         EXPECT_EQ (h.getValue(), 0.0);
+        EXPECT_TRUE (h.isFalling());
     }
 
     TEST (PeakHolder, ALargerPeakInterruptsTheFall)
@@ -588,7 +597,7 @@ namespace
         PanelHolder p;
         auto& h = p.holder;
         h.push (0.8);
-        h.timerCallback (0);
+        p.clock.advance (1000);
         for (int i = 0; i < 13; ++i)
             h.push (0.1); // smaller than the falling value: the fall goes on
         EXPECT_NEAR (h.getValue(), 0.8 * 12 / 24.0, 1.0e-12);
@@ -596,11 +605,16 @@ namespace
         h.push (0.6);
         EXPECT_EQ (h.getValue(), 0.6);
         EXPECT_FALSE (h.isFalling());
-        EXPECT_TRUE (h.isTimerRunning (0));
 
+        // Held again for a whole hold time from the new peak.
+        p.clock.advance (999);
         h.push (0.0);
         h.push (0.0);
         EXPECT_EQ (h.getValue(), 0.6) << "held again";
+        p.clock.advance (1);
+        h.push (0.0);
+        h.push (0.0);
+        EXPECT_LT (h.getValue(), 0.6) << "falling again";
     }
 
     TEST (PeakHolder, NegativePeaksHoldTowardsTheirOwnSign)
@@ -627,13 +641,14 @@ namespace
 
         for (const auto& c : cases)
         {
+            TestSupport::ManualClock clock (1000);
             vorn::PeakHolder h;
             h.setUpdateRate (c.rate, c.steps);
             h.setFallTarget (0.0f);
             h.setFallMs (c.fallMs);
 
             h.push (1.0);
-            h.timerCallback (0);
+            clock.advance (1000);
             h.push (0.0);
             int pushes = 0;
             while (h.getValue() > 0.0 && pushes < 1000)
@@ -651,7 +666,7 @@ namespace
         PanelHolder p;
         auto& h = p.holder;
         h.push (0.9);
-        h.timerCallback (0);
+        p.clock.advance (1000);
         h.push (0.0);
         h.push (0.0);
         ASSERT_LT (h.getValue(), 0.9);

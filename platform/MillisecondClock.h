@@ -5,7 +5,8 @@
 namespace vorn
 {
     /** The millisecond counter behind every deadline of the editor and the browser (toasts,
-        flashes, status texts, long presses, click guards). Use it instead of calling
+        flashes, status texts, long presses, click guards, peak holds) and behind the audio
+        heartbeat that the editor compares with it. Use it instead of calling
         juce::Time::getMillisecondCounter, so that tests can drive time:
 
             MillisecondClock::setSourceForTesting ([] { return fakeNow; });
@@ -13,7 +14,10 @@ namespace vorn
             MillisecondClock::setSourceForTesting (nullptr);   // back to the real counter
 
         A deadline is a counter value; 0 means none. The counter wraps after about 49.7 days, so
-        deadlines compare wrap-safe through isPending, never with a plain "<". */
+        deadlines compare wrap-safe through isPending, never with a plain "<".
+
+        now() is safe on the audio thread: it takes no lock and allocates nothing (the source is
+        an atomic function pointer, and a test's source must read an atomic itself). */
     struct MillisecondClock
     {
         using Source = juce::uint32 (*)();

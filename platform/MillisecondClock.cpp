@@ -1,4 +1,4 @@
-#include "ui/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 
 #include <atomic>
 
