@@ -566,32 +566,8 @@ namespace vorn
         if (! inBank (file, true))
             return report (failed);
 
-        const auto loaded = processor.getLoadedPreset();
-        const bool wasLoaded = sameFile (loaded.file, file);
-        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
-
-        // Read, change two entries, write back: only when nobody rewrote the file in between.
-        const auto identityAtRead = Platform::identityOf (file);
-        auto xml = PresetStore::readXmlFile (file);
-        // The reader takes only this exact root; a file it would refuse is not rewritten.
-        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+        if (! rewriteNoteAndTags (file, description, PresetStore::splitTags (tagsText), Platform::identityOf (file)))
             return report (failed);
-
-        PresetStore::setExtra (*xml, presetNoteKey, PresetStore::applyModeToNote (description, false, 0));
-        PresetStore::setExtra (*xml, presetTagsKey, PresetStore::normaliseTagsText (PresetStore::splitTags (tagsText)));
-
-        PresetStore::WriteCommit commit;
-        commit.mayCommit = [&]
-        {
-            BankDisk::atCommit (file);
-            return Platform::identityOf (file) == identityAtRead;
-        };
-
-        if (PresetStore::writeXmlFileWith (file, *xml, commit) != PresetStore::WriteResult::written)
-            return report (failed);
-
-        if (wasLoaded)
-            processor.setLoadedPreset (loaded.file, loaded.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, file));
 
         BankOutcome o;
         o.done = true;
@@ -599,6 +575,34 @@ namespace vorn
         o.refreshInfo = true;
         o.status = "Description and tags updated for " + quoted (baseName) + ".";
         return o;
+    }
+
+    bool BankOperations::rewriteNoteAndTags (const juce::File& file, const juce::String& note,
+                                             const juce::StringArray& tags, const juce::String& identityAtRead)
+    {
+        if (! inBank (file, true) || identityAtRead.isEmpty())
+            return false;
+
+        // One copy of file, time and name; whether another program changed the loaded file is
+        // decided before this write changes its time.
+        const auto loaded = processor.getLoadedPreset();
+        const bool wasLoaded = sameFile (loaded.file, file);
+        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+
+        PresetStore::WriteCommit commit;
+        commit.mayCommit = [&]
+        {
+            BankDisk::atCommit (file);
+            return true;
+        };
+
+        if (PresetStore::rewriteNoteAndTagsWith (file, note, tags, identityAtRead, commit) != PresetStore::WriteResult::written)
+            return false;
+
+        if (wasLoaded)
+            processor.setLoadedPreset (loaded.file, loaded.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, file));
+
+        return true;
     }
 
     //==============================================================================

@@ -125,6 +125,14 @@ namespace vorn
             other entry stay. */
         BankOutcome applyMetadata (const juce::File& file, const juce::String& description, const juce::String& tagsText);
 
+        /** The in-place write of applyMetadata and of a tag toggled from the tag menu: the
+            description and tags into file (inside the bank, with the preset extension), only
+            while it is still the file that identityAtRead (Platform::identityOf, taken before the
+            caller read the preset) names; then the loaded preset's stored time follows, unless
+            the file had changed on disk since it was loaded. False when nothing was written. */
+        bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags,
+                                 const juce::String& identityAtRead);
+
         //==============================================================================
         // Deletion, always to the desktop's Trash.
 

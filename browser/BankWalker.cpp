@@ -19,6 +19,12 @@ namespace vorn
             return thread != nullptr && thread->threadShouldExit();
         }
 
+        BankWalker::ReadHook& readHook()
+        {
+            static BankWalker::ReadHook f;
+            return f;
+        }
+
         bool isRootFolder (const juce::File& root)
         {
             // The root itself may be a link (a bank moved to another disk); only what lies
@@ -167,6 +173,8 @@ namespace vorn
             if (item.known && worthReading (item.info))
             {
                 --budget;
+                if (const auto& hook = readHook())
+                    hook (juce::File (path));
                 parsed = PresetStore::readPresetFile (juce::File (path), record);
                 if (readsDone != nullptr)
                     readsDone->fetch_add (1, std::memory_order_relaxed);
@@ -230,6 +238,11 @@ namespace vorn
             output.add (path);
             listSubfolders (juce::File (path), output);
         }
+    }
+
+    void BankWalker::setReadHook (ReadHook f)
+    {
+        readHook() = std::move (f);
     }
 
     bool BankWalker::pathOrder (const juce::String& a, const juce::String& b)

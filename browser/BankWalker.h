@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 namespace vorn
 {
@@ -53,6 +54,13 @@ namespace vorn
         /** Natural order ignoring case, then exact order, so that equal names in other letter
             case always come out in the same order. */
         static bool pathOrder (const juce::String& a, const juce::String& b);
+
+        using ReadHook = std::function<void (const juce::File& preset)>;
+
+        /** Tests: f runs on the walking thread just before every preset read, and may block as
+            a read on a hung network mount would. Set and removed only while no walk runs; an
+            empty function removes it. */
+        static void setReadHook (ReadHook f);
 
         BankWalker() = delete;
     };

@@ -5,7 +5,7 @@ namespace vorn
     const juce::String BankWatcher::bankChangedText { "The bank changed on disk; the list has been re-read." };
 
     BankWatcher::BankWatcher (Client& c)
-        : client (c)
+        : client (c), pollThread (std::make_shared<FingerprintThread>())
     {
     }
 
@@ -55,12 +55,12 @@ namespace vorn
 
     bool BankWatcher::startPass()
     {
-        if (pollThread.isThreadRunning())
+        if (pollThread->isThreadRunning())
             return false;
 
         // The reference is made here, on the message thread, never by the thread itself.
-        pollThread.prepare (juce::WeakReference<BankWatcher> (this), index, hideGeneration);
-        return pollThread.startThread();
+        pollThread->prepare (juce::WeakReference<BankWatcher> (this), index, hideGeneration);
+        return pollThread->startThread();
     }
 
     void BankWatcher::onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation)
@@ -91,6 +91,17 @@ namespace vorn
 
     bool BankWatcher::stopPolling (int timeoutMs)
     {
-        return pollThread.stopThread (timeoutMs);
+        // Not juce::Thread::stopThread: it kills a thread that is still running at the timeout.
+        pollThread->signalThreadShouldExit();
+        pollThread->notify();
+        if (pollThread->waitForThreadToExit (timeoutMs))
+            return true;
+
+        // Blocked in the system. Killing it could leave a heap or file lock held inside the
+        // host; it is asked to exit, so it posts nothing when it wakes, and a result it posted
+        // just before finds no watcher.
+        FingerprintThread::letRunOut (std::move (pollThread));
+        pollThread = std::make_shared<FingerprintThread>();
+        return false;
     }
 }

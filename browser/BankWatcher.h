@@ -23,7 +23,8 @@ namespace vorn
         - at the end of its rebuildLists: setStoredFingerprint (BankWalker::bankFingerprint()).
         Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
         still running then ends without posting anything, and a result already posted is
-        dropped.
+        dropped. The thread is never killed: one still blocked after the wait (in a read on a
+        hung network mount, say) is left to end by itself (FingerprintThread::letRunOut).
 
         Message thread only. */
     class BankWatcher
@@ -103,21 +104,23 @@ namespace vorn
         /** Starts a pass unless one is running; true when it started. */
         bool startPass();
 
-        bool isPassRunning() const { return pollThread.isThreadRunning(); }
+        bool isPassRunning() const { return pollThread->isThreadRunning(); }
 
         /** Receives a pass: its fingerprint (0 when the root was not a folder) and its index
             (null then), with the hiding generation at its start. */
         void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation);
 
         /** Asks a running pass to exit and waits up to timeoutMs for it; false only when it did
-            not end in time (and was killed). */
+            not end in time. Such a thread is not killed: it is handed to
+            FingerprintThread::letRunOut, posts nothing, and the next pass gets a new thread. */
         bool stopPolling (int timeoutMs = stopTimeoutMs);
 
-        const FingerprintThread& getPollThread() const noexcept { return pollThread; }
+        /** The thread of the running or next pass. */
+        const FingerprintThread& getPollThread() const noexcept { return *pollThread; }
 
     private:
         Client& client;
-        FingerprintThread pollThread;
+        std::shared_ptr<FingerprintThread> pollThread;
 
         std::shared_ptr<const BankIndex> index;
         juce::uint64 storedFingerprint = 0;

@@ -6,8 +6,31 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace vorn
 {
+    namespace
+    {
+        std::atomic<int> passesPostedInProcess { 0 };
+
+        /** The threads that letRunOut took over. Allocated once and never destroyed: a thread
+            that ends during the process's own shutdown must still find it. */
+        struct Lingering
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            int count = 0;
+
+            static Lingering& get()
+            {
+                static auto* lingering = new Lingering();
+                return *lingering;
+            }
+        };
+    }
+
     FingerprintThread::FingerprintThread()
         : juce::Thread ("Vorn preset bank poll")
     {
@@ -15,14 +38,18 @@ namespace vorn
 
     FingerprintThread::~FingerprintThread()
     {
-        // The owner stops the thread first; this only guards against an owner that forgot.
-        stopThread (BankWatcher::stopTimeoutMs);
+        // Its owners let it go only once it has ended (the watcher after its wait, letRunOut
+        // after the end of the pass); this never kills it either.
+        jassert (! isThreadRunning());
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
     }
 
     void FingerprintThread::prepare (juce::WeakReference<BankWatcher> newOwner,
                                      std::shared_ptr<const BankIndex> newPrevious, int newGeneration)
     {
         jassert (! isThreadRunning());
+        runEnded.reset();
         owner = std::move (newOwner);
         previous = std::move (newPrevious);
         generation = newGeneration;
@@ -35,6 +62,13 @@ namespace vorn
 
     void FingerprintThread::run()
     {
+        // Whichever way the pass ends.
+        struct SignalAtEnd
+        {
+            juce::WaitableEvent& event;
+            ~SignalAtEnd() { event.signal(); }
+        } signalAtEnd { runEnded };
+
         // Copies: the message thread may prepare the next pass as soon as this one has ended.
         // The previous index is let go with the pass, not kept until the next one.
         const auto target = owner;
@@ -59,10 +93,63 @@ namespace vorn
         }
 
         passesPosted.fetch_add (1);
+        passesPostedInProcess.fetch_add (1);
         juce::MessageManager::callAsync ([target, fingerprint, delivered, passGeneration]
                                          {
                                              if (auto* watcher = target.get())
                                                  watcher->onPollResult (fingerprint, delivered, passGeneration);
                                          });
+    }
+
+    int FingerprintThread::getPassesPostedInProcess() noexcept
+    {
+        return passesPostedInProcess.load();
+    }
+
+    void FingerprintThread::letRunOut (std::shared_ptr<FingerprintThread> thread)
+    {
+        if (thread == nullptr)
+            return;
+
+        thread->signalThreadShouldExit();
+        thread->notify();
+
+        auto& lingering = Lingering::get();
+        {
+            const std::lock_guard<std::mutex> l (lingering.lock);
+            ++lingering.count;
+        }
+
+        // The joiner waits without polling for the pass to end, then for the thread to leave
+        // JUCE's entry point (a few instructions), and only then frees it.
+        auto joiner = [thread]() mutable
+        {
+            thread->runEnded.wait (-1);
+            thread->waitForThreadToExit (-1);
+            thread.reset();
+
+            auto& l = Lingering::get();
+            const std::lock_guard<std::mutex> g (l.lock);
+            --l.count;
+            l.changed.notify_all();
+        };
+
+        // Without a joiner the thread is kept for good: still never killed.
+        if (! juce::Thread::launch (std::move (joiner)))
+            new std::shared_ptr<FingerprintThread> (std::move (thread));
+    }
+
+    int FingerprintThread::getLingering()
+    {
+        auto& lingering = Lingering::get();
+        const std::lock_guard<std::mutex> l (lingering.lock);
+        return lingering.count;
+    }
+
+    bool FingerprintThread::waitUntilNoneLinger (int timeoutMs)
+    {
+        auto& lingering = Lingering::get();
+        std::unique_lock<std::mutex> l (lingering.lock);
+        return lingering.changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return lingering.count == 0; });
     }
 }

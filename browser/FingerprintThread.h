@@ -15,10 +15,12 @@ namespace vorn
         a fresh BankIndex (reusing the unchanged entries of the previous one) and posts it with
         the bank's fingerprint to its BankWatcher on the message thread.
 
-        It never needs to be killed: it looks for the exit request before every directory entry
-        and every preset read, and no single read can take long (files that are not regular
-        or exceed the preset size limit are never opened). A pass that is asked to exit posts
-        nothing.
+        It is never killed: it looks for the exit request before every directory entry and
+        every preset read, and no single read of a sound disk can take long (files that are not
+        regular or exceed the preset size limit are never opened). A pass that is asked to exit
+        posts nothing. A pass blocked in the system (a read on a hung network or FUSE mount)
+        that does not end in time is handed to letRunOut: killed, it could leave a heap or file
+        lock held inside the host.
 
         The reference to the watcher that carries the result is made on the message thread
         when the pass is started; the thread only copies it. (Making a weak reference creates
@@ -47,6 +49,21 @@ namespace vorn
         /** Passes that posted a result since construction. */
         int getPassesPosted() const noexcept { return passesPosted.load(); }
 
+        /** Passes of every poll thread in this process that posted a result. */
+        static int getPassesPostedInProcess() noexcept;
+
+        //==============================================================================
+        /** Takes over a thread that was asked to exit and did not end in time. It keeps running
+            with everything it uses (it touches nothing of the watcher that started it) until
+            its pass ends by itself; then, on a thread of its own, it is freed. Never killed. */
+        static void letRunOut (std::shared_ptr<FingerprintThread> thread);
+
+        /** Threads handed to letRunOut that have not been freed yet. */
+        static int getLingering();
+
+        /** Waits until every thread handed to letRunOut has been freed; false after timeoutMs. */
+        static bool waitUntilNoneLinger (int timeoutMs);
+
     private:
         juce::WeakReference<BankWatcher> owner;
         std::shared_ptr<const BankIndex> previous;
@@ -55,6 +72,10 @@ namespace vorn
         std::atomic<int> readsInPass { 0 };
         std::atomic<int> passesPosted { 0 };
 
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FingerprintThread)
+        // Fires as run() returns, so that a lingering thread can be freed without polling.
+        juce::WaitableEvent runEnded { true };
+
+        // No leak detector: a thread blocked in the system for good is never freed.
+        JUCE_DECLARE_NON_COPYABLE (FingerprintThread)
     };
 }

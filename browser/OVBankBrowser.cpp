@@ -262,7 +262,8 @@ namespace vorn
     OVBankBrowser::~OVBankBrowser()
     {
         // The pass checks for the exit request before every entry and every read, so it ends
-        // well within the wait; a pass stopped this way posts nothing.
+        // well within the wait; a pass stopped this way posts nothing. One blocked in the
+        // system is left to end by itself, never killed.
         watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
         processor.setBrowserInFavourites (view == 1);
@@ -1047,7 +1048,7 @@ namespace vorn
     //==============================================================================
     bool OVBankBrowser::isInsideBank (const juce::String& path)
     {
-        return juce::File::isAbsolutePath (path) && BankDisk::liesInside (juce::File (path), PresetStore::bankRoot());
+        return BankDisk::pathLiesInside (path, PresetStore::bankRoot());
     }
 
     void OVBankBrowser::handleDrop (const juce::String& description, int row)
@@ -2039,15 +2040,18 @@ namespace vorn
 
         const auto file = rows[row];
         PresetRecord record;
-        if (! PresetStore::readPresetFile (file, record))
+        juce::int64 readTimeMs = 0;
+        if (! PresetStore::readPresetFile (file, record, &readTimeMs))
         {
             setStatus (missingFileText (file, "nothing loaded"));
             return;
         }
 
+        // The stored time is the one of the version read, from the read's own open: a rewrite
+        // by another program after the read is then a change on disk for the next SAVE.
         currentName = baseName (file);
         processor.applyPreset (record, currentName);
-        processor.setLoadedPreset (file, currentName);
+        processor.setLoadedPreset (file, currentName, readTimeMs);
 
         if (savePanel.isVisible())
             closeSavePanel();
@@ -2754,6 +2758,9 @@ namespace vorn
 
     void OVBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
     {
+        // What the file is before it is read: the write happens only while it is still that
+        // file, so a rewrite by another program in between is never undone.
+        const auto identityAtRead = Platform::identityOf (file);
         PresetRecord record;
         if (! PresetStore::readPresetFile (file, record))
         {
@@ -2786,15 +2793,13 @@ namespace vorn
             record.tags.remove (present);
         }
 
-        if (! PresetStore::rewriteNoteAndTags (file, record.note, record.tags))
+        // The operations keep the loaded preset's stored time in step, as for every other own
+        // change: it follows this write only when the file had not changed on disk before it.
+        if (! bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead))
         {
             setStatus ("Could not update that preset's tags.");
             return;
         }
-
-        const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File() && samePath (loaded, file))
-            processor.setLoadedPreset (file, processor.getLoadedName());
 
         if (view == 1 || view == 2)
             rebuildViewLater();

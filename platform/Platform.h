@@ -143,8 +143,11 @@ namespace vorn::Platform
     /** Reads a whole regular file of at most maxBytes into data, taking its type, its size and
         its bytes from one open file (a file replaced meanwhile by another program is read
         either before or after, never half of each). Never blocks on a pipe and never reads
-        from a device. On anything but read, data is empty. */
-    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data);
+        from a device. On anything but read, data is empty. modifiedMs, when given, receives on
+        read the last-write time (milliseconds since 1970-01-01 UTC) of the file that was read,
+        from the same open. */
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data,
+                                juce::int64* modifiedMs = nullptr);
 
     /** What f leads to with every link followed (also to a file not yet there); f itself when
         it is no link, or when the links loop. */

@@ -579,7 +579,8 @@ namespace Platform
         return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
     }
 
-    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data)
+    ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data,
+                                juce::int64* modifiedMs)
     {
         data.reset();
         const auto path = f.getFullPathName();
@@ -625,6 +626,8 @@ namespace Platform
                 return ReadResult::failed;
 
             data.setSize (size, false);
+            if (modifiedMs != nullptr)
+                *modifiedMs = entryInfoOf (info).modifiedMs;
             return ReadResult::read;
         }();
 

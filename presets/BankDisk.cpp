@@ -5,137 +5,149 @@
 
 namespace vorn
 {
-    namespace
+
+namespace
+{
+    /** The elements of path below folder; empty when it does not lie strictly inside it. */
+    juce::StringArray elementsBelow (const juce::String& path, const juce::File& folder, bool ignoreCase)
     {
-        /** The elements of f's path below folder; empty when f does not lie strictly inside it. */
-        juce::StringArray elementsBelow (const juce::File& f, const juce::File& folder, bool ignoreCase)
-        {
-            auto base = folder.getFullPathName();
-            const auto path = f.getFullPathName();
-            if (base.isEmpty() || path.isEmpty())
+        auto base = folder.getFullPathName();
+        if (base.isEmpty() || path.isEmpty())
+            return {};
+
+        if (! base.endsWithChar ('/'))
+            base << '/';
+
+        if (path.length() <= base.length())
+            return {};
+
+        const auto head = path.substring (0, base.length());
+        if (ignoreCase ? ! Platform::equalsIgnoringCase (head, base) : head != base)
+            return {};
+
+        juce::StringArray elements;
+        elements.addTokens (path.substring (base.length()), "/", {});
+        for (const auto& e : elements)
+            if (e.isEmpty() || e == "." || e == "..")
                 return {};
 
-            if (! base.endsWithChar ('/'))
-                base << '/';
-
-            if (path.length() <= base.length())
-                return {};
-
-            const auto head = path.substring (0, base.length());
-            if (ignoreCase ? ! Platform::equalsIgnoringCase (head, base) : head != base)
-                return {};
-
-            juce::StringArray elements;
-            elements.addTokens (path.substring (base.length()), "/", {});
-            for (const auto& e : elements)
-                if (e.isEmpty() || e == "." || e == "..")
-                    return {};
-
-            return elements;
-        }
-
-        BankDisk::CommitHook& hook()
-        {
-            static BankDisk::CommitHook f;
-            return f;
-        }
+        return elements;
     }
 
-    namespace BankDisk
+    juce::StringArray elementsBelow (const juce::File& f, const juce::File& folder, bool ignoreCase)
     {
-        bool liesInside (const juce::File& f, const juce::File& folder)
-        {
-            return ! elementsBelow (f, folder, false).isEmpty();
-        }
+        return elementsBelow (f.getFullPathName(), folder, ignoreCase);
+    }
 
-        bool liesInsideIgnoringCase (const juce::File& f, const juce::File& folder)
-        {
-            return ! elementsBelow (f, folder, true).isEmpty();
-        }
-
-        bool hasPresetExtension (const juce::File& f)
-        {
-            const auto name = f.getFileName();
-            return name.length() > ParamIDs::presetExtension.length()
-                   && name.endsWithIgnoreCase (ParamIDs::presetExtension);
-        }
-
-        bool mayTouch (const juce::File& f, const juce::File& root, bool isPreset)
-        {
-            return liesInside (f, root) && (! isPreset || hasPresetExtension (f));
-        }
-
-        juce::File rebase (const juce::File& f, const juce::File& oldBase, const juce::File& newBase)
-        {
-            const auto elements = elementsBelow (f, oldBase, false);
-            if (elements.isEmpty() || newBase.getFullPathName().isEmpty())
-                return {};
-
-            auto path = newBase.getFullPathName();
-            for (const auto& e : elements)
-                path << (path.endsWithChar ('/') ? "" : "/") << e;
-
-            return juce::File (path);
-        }
-
-        juce::String folderMoveLabel (const juce::File& folder, const juce::File& root)
-        {
-            const auto elements = elementsBelow (folder, root, false);
-            if (elements.isEmpty())
-                return "the top of the bank";
-
-            return "\"" + elements.joinIntoString (juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))) + "\"";
-        }
-
-        juce::String presetMoveLabel (const juce::File& folder, const juce::File& root)
-        {
-            if (! liesInside (folder, root))
-                return "the top of the bank";
-
-            return "\"" + folder.getFileName() + "\"";
-        }
-
-        FolderCreation createNewFolder (const juce::File& folder)
-        {
-            const auto path = folder.getFullPathName();
-            if (path.isEmpty())
-                return FolderCreation::failed;
-
-            for (const auto& e : Platform::entriesIgnoringCase (folder))
-                if (e.isDirectory())
-                    return FolderCreation::exists;
-
-            const auto parent = folder.getParentDirectory();
-            if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
-                return FolderCreation::failed;
-
-            atCommit (folder);
-
-            switch (Platform::createFolderNoReplace (folder))
-            {
-                case Platform::CreateResult::created: return FolderCreation::created;
-                // A folder that appeared meanwhile is somebody else's; a file there is no folder.
-                case Platform::CreateResult::exists:  return folder.isDirectory() ? FolderCreation::exists : FolderCreation::failed;
-                case Platform::CreateResult::failed:  return FolderCreation::failed;
-            }
-            return FolderCreation::failed;
-        }
-
-        juce::int64 writeTimeMs (const juce::File& f)
-        {
-            juce::int64 ms = 0;
-            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
-        }
-
-        void setCommitHook (CommitHook f)
-        {
-            hook() = std::move (f);
-        }
-
-        void atCommit (const juce::File& target)
-        {
-            if (auto& f = hook())
-                f (target);
-        }
+    BankDisk::CommitHook& hook()
+    {
+        static BankDisk::CommitHook f;
+        return f;
     }
 }
+
+namespace BankDisk
+{
+    bool liesInside (const juce::File& f, const juce::File& folder)
+    {
+        return ! elementsBelow (f, folder, false).isEmpty();
+    }
+
+    bool pathLiesInside (const juce::String& path, const juce::File& folder)
+    {
+        // Taken as written: juce::File would read "~" as a home folder and fold ".." away.
+        return path.startsWithChar ('/') && ! elementsBelow (path, folder, false).isEmpty();
+    }
+
+    bool liesInsideIgnoringCase (const juce::File& f, const juce::File& folder)
+    {
+        return ! elementsBelow (f, folder, true).isEmpty();
+    }
+
+    bool hasPresetExtension (const juce::File& f)
+    {
+        const auto name = f.getFileName();
+        return name.length() > ParamIDs::presetExtension.length()
+               && name.endsWithIgnoreCase (ParamIDs::presetExtension);
+    }
+
+    bool mayTouch (const juce::File& f, const juce::File& root, bool isPreset)
+    {
+        return liesInside (f, root) && (! isPreset || hasPresetExtension (f));
+    }
+
+    juce::File rebase (const juce::File& f, const juce::File& oldBase, const juce::File& newBase)
+    {
+        const auto elements = elementsBelow (f, oldBase, false);
+        if (elements.isEmpty() || newBase.getFullPathName().isEmpty())
+            return {};
+
+        auto path = newBase.getFullPathName();
+        for (const auto& e : elements)
+            path << (path.endsWithChar ('/') ? "" : "/") << e;
+
+        return juce::File (path);
+    }
+
+    juce::String folderMoveLabel (const juce::File& folder, const juce::File& root)
+    {
+        const auto elements = elementsBelow (folder, root, false);
+        if (elements.isEmpty())
+            return "the top of the bank";
+
+        return "\"" + elements.joinIntoString (juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))) + "\"";
+    }
+
+    juce::String presetMoveLabel (const juce::File& folder, const juce::File& root)
+    {
+        if (! liesInside (folder, root))
+            return "the top of the bank";
+
+        return "\"" + folder.getFileName() + "\"";
+    }
+
+    FolderCreation createNewFolder (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return FolderCreation::failed;
+
+        for (const auto& e : Platform::entriesIgnoringCase (folder))
+            if (e.isDirectory())
+                return FolderCreation::exists;
+
+        const auto parent = folder.getParentDirectory();
+        if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
+            return FolderCreation::failed;
+
+        atCommit (folder);
+
+        switch (Platform::createFolderNoReplace (folder))
+        {
+            case Platform::CreateResult::created: return FolderCreation::created;
+            // A folder that appeared meanwhile is somebody else's; a file there is no folder.
+            case Platform::CreateResult::exists:  return folder.isDirectory() ? FolderCreation::exists : FolderCreation::failed;
+            case Platform::CreateResult::failed:  return FolderCreation::failed;
+        }
+        return FolderCreation::failed;
+    }
+
+    juce::int64 writeTimeMs (const juce::File& f)
+    {
+        juce::int64 ms = 0;
+        return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
+    }
+
+    void setCommitHook (CommitHook f)
+    {
+        hook() = std::move (f);
+    }
+
+    void atCommit (const juce::File& target)
+    {
+        if (auto& f = hook())
+            f (target);
+    }
+}
+
+} // namespace vorn

@@ -19,6 +19,12 @@ namespace vorn
             more elements none of which is empty, "." or "..". Letter case counts. */
         bool liesInside (const juce::File& f, const juce::File& folder);
 
+        /** liesInside for a path given as text (a dragged path), taken literally: it must begin
+            with "/" (a "~" is no home folder here, and nothing is relative), and no "." or ".."
+            element may lead it into the bank. A path that passes names the same text as
+            juce::File (path). */
+        bool pathLiesInside (const juce::String& path, const juce::File& folder);
+
         /** liesInside, but letter case never makes two names (the "inside itself" test of a
             folder move: a move into another spelling of its own subfolder is refused). */
         bool liesInsideIgnoringCase (const juce::File& f, const juce::File& folder);

@@ -87,12 +87,13 @@ namespace PresetStore
                           juce::String* reason);
 
     //==============================================================================
-    bool readPresetFile (const juce::File& file, PresetRecord& record)
+    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs)
     {
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return false;
 
-        const auto xml = readXmlFile (file);
+        juce::int64 readTimeMs = 0;
+        const auto xml = readXmlFile (file, &readTimeMs);
         if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return false;
 
@@ -152,6 +153,8 @@ namespace PresetStore
         }
 
         record = std::move (r);
+        if (modifiedMs != nullptr)
+            *modifiedMs = readTimeMs;
         return true;
     }
 
@@ -216,17 +219,38 @@ namespace PresetStore
 
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags)
     {
+        return rewriteNoteAndTagsWith (file, note, tags, {}, {}) == WriteResult::written;
+    }
+
+    WriteResult rewriteNoteAndTagsWith (const juce::File& file, const juce::String& note, const juce::StringArray& tags,
+                                        const juce::String& identityAtRead, const WriteCommit& commit)
+    {
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-            return false;
+            return WriteResult::failed;
+
+        // Taken before the read: a rewrite by another program after this point makes the
+        // identities differ, and the write is refused rather than putting old values back.
+        const auto identity = identityAtRead.isNotEmpty() ? identityAtRead : Platform::identityOf (file);
+        if (identity.isEmpty())
+            return WriteResult::failed;
 
         // The same rule as the reader's: a file it would not read is not rewritten either.
         auto xml = readXmlFile (file);
         if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
-            return false;
+            return WriteResult::failed;
 
         setExtra (*xml, presetNoteKey, applyModeToNote (note, false, 0));
         setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
-        return writeXmlFile (file, *xml);
+
+        WriteCommit inPlace;
+        inPlace.mayCommit = [&]
+        {
+            if (commit.mayCommit != nullptr && ! commit.mayCommit())
+                return false;
+            return Platform::identityOf (file) == identity;
+        };
+
+        return writeXmlFileWith (file, *xml, inPlace);
     }
 
     bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
@@ -246,7 +270,7 @@ namespace PresetStore
     }
 
     //==============================================================================
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs)
     {
         if (file.getFullPathName().isEmpty())
             return nullptr;
@@ -254,7 +278,8 @@ namespace PresetStore
         // Type, size and bytes from one open file: another program that replaces the preset
         // meanwhile is read before or after, never half.
         juce::MemoryBlock data;
-        if (Platform::readRegularFile (file, maxPresetFileBytes, data) != Platform::ReadResult::read
+        juce::int64 readTimeMs = 0;
+        if (Platform::readRegularFile (file, maxPresetFileBytes, data, &readTimeMs) != Platform::ReadResult::read
             || data.getSize() == 0)
             return nullptr;
 
@@ -266,6 +291,8 @@ namespace PresetStore
         {
             removeTextElements (*xml);
             dropRepeatedAttributes (*xml);
+            if (modifiedMs != nullptr)
+                *modifiedMs = readTimeMs;
         }
         return xml;
     }

@@ -17,8 +17,10 @@ namespace vorn::PresetStore
     /** Files above this size read as unreadable. */
     constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
-    /** True when file was read into record; on false, record is unchanged. */
-    bool readPresetFile (const juce::File& file, PresetRecord& record);
+    /** True when file was read into record; on false, record is unchanged. modifiedMs, when
+        given, receives on true the last-write time of the file as it was read (from the same
+        open, so a rewrite right after the read is never taken for the version read). */
+    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs = nullptr);
 
     /** processor (may be null) only decides how values are written: with it, each value is
         written with the decimals its parameter's range needs; without it, as a plain number. */
@@ -54,8 +56,17 @@ namespace vorn::PresetStore
                                      const juce::AudioProcessor* processor, const WriteCommit& commit);
     WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit);
 
-    /** Replaces the description and tags of an existing preset; values and other entries stay. */
+    /** Replaces the description and tags of an existing preset; values and other entries stay.
+        The file is replaced only while it is still the one that was read (Platform::identityOf):
+        another program's rewrite in between is never lost. */
     bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags);
+
+    /** rewriteNoteAndTags for a caller that read the preset itself before deciding what to
+        change: identityAtRead is Platform::identityOf (file) taken before that read (empty: taken
+        at this function's own read), and the file is replaced only while it is still that one.
+        commit.mayCommit, when set, is asked first (createNew is ignored). */
+    WriteResult rewriteNoteAndTagsWith (const juce::File& file, const juce::String& note, const juce::StringArray& tags,
+                                        const juce::String& identityAtRead, const WriteCommit& commit);
 
     /** Replaces the stored name, description and tags of an existing preset. */
     bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
@@ -63,8 +74,9 @@ namespace vorn::PresetStore
 
     /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
         (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
-        not such a file. Repeated attributes are dropped (the first of each name stays). */
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+        not such a file. Repeated attributes are dropped (the first of each name stays).
+        modifiedMs, when given, receives the last-write time of the file read, from the same open. */
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs = nullptr);
 
     /** Writes xml binary-wrapped through a temporary file; the target changes only on success,
         and an overwritten file keeps its permission bits. On failure, reason (when given)

@@ -55,9 +55,12 @@ set(VORN_THREAD_TESTS
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
     SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
     # The preset bank's polling thread: passes while the message thread changes the bank, two
-    # watchers at once, results handed over by message, destruction in the middle of a pass.
+    # watchers at once, results handed over by message, destruction in the middle of a pass,
+    # and a pass blocked in a read that is left to end by itself instead of being killed.
     BankWatch.*
     BankPollThread.*
+    BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
+    BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
     # The same inside the browser: two browsers in one process, and a browser destroyed while
     # its pass walks the bank.
     BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing

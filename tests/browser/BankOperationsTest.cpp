@@ -667,6 +667,8 @@ TEST_F (LoadedPresetTime, FollowsOwnChangesButNeverHidesAnotherProgramsChange)
     const std::vector<Case> cases {
         { "rename", rename, "Drums/" + lead },
         { "description and tags", [this] { EXPECT_TRUE (ops.applyMetadata (inBank ("Drums/" + pad), "d", "t").done); }, "Drums/" + pad },
+        { "a tag toggled from the menu", [this] { const auto f = inBank ("Drums/" + pad);
+                                                   EXPECT_TRUE (ops.rewriteNoteAndTags (f, "d", { "t" }, Platform::identityOf (f))); }, "Drums/" + pad },
         { "move", [this] { EXPECT_TRUE (ops.movePreset (inBank ("Drums/" + pad).getFullPathName(), foldersOf ({ "Drums", "Keys" }), 2).done); }, "Keys/" + pad },
         { "folder move", [this] { EXPECT_TRUE (ops.moveFolder (inBank ("Drums").getFullPathName(), foldersOf ({ "Keys" }), 1).done); }, "Keys/Drums/" + pad },
         { "folder rename", [this] { EXPECT_TRUE (ops.applyFolderPanel (inBank ("Drums"), {}, "Beats", {}).done); }, "Beats/" + pad },

@@ -202,7 +202,20 @@ protected:
 
             auto diff = TestSupport::Sandbox::compare (before, after);
             auto expect = [] (juce::StringArray a) { a.sort (false); return a.joinIntoString (" | "); };
-            EXPECT_EQ (expect (diff.added), expect (row.added)) << diff.describe();
+
+            // A row names an entry whose exact name nobody knows in advance (a temporary file)
+            // by a pattern with "*"; each pattern stands for one entry that matches it.
+            auto added = row.added;
+            for (auto& wanted : added)
+                if (wanted.containsChar ('*'))
+                    for (const auto& found : diff.added)
+                        if (found.matchesWildcard (wanted, false) && ! added.contains (found))
+                        {
+                            wanted = found;
+                            break;
+                        }
+
+            EXPECT_EQ (expect (diff.added), expect (added)) << diff.describe();
             EXPECT_EQ (expect (diff.removed), expect (row.removed)) << diff.describe();
             EXPECT_EQ (expect (diff.changed), expect (row.changed)) << diff.describe();
 

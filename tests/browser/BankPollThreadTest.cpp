@@ -2,14 +2,18 @@
 
 #include "BankFixture.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace vorn;
 
 using vorn::BankIndex;
 using vorn::BankWalker;
 using vorn::BankWatcher;
+using vorn::FingerprintThread;
 
 using BankPollThread = BankTest;
 
@@ -33,6 +37,69 @@ namespace
         }
         return false;
     }
+
+    /** Closed until opened, once; waits are bounded. */
+    class Gate
+    {
+    public:
+        void open()
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            isOpen = true;
+            opened.notify_all();
+        }
+
+        bool waitOpen (int timeoutMs)
+        {
+            std::unique_lock<std::mutex> l (lock);
+            return opened.wait_for (l, std::chrono::milliseconds (timeoutMs), [this] { return isOpen; });
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable opened;
+        bool isOpen = false;
+    };
+
+    /** Counts JUCE's note that it killed a thread by force. */
+    struct KillLog : juce::Logger
+    {
+        std::atomic<int> kills { 0 };
+        void logMessage (const juce::String& m) override
+        {
+            if (m.containsIgnoreCase ("killing"))
+                ++kills;
+        }
+    };
+
+    /** A walk that blocks in its first preset read, as a read on a hung network or FUSE mount
+        does, until released. Whatever the test does, the thread is released and gone at the end. */
+    struct BlockedRead
+    {
+        Gate entered, released;
+        std::atomic<int> reads { 0 };
+        KillLog log;
+
+        BlockedRead()
+        {
+            juce::Logger::setCurrentLogger (&log);
+            BankWalker::setReadHook ([this] (const juce::File&)
+                                     {
+                                         if (reads++ > 0)
+                                             return;
+                                         entered.open();
+                                         released.waitOpen (120000);
+                                     });
+        }
+
+        ~BlockedRead()
+        {
+            released.open();
+            EXPECT_TRUE (FingerprintThread::waitUntilNoneLinger (60000));
+            BankWalker::setReadHook ({});
+            juce::Logger::setCurrentLogger (nullptr);
+        }
+    };
 
     int callsOf (const RecordingClient& c)
     {
@@ -185,4 +252,62 @@ TEST_F (BankPollThread, AResultArrivingAfterTheWatcherIsGoneIsDropped)
     watcher.reset();
     deliverPostedMessages();
     EXPECT_EQ (callsOf (client), 0);
+}
+
+TEST_F (BankPollThread, AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing)
+{
+    writeBank (20);
+    RecordingClient client;
+    BlockedRead blocked;
+    const int postedBefore = FingerprintThread::getPassesPostedInProcess();
+
+    auto watcher = std::make_unique<BankWatcher> (client);
+    ASSERT_TRUE (watcher->startPass());
+    ASSERT_TRUE (blocked.entered.waitOpen (10000));
+
+    const auto start = Clock::now();
+    watcher.reset();
+    const auto elapsed = msSince (start);
+    std::printf ("destroyed with its pass blocked in %.1f ms\n", elapsed);
+    EXPECT_LT (elapsed, BankWatcher::stopTimeoutMs + 1000.0) << "destruction waits no longer than its timeout";
+    EXPECT_EQ (FingerprintThread::getLingering(), 1) << "the blocked thread lives on, not killed";
+
+    // The read returns at last: the pass sees the exit request, ends by itself and is freed.
+    blocked.released.open();
+    EXPECT_TRUE (FingerprintThread::waitUntilNoneLinger (30000));
+    EXPECT_EQ (blocked.reads.load(), 1) << "asked to exit, it reads nothing more";
+    EXPECT_EQ (blocked.log.kills.load(), 0);
+    EXPECT_EQ (FingerprintThread::getPassesPostedInProcess(), postedBefore) << "it posts nothing";
+    deliverPostedMessages();
+    EXPECT_EQ (callsOf (client), 0);
+}
+
+TEST_F (BankPollThread, AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread)
+{
+    writeBank (20);
+    RecordingClient client;
+    BlockedRead blocked;
+    BankWatcher watcher (client);
+    client.watcher = &watcher;
+
+    ASSERT_TRUE (watcher.startPass());
+    ASSERT_TRUE (blocked.entered.waitOpen (10000));
+    const auto* blockedThread = &watcher.getPollThread();
+
+    EXPECT_FALSE (watcher.stopPolling (50)) << "it did not end in time";
+    EXPECT_FALSE (watcher.isPassRunning());
+    EXPECT_NE (&watcher.getPollThread(), blockedThread);
+    EXPECT_EQ (FingerprintThread::getLingering(), 1);
+
+    // The blocked pass still holds its read; a new pass walks the bank meanwhile.
+    runPass (watcher);
+    ASSERT_NE (watcher.getIndex(), nullptr);
+    EXPECT_EQ (watcher.getIndex()->entries.size(), 20u);
+    EXPECT_EQ (watcher.getPollThread().getPassesPosted(), 1);
+
+    blocked.released.open();
+    EXPECT_TRUE (FingerprintThread::waitUntilNoneLinger (30000));
+    deliverPostedMessages();
+    EXPECT_EQ (client.indexReplaced, 1) << "the pass left behind delivers nothing";
+    EXPECT_EQ (blocked.log.kills.load(), 0);
 }

@@ -323,6 +323,29 @@ TEST_F (BankScenarios, ReadOnlyFolders)
           [&] { EXPECT_TRUE (PresetStore::loadFavourites().contains ("Pad.VORNPreset")); } },
     };
 
+    // The last step of a write fails: the folder turns read-only once the temporary file is
+    // written, so the rename into the target's place is refused (by the folder's mode without
+    // root, by its immutable attribute as root). The old file stays whole; the temporary file
+    // cannot be removed from the locked folder either and is left beside it (the index never
+    // lists such names).
+    rows.push_back ({ "SAVE whose folder turns read-only after the temporary file is written",
+                      [&] { processor.load (preset ("Drums/" + pad, "old words"));
+                            vorn::BankDisk::setCommitHook ([&, fired = false] (const juce::File& f) mutable
+                            {
+                                if (! fired && f == inBank ("Drums/" + pad))
+                                {
+                                    fired = true;
+                                    EXPECT_EQ (temporaryFilesIn (inBank ("Drums")), 1) << "the temporary file is complete";
+                                    readOnly (inBank ("Drums"));
+                                }
+                            }); },
+                      [&] { return ops.commitSave (false, {}, "new words", {}, {}); },
+                      "Could not write that file.",
+                      { key ("Drums/Pad_temp*.VORNPreset") }, {},
+                      ::geteuid() == 0 ? juce::StringArray() : juce::StringArray (key ("Drums")),
+                      [&] { EXPECT_EQ (read (inBank ("Drums/" + pad)).note, "old words");
+                            EXPECT_EQ (processor.loaded.mtimeMs, vorn::BankDisk::writeTimeMs (inBank ("Drums/" + pad))); } });
+
     // Root may replace a read-only file; only the immutable attribute stops the last step.
     if (::geteuid() == 0)
         rows.push_back ({ "SAVE whose file turns unreplaceable between the check and the commit",
@@ -411,24 +434,54 @@ TEST_F (BankScenarios, FullFileSystem)
 
 TEST_F (BankScenarios, FileSizeLimitedWrites)
 {
-    // The same disk-full path without mounting anything: the process may not write files
-    // beyond a size, so the temporary file comes out short or fails outright.
-    std::unique_ptr<TestSupport::FileSizeLimit> limit;
+    // The same disk-full path without mounting anything: the operation runs in a child process
+    // that may not write files beyond a size, so the temporary file comes out short or fails
+    // outright. The limit never reaches this process.
+    rlimit own {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &own), 0);
+
+    const auto withFileSizeLimit = [] (rlim_t bytes, std::function<vorn::BankOutcome()> act)
+    {
+        const auto run = TestSupport::runWithFileSizeLimit (bytes, [&]
+                                                            {
+                                                                const auto o = act();
+                                                                return std::string (o.done ? "1" : "0") + o.status.toStdString();
+                                                            });
+        EXPECT_TRUE (run.finished);
+        vorn::BankOutcome o;
+        if (! run.text.empty())
+        {
+            o.done = run.text[0] == '1';
+            o.status = juce::String::fromUTF8 (run.text.data() + 1, (int) run.text.size() - 1);
+        }
+        return o;
+    };
 
     runRows ({
         { "SAVE AS whose temporary file cannot grow",
-          [&] { limit = std::make_unique<TestSupport::FileSizeLimit> (64); ASSERT_TRUE (limit->ok); },
-          [&] { auto o = ops.commitSave (true, "New", "a description long enough", {}, root()); limit.reset(); return o; },
+          [&] {},
+          [&] { return withFileSizeLimit (64, [&] { return ops.commitSave (true, "New", "a description long enough", {}, root()); }); },
           "Could not write that file.", {}, {}, {},
           [&] { EXPECT_EQ (temporaryFilesIn (root()), 0); } },
 
         { "SAVE whose temporary file cannot grow keeps the old file whole",
-          [&] { processor.load (preset (pad, "old words"));
-                limit = std::make_unique<TestSupport::FileSizeLimit> (64); ASSERT_TRUE (limit->ok); },
-          [&] { auto o = ops.commitSave (false, {}, "new words", {}, {}); limit.reset(); return o; },
+          [&] { processor.load (preset (pad, "old words")); },
+          [&] { return withFileSizeLimit (64, [&] { return ops.commitSave (false, {}, "new words", {}, {}); }); },
           "Could not write that file.", {}, {}, {},
           [&] { EXPECT_EQ (read (inBank (pad)).note, "old words"); } },
     });
+
+    // Without a limit worth the name, the same child writes: the rows fail for the limit alone.
+    runRows ({
+        { "SAVE AS in a child without a real limit",
+          [&] {},
+          [&] { return withFileSizeLimit (RLIM_INFINITY, [&] { return ops.commitSave (true, "New", {}, {}, root()); }); },
+          "Saved New", { key ("New.VORNPreset") }, {}, {} },
+    });
+
+    rlimit after {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &after), 0);
+    EXPECT_EQ (after.rlim_cur, own.rlim_cur) << "the limit stayed in the child";
 }
 
 //==============================================================================

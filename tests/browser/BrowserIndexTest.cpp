@@ -1,5 +1,8 @@
 #include "browser/BrowserFixture.h"
+#include "browser/BankWalker.h"
 #include "presets/SettingsFile.h"
+
+#include <atomic>
 
 using namespace vorn;
 
@@ -236,28 +239,42 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
 
 TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing)
 {
-    const auto one = writePreset ("Deep/P0", "x");
-    juce::Array<juce::File> copies;
-    for (int i = 1; i < 3000; ++i)
-        copies.add (inBank ("Deep/F" + juce::String (i % 30) + "/P" + juce::String (i) + ".VORNPreset"));
-    copyPreset (one, copies);
+    for (int i = 0; i < 30; ++i)
+        writePreset ("Deep/F" + juce::String (i % 3) + "/P" + juce::String (i), "x");
+
+    // The pass is held inside its first preset read until the exit request arrives, so the
+    // browser is certainly destroyed with a pass in flight, and nothing it could post has
+    // been posted yet.
+    std::atomic<bool> inPass { false };
+    std::atomic<int> reads { 0 };
+    vorn::BankWalker::setReadHook ([&] (const juce::File&)
+                                   {
+                                       ++reads;
+                                       inPass = true;
+                                       auto* self = juce::Thread::getCurrentThread();
+                                       for (int i = 0; i < 12 && ! self->threadShouldExit(); ++i)
+                                           self->wait (5000);   // woken by the exit request
+                                   });
+    const int postedBefore = vorn::FingerprintThread::getPassesPostedInProcess();
 
     auto& b = makeBrowser();
     b.setOpen (true);                                    // starts the first pass
-    auto& thread = b.getWatcher().getPollThread();
-    ASSERT_TRUE (pumpUntil ([&] { return thread.getReadsInPass() > 0 || ! thread.isThreadRunning(); }));
-    ASSERT_TRUE (thread.isThreadRunning()) << "the pass must still be walking";
+    ASSERT_TRUE (pumpUntil ([&] { return inPass.load(); }));
+    ASSERT_TRUE (b.getWatcher().isPassRunning()) << "the pass must still be walking";
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (b.getWatcher().stopPolling());          // what the destructor does first
-    EXPECT_FALSE (thread.isThreadRunning());
-    EXPECT_EQ (thread.getPassesPosted(), 0) << "a stopped pass posts nothing";
-    EXPECT_LT (thread.getReadsInPass(), 3000);
     destroyBrowser();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_LT (elapsed, 4000.0);
     std::printf ("browser destroyed mid-pass in %.1f ms\n", elapsed);
+    EXPECT_LT (elapsed, (double) vorn::BankWatcher::stopTimeoutMs);
+    EXPECT_EQ (vorn::FingerprintThread::getLingering(), 0) << "the pass ended within the wait";
+    vorn::BankWalker::setReadHook ({});
 
-    // Nothing arrives afterwards: the message loop runs dry without touching the dead browser.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // Nothing arrives afterwards: every message posted so far is delivered (the sentinel comes
+    // last), and the pass posted none.
+    bool sentinel = false;
+    juce::MessageManager::callAsync ([&sentinel] { sentinel = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return sentinel; }));
+    EXPECT_EQ (vorn::FingerprintThread::getPassesPostedInProcess(), postedBefore);
+    EXPECT_EQ (reads.load(), 1) << "asked to exit, the pass reads nothing more";
 }

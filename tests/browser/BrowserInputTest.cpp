@@ -177,6 +177,62 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
     EXPECT_EQ (namesOf (b.rows), strings ({ "Kit", "Snare" }));
 }
 
+TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
+{
+    // The bank lies in the home folder, so a "~" read as home, or a ".." folded away, would
+    // lead into it: neither may make a drop on Favorites star a preset.
+    for (const auto* name : { "Kit", "Tilde", "Dots", "Dot", "Double", "TildeFolder" })
+        writePreset ("Drums/" + juce::String (name));
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (root().isAChildOf (home)) << "the test needs the bank inside the home folder";
+    const auto rootPath = root().getFullPathName();
+    const auto fromHome = "~/" + root().getRelativePathFrom (home);
+    const juce::String refused ("Only presets and folders of the preset bank can be dropped here. Nothing was changed.");
+
+    struct Case
+    {
+        juce::String description;
+        const char* starred;   // the preset that ends up starred, or nullptr when refused
+        const char* why;
+    };
+
+    const std::vector<Case> cases {
+        { rootPath + "/Drums/Kit.VORNPreset", "Kit", "a preset of the bank, written out" },
+        { fromHome + "/Drums/Tilde.VORNPreset", nullptr, "a \"~\" is no home folder" },
+        { "~", nullptr, "the home folder alone" },
+        { rootPath + "/Drums/../Drums/Dots.VORNPreset", nullptr, "a \"..\" element" },
+        { rootPath + "/./Drums/Dot.VORNPreset", nullptr, "a \".\" element" },
+        { rootPath + "//Drums/Double.VORNPreset", nullptr, "an empty element" },
+        { "VORNFOLDER:" + fromHome + "/Drums", nullptr, "a folder through \"~\"" },
+        { "Drums/TildeFolder.VORNPreset", nullptr, "a relative path" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        const auto before = PresetStore::loadFavourites();
+        EXPECT_EQ (b.cats.isInterestedInDragSource (dragOf (c.description)), c.starred != nullptr);
+
+        b.handleDrop (c.description, 0);
+        if (c.starred == nullptr)
+        {
+            EXPECT_EQ (b.shownStatusText(), refused);
+            EXPECT_EQ (PresetStore::loadFavourites(), before);
+        }
+        else
+        {
+            EXPECT_EQ (b.shownStatusText(), "\"" + juce::String (c.starred) + "\" is now a favorite; the file did not move.");
+            EXPECT_TRUE (PresetStore::isFavourite (inBank ("Drums/" + juce::String (c.starred) + ".VORNPreset")));
+        }
+    }
+
+    for (const auto* name : { "Tilde", "Dots", "Dot", "Double", "TildeFolder" })
+        EXPECT_FALSE (PresetStore::isFavourite (inBank ("Drums/" + juce::String (name) + ".VORNPreset"))) << name;
+}
+
 TEST_F (BrowserInput, TheDropRowIsDrawnWhileADragIsOverIt)
 {
     writePreset ("Drums/Kit");

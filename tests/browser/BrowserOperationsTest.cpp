@@ -908,3 +908,144 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
     ASSERT_TRUE (passAndWait (b));
     EXPECT_EQ (search(), juce::StringArray ({ "Beats/Hat", "Beats/Snare", "Elsewhere/Kick" }));
 }
+
+//==============================================================================
+// A tag toggled from the tag menu is an own change like any other: it never hides another
+// program's change to the loaded preset from the next SAVE, and never undoes a rewrite that
+// lands between its read and its write.
+TEST_F (BrowserOps, TogglingATagNeverHidesAnotherProgramsChangeFromSave)
+{
+    const auto kit = writePreset ("Kit", "mine", { "Drums" });
+    auto& b = open();
+
+    struct Case
+    {
+        const char* what;
+        juce::int64 laterByMs;   // how much later the other program's write is stamped
+    };
+
+    for (const auto& c : { Case { "a second later", 2000 }, Case { "within the same second", 300 } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (PresetStore::rewriteNoteAndTags (kit, "mine", { "Drums" }));
+        setWriteTimeMs (kit, 1700000000100);   // the toggle's own write can never land on it
+        load (kit);
+        const auto loadedTime = processor().getLoadedMtimeMs();
+        ASSERT_EQ (loadedTime, 1700000000100);
+
+        PresetRecord theirs;
+        theirs.note = "theirs";
+        theirs.tags = { "Drums" };
+        theirs.params["ov_vorn_mix_s"] = 20.0f;
+        ASSERT_TRUE (PresetStore::writePresetFile (kit, theirs, nullptr));
+        setWriteTimeMs (kit, loadedTime + c.laterByMs);
+
+        b.toggleTag (kit, "warm");
+        EXPECT_EQ (status(), "\"warm\" added to \"Kit\".");
+        EXPECT_EQ (processor().getLoadedMtimeMs(), loadedTime) << "the stored time stays the one of the load";
+
+        b.saveButton.onClick();
+        b.savePanel.descriptionField.setText ("overwritten", false);
+        ok();
+        EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
+        b.closeSavePanel();
+
+        PresetRecord r;
+        ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
+        EXPECT_EQ (r.note, "theirs");
+        EXPECT_EQ (r.params.at ("ov_vorn_mix_s"), 20.0f);
+        EXPECT_EQ (r.tags, juce::StringArray ({ "Drums", "warm" }));
+    }
+
+    // As loaded, the stored time follows the toggle and SAVE goes through.
+    load (kit);
+    b.toggleTag (kit, "warm");
+    EXPECT_EQ (status(), "\"warm\" removed from \"Kit\".");
+    EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit));
+    b.saveButton.onClick();
+    ok();
+    EXPECT_EQ (status(), "Saved Kit");
+}
+
+TEST_F (BrowserOps, AnotherProgramsRewriteRacingATagToggleIsNotLost)
+{
+    const auto kit = writePreset ("Kit", "mine", { "Drums" });
+    auto& b = open();
+
+    int fired = 0;
+    vorn::BankDisk::setCommitHook ([&] (const juce::File& f)
+                                   {
+                                       if (f == kit && fired++ == 0)
+                                           rewriteOutside (kit, "theirs");
+                                   });
+    b.toggleTag (kit, "warm");
+    vorn::BankDisk::setCommitHook ({});
+
+    EXPECT_EQ (fired, 1) << "the toggle's write passes the commit point";
+    EXPECT_EQ (status(), "Could not update that preset's tags.");
+    PresetRecord r;
+    ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
+    EXPECT_EQ (r.note, "theirs");
+    EXPECT_EQ (r.params.at ("ov_vorn_mix_s"), 20.0f);
+    EXPECT_TRUE (r.tags.isEmpty());
+    EXPECT_EQ (temporaryFilesIn (root()), 0);
+
+    // With the disk quiet again, the same toggle goes through.
+    b.toggleTag (kit, "warm");
+    EXPECT_EQ (status(), "\"warm\" added to \"Kit\".");
+    ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
+    EXPECT_EQ (r.note, "theirs");
+    EXPECT_EQ (r.tags, juce::StringArray ({ "warm" }));
+}
+
+//==============================================================================
+// The loaded preset's stored time is the one of the version that was read: another program
+// that rewrites the file between the read and the moment the load records it (here, while the
+// values reach the parameters) is a change on disk for the next SAVE.
+TEST_F (BrowserOps, ARewriteJustAfterALoadReadTheFileIsAChangeForSave)
+{
+    const auto kit = inBank ("Kit.VORNPreset");
+    PresetRecord mine;
+    mine.note = "mine";
+    mine.params["ov_vorn_bits_s"] = 7.0f;
+    ASSERT_TRUE (PresetStore::writePresetFile (kit, mine, nullptr));
+    setWriteTimeMs (kit, 1700000000100);
+    auto& b = open();
+
+    juce::RangedAudioParameter* bits = nullptr;
+    for (auto* p : processor().getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == "ov_vorn_bits_s")
+            bits = ranged;
+    ASSERT_NE (bits, nullptr);
+    ASSERT_NE (bits->convertFrom0to1 (bits->getValue()), 7.0f) << "the load must change the value";
+
+    struct RewriteOnFirstChange : juce::AudioProcessorParameter::Listener
+    {
+        juce::File file;
+        int rewrites = 0;
+
+        void parameterValueChanged (int, float) override
+        {
+            if (rewrites++ == 0)
+            {
+                rewriteOutside (file, "theirs");
+                setWriteTimeMs (file, 1700000000700);   // within the same second
+            }
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+    } outside;
+    outside.file = kit;
+
+    bits->addListener (&outside);
+    load (kit);
+    bits->removeListener (&outside);
+
+    ASSERT_GE (outside.rewrites, 1) << "the rewrite lands between the read and the record of the load";
+    EXPECT_EQ (processor().getLoadedMtimeMs(), 1700000000100) << "the time of the version read";
+
+    b.saveButton.onClick();
+    ok();
+    EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
+    EXPECT_EQ (noteOf (kit), "theirs");
+}

@@ -2,6 +2,7 @@
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/XmlDepth.h"
+#include "platform/Platform.h"
 #include "presets/StoreFixture.h"
 #include "support/SmallDisk.h"
 #include "support/TestHost.h"
@@ -527,6 +528,63 @@ TEST_F (PresetFileWrite, OverwritingTheDefaultKeepsItsWindowWidth)
     // Another preset never gets the width.
     ASSERT_TRUE (writePresetFile (inBank ("Other.VORNPreset"), freshRecord ("Other"), nullptr));
     EXPECT_EQ (readXmlFile (inBank ("Other.VORNPreset"))->getChildByAttribute ("id", "ov_vorn_wwidth"), nullptr);
+}
+
+TEST_F (PresetFileWrite, ARewriteOfNoteAndTagsNeverUndoesAnotherProgramsRewrite)
+{
+    const auto file = inBank ("Kit.VORNPreset");
+    auto theirs = freshRecord ("Kit");
+    theirs.note = "theirs";
+    theirs.params["ov_vorn_bits_s"] = 7.0f;
+
+    const auto rewriteOutside = [&]
+    {
+        ASSERT_TRUE (writePresetFile (file, theirs, nullptr));
+        setWriteTimeMs (file, 1700000000900);
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool changeAfterCallersRead;   // else: at the commit, after this function's own read
+    };
+
+    for (const auto& c : { Case { "between the caller's read and the rewrite", true },
+                           Case { "between the rewrite's read and its commit", false } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (writePresetFile (file, freshRecord ("Kit"), nullptr));
+        setWriteTimeMs (file, 1700000000100);
+
+        const auto identityAtRead = Platform::identityOf (file);
+        ASSERT_TRUE (identityAtRead.isNotEmpty());
+
+        WriteCommit commit;
+        if (c.changeAfterCallersRead)
+            rewriteOutside();
+        else
+            commit.mayCommit = [&] { rewriteOutside(); return true; };
+
+        EXPECT_EQ (rewriteNoteAndTagsWith (file, "mine", { "warm" }, identityAtRead, commit), WriteResult::refused);
+        PresetRecord r;
+        ASSERT_TRUE (readPresetFile (file, r));
+        EXPECT_EQ (r.note, "theirs");
+        EXPECT_EQ (r.params.at ("ov_vorn_bits_s"), 7.0f);
+        EXPECT_TRUE (r.tags.isEmpty());
+        EXPECT_EQ (temporaryFilesIn (root()), 0);
+    }
+
+    // The plain rewrite guards its own read the same way; on a quiet disk it writes.
+    WriteCommit outsideAtCommit;
+    outsideAtCommit.mayCommit = [&] { rewriteOutside(); return true; };
+    ASSERT_TRUE (writePresetFile (file, freshRecord ("Kit"), nullptr));
+    EXPECT_EQ (rewriteNoteAndTagsWith (file, "mine", {}, {}, outsideAtCommit), WriteResult::refused);
+    EXPECT_TRUE (rewriteNoteAndTags (file, "mine", { "warm" }));
+    PresetRecord r;
+    ASSERT_TRUE (readPresetFile (file, r));
+    EXPECT_EQ (r.note, "mine");
+    EXPECT_EQ (r.params.at ("ov_vorn_bits_s"), 7.0f);
+    EXPECT_EQ (r.tags, juce::StringArray ({ "warm" }));
 }
 
 TEST_F (PresetFileWrite, OverwritingAndRewritingKeepTheFilesPermissions)

@@ -12,7 +12,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
+#include <string>
 
 /** Real faults for the tests of the bank on disk: folders and files that refuse every change,
     a file system that is full, a file size limit, and a second process that changes the bank.
@@ -131,32 +135,71 @@ namespace TestSupport
         juce::String path;
     };
 
-    /** Files of this process cannot grow beyond a size for the length of a scope (RLIMIT_FSIZE;
-        a write past it fails with EFBIG instead of killing the process). */
-    class FileSizeLimit
+    /** What a body run in a child process sent back. */
+    struct ChildRun
     {
-    public:
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            ::getrlimit (RLIMIT_FSIZE, &old);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit limit = old;
-            limit.rlim_cur = bytes;
-            ok = ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
-        }
-
-        ~FileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &old);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        bool ok = false;
-
-    private:
-        rlimit old {};
-        void (*previousHandler) (int) = nullptr;
+        bool finished = false;  // the child ran body and exited normally
+        std::string text;       // what body returned
     };
+
+    /** Runs body in a child process (fork) whose files may not grow beyond bytes (RLIMIT_FSIZE;
+        a write past it fails with EFBIG instead of killing the child). The limit is the child's
+        alone: the test process and its other threads go on writing freely. body's text comes
+        back through a pipe. */
+    inline ChildRun runWithFileSizeLimit (rlim_t bytes, const std::function<std::string()>& body)
+    {
+        ChildRun run;
+        int fds[2];
+        if (::pipe (fds) != 0)
+            return run;
+
+        const pid_t pid = ::fork();
+        if (pid < 0)
+        {
+            ::close (fds[0]);
+            ::close (fds[1]);
+            return run;
+        }
+
+        if (pid == 0)
+        {
+            ::close (fds[0]);
+            std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            ::getrlimit (RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = bytes < limit.rlim_max ? bytes : limit.rlim_max;
+            if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                ::_exit (2);
+
+            const auto text = body();
+            for (size_t done = 0; done < text.size();)
+            {
+                const auto n = ::write (fds[1], text.data() + done, text.size() - done);
+                if (n <= 0)
+                    ::_exit (3);
+                done += (size_t) n;
+            }
+            ::_exit (0);
+        }
+
+        ::close (fds[1]);
+        char buffer[4096];
+        for (;;)
+        {
+            const auto n = ::read (fds[0], buffer, sizeof (buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            run.text.append (buffer, (size_t) n);
+        }
+        ::close (fds[0]);
+
+        int status = 0;
+        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+        run.finished = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        return run;
+    }
 
     /** Runs this test program again as the unprivileged user nobody (setpriv), with only the
         tests that filter names, and waits for it. Root ignores modes; nobody does not, so this is
