@@ -618,18 +618,26 @@ namespace vorn
         if (matchButton.getToggleState() && (! idle || ! wasIdle))
             matchButton.repaint();
 
-        const int n = juce::jmin (scope.inTrace.size(), scope.outTrace.size(), MBitScope::traceLength);
-        processor.copyScope (scope.inTrace.getRawDataPointer(), scope.outTrace.getRawDataPointer(), n);
+        // While audio rests the traces are flat: once cleared, they are neither copied nor
+        // cleared again until blocks come.
+        if (! idle)
+        {
+            const int n = juce::jmin (scope.inTrace.size(), scope.outTrace.size(), MBitScope::traceLength);
+            processor.copyScope (scope.inTrace.getRawDataPointer(), scope.outTrace.getRawDataPointer(), n);
+            tracesFlat = false;
+        }
+        else if (! tracesFlat)
+        {
+            juce::FloatVectorOperations::clear (scope.inTrace.getRawDataPointer(), scope.inTrace.size());
+            juce::FloatVectorOperations::clear (scope.outTrace.getRawDataPointer(), scope.outTrace.size());
+            tracesFlat = true;
+        }
 
         float in = processor.takeInputPeak();
         float out = processor.takeOutputPeak();
 
         if (idle)
-        {
-            juce::FloatVectorOperations::clear (scope.inTrace.getRawDataPointer(), scope.inTrace.size());
-            juce::FloatVectorOperations::clear (scope.outTrace.getRawDataPointer(), scope.outTrace.size());
             in = out = 0.0f;
-        }
 
         inputHolder.push (in);
         outputHolder.push (out);

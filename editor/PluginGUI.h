@@ -253,6 +253,9 @@ namespace vorn
         /** The look at the last whole-panel repaint that the 100 ms tick asked for. */
         PanelLook paintedLook;
 
+        /** The scope's traces were cleared while audio rests, and nothing has been copied since. */
+        bool tracesFlat = false;
+
         PlacedImage scaledBackground, scaledBitsPlate, scaledRatePlate, scaledMultiplyPlate, scaledChannelsPlate;
 
         /** The parameter whose gesture the gang holds open until the drag ends. */

@@ -622,6 +622,46 @@ namespace
         EXPECT_TRUE (gui.isAudioIdle());
     }
 
+    TEST (ControlPanelScope, AtRestTheTracesAreClearedOnceThenLeftAloneUntilBlocksCome)
+    {
+        TestSupport::ManualClock clock (5000);
+        PanelRig rig;
+        auto& gui = rig.gui();
+        const auto largest = [] (const juce::Array<float>& trace)
+        {
+            float m = 0.0f;
+            for (auto v : trace)
+                m = juce::jmax (m, std::abs (v));
+            return m;
+        };
+
+        for (int round = 0; round < 2; ++round)
+        {
+            rig.renderSine (0.5f, 20);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            ASSERT_FALSE (gui.audioIdle) << "round " << round;
+            EXPECT_NEAR (largest (gui.scope.inTrace), 0.5f, 0.01f) << "round " << round;
+
+            clock.advance (250);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            ASSERT_TRUE (gui.audioIdle) << "round " << round;
+            EXPECT_EQ (largest (gui.scope.inTrace), 0.0f) << "round " << round;
+            EXPECT_EQ (largest (gui.scope.outTrace), 0.0f) << "round " << round;
+
+            // Resting: the ticks neither copy the rings nor clear the traces again (a mark put
+            // in them stays where it is).
+            gui.scope.inTrace.set (7, 0.25f);
+            gui.scope.outTrace.set (9, -0.25f);
+            for (int i = 0; i < 3; ++i)
+            {
+                clock.advance (33);
+                gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            }
+            EXPECT_EQ (gui.scope.inTrace[7], 0.25f) << "round " << round;
+            EXPECT_EQ (gui.scope.outTrace[9], -0.25f) << "round " << round;
+        }
+    }
+
     //==============================================================================
     /** Paints the editor at 2000 x 1080, where the panel has one pixel per design unit. */
     struct OneToOne
