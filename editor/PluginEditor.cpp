@@ -2,6 +2,7 @@
 
 #include "presets/BankFolders.h"
 #include "presets/HelpSwitch.h"
+#include "presets/SavePlanning.h"
 #include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
 #include "editor/HelpTexts.h"
@@ -803,18 +804,37 @@ namespace vorn
     void PluginEditor::setDefaultSize()
     {
         const int width = getWidth();
+
+        // Whether another program changed the loaded Default is asked before our own write: after
+        // it the file's time is ours, and that change would be hidden from the next SAVE.
+        bool defaultChangedBefore = false;
+        {
+            const juce::ScopedLock lock (processor.stateLock());
+            juce::File loaded;
+            juce::int64 mtimeMs = 0;
+            juce::String name;
+            processor.getLoadedPreset (loaded, mtimeMs, name);
+            defaultChangedBefore = loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded)
+                                   && PresetStore::changedOnDisk (loaded, mtimeMs);
+        }
+
         const bool ok = PresetStore::writeDefaultWindowWidth (width);
+
+        if (ok && ! defaultChangedBefore)
+        {
+            // The Default's new write time becomes the loaded preset's, or the browser would
+            // report our own write as a change on disk.
+            const juce::ScopedLock lock (processor.stateLock());
+            juce::File loaded;
+            juce::int64 mtimeMs = 0;
+            juce::String name;
+            processor.getLoadedPreset (loaded, mtimeMs, name);
+            if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
+                processor.setLoadedPreset (loaded, name);
+        }
 
         if (ok)
         {
-            {
-                // The Default's new write time becomes the loaded preset's, or the browser would
-                // report the Default as changed on disk.
-                const juce::ScopedLock lock (processor.stateLock());
-                const auto loaded = processor.getLoadedFile();
-                if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
-                    processor.setLoadedPreset (loaded, processor.getLoadedName());
-            }
 
             // A Default written just now shows in the open browser, unless a panel is asking
             // something (the lists under it must stay as the question was put).

@@ -350,6 +350,26 @@ namespace
         EXPECT_EQ (processor.getLoadedName(), "Other");
     }
 
+    TEST_F (MenuRowsFixture, SetDefaultSizeNeverHidesAnotherProgramsChangeToTheLoadedDefault)
+    {
+        const auto defaultFile = PresetStore::defaultPresetFile();
+        ASSERT_TRUE (defaultFile.existsAsFile());
+        ASSERT_TRUE (defaultFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        processor.setLoadedPreset (defaultFile, "Default");
+        const auto loadedTime = processor.getLoadedMtimeMs();
+
+        // Another program rewrites the Default after it was loaded.
+        ASSERT_TRUE (defaultFile.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2)));
+        ASSERT_TRUE (PresetStore::changedOnDisk (defaultFile, loadedTime));
+
+        editor.setSize (1234, 666);
+        editor.handleMenuResult (11);
+
+        EXPECT_EQ (PresetStore::readDefaultWindowWidth(), 1234);
+        EXPECT_EQ (processor.getLoadedMtimeMs(), loadedTime) << "the loaded time still tells of the other program's change";
+        EXPECT_TRUE (PresetStore::changedOnDisk (defaultFile, processor.getLoadedMtimeMs()));
+    }
+
     TEST_F (MenuRowsFixture, ADefaultThatCannotBeWrittenKeepsTheOldSizeAndStillTellsTheHost)
     {
         ASSERT_TRUE (PresetStore::writeDefaultWindowWidth (1100));
