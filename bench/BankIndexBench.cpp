@@ -101,6 +101,13 @@ namespace
             std::sort (folders.begin(), folders.end(), PresetStore::pathLess);
             watcher->setStoredFingerprint (vorn::BankWalker::bankFingerprint());
         }
+
+        // A pass that saw the disk after the lists were read lends its folders and fingerprint.
+        void rebuildListsFromPass (const vorn::BankIndex& pass) override
+        {
+            juce::StringArray folders (pass.folders);
+            watcher->setStoredFingerprint (pass.fingerprint);
+        }
     };
 
     /** Records the longest time the message thread was busy with anything else: a 1 ms timer

@@ -93,7 +93,7 @@ namespace
         writeBrowserBank (presets, folders);
 
         TestHost host;
-        double openMs = 0, completeS = 0, longestMs = 0, stepMs = 0, searchMs = 0, rebuildMs = 0;
+        double openMs = 0, completeS = 0, longestMs = 0, stepMs = 0, loadedStepMs = 0, hiddenStepMs = 0, searchMs = 0, rebuildMs = 0, passRebuildMs = 0;
 
         for (auto _ : state)
         {
@@ -148,10 +148,18 @@ namespace
                 return msSince (t);
             };
 
-            browser.clearSearch();   // the folder view: a step lists every folder of the bank
-            stepMs = time ([&] { browser.stepPreset (1); });
+            browser.clearSearch();   // the folder view
+            stepMs = time ([&] { browser.stepPreset (1); });   // from INIT: looks for a preset of that name
+            loadedStepMs = time ([&] { browser.stepPreset (1); });   // from the loaded preset
+            browser.setOpen (false);
+            hiddenStepMs = time ([&] { browser.stepPreset (1); });   // the bank bar with the browser closed
+            browser.setOpen (true);
             searchMs = time ([&] { browser.searchBox.setText ("warm 99", false); browser.runSearch(); });
             rebuildMs = time ([&] { browser.rebuildLists(); });
+            // What a pass that found the bank changed costs the message thread: the lists
+            // re-read from its own walk.
+            const auto index = browser.getIndex();
+            passRebuildMs = time ([&] { browser.rebuildListsFromPass (*index); });
 
             PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset").deleteFile();
         }
@@ -161,8 +169,11 @@ namespace
         state.counters["longest_step_ms"] = longestMs;
         state.counters["longest_step_per_frame"] = longestMs / 16.0;
         state.counters["bank_step_ms"] = stepMs;
+        state.counters["bank_step_loaded_ms"] = loadedStepMs;
+        state.counters["bank_step_hidden_ms"] = hiddenStepMs;
         state.counters["search_ms"] = searchMs;
         state.counters["rebuild_lists_ms"] = rebuildMs;
+        state.counters["rebuild_from_pass_ms"] = passRebuildMs;
     }
 }
 

@@ -38,6 +38,11 @@ namespace vorn
         /** The fingerprint of the bank, from the same walk. */
         juce::uint64 fingerprint = 0;
 
+        /** Every subfolder of the root that the same walk entered (full paths, as
+            BankWalker::listSubfolders gives them), sorted with PresetStore::pathLess: what the
+            browser's folder list is re-read from when this pass found the bank changed. */
+        juce::StringArray folders;
+
         /** The entry of this exact path, or null. */
         const Entry* find (const juce::String& path) const;
     };

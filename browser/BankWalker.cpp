@@ -3,6 +3,7 @@
 #include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
+#include "presets/SavePlanning.h"
 #include "core/PresetRecord.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
@@ -128,6 +129,9 @@ namespace vorn
 
             if (item.known && item.info.kind == Platform::EntryInfo::Kind::folder)
             {
+                if (index != nullptr)
+                    index->folders.add (path);
+
                 sum += walkBank (root, juce::File (path), thread, index, previous, budget, readsDone);
                 if (asked (thread))
                     return 0;
@@ -195,6 +199,7 @@ namespace vorn
 
         index->entries.clear();
         index->byPath.clear();
+        index->folders.clearQuick();
         index->unreadCount = 0;
 
         int budget = readsPerPass;
@@ -205,6 +210,9 @@ namespace vorn
 
         std::sort (index->entries.begin(), index->entries.end(),
                    [] (const BankIndex::Entry& a, const BankIndex::Entry& b) { return pathOrder (a.path, b.path); });
+
+        std::sort (index->folders.begin(), index->folders.end(),
+                   [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
 
         index->byPath.reserve (index->entries.size());
         for (size_t i = 0; i < index->entries.size(); ++i)
@@ -229,12 +237,18 @@ namespace vorn
         if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
             prefix << juce::File::getSeparatorChar();
 
-        for (const auto& item : listFolder (folder, nullptr))
-        {
-            if (! item.known || item.info.kind != Platform::EntryInfo::Kind::folder)
-                continue;
+        // Only the kind of each entry is needed, which the listing gives for plain files
+        // without a system call each: this runs on the message thread for large banks.
+        juce::StringArray found;
+        Platform::forEachEntryKind (folder, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
+                                    {
+                                        if (kind == Platform::EntryInfo::Kind::folder && ! name.startsWithChar ('.'))
+                                            found.add (prefix + name);
+                                        return true;
+                                    });
 
-            const auto path = prefix + item.name;
+        for (const auto& path : found)
+        {
             output.add (path);
             listSubfolders (juce::File (path), output);
         }

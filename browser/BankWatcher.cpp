@@ -59,13 +59,23 @@ namespace vorn
             return false;
 
         // The reference is made here, on the message thread, never by the thread itself.
-        pollThread->prepare (juce::WeakReference<BankWatcher> (this), index, hideGeneration);
-        return pollThread->startThread();
+        pollThread->prepare (juce::WeakReference<BankWatcher> (this), index,
+                             { hideGeneration, listsEpoch, passesStarted + 1 });
+        if (! pollThread->startThread())
+            return false;
+
+        ++passesStarted;
+        return true;
     }
 
-    void BankWatcher::onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation)
+    void BankWatcher::onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
+                                    FingerprintThread::PassTag tag)
     {
-        if (delivered != nullptr)
+        lastPassReceived = tag.serial;
+        const int generation = tag.generation;
+        const bool indexed = delivered != nullptr;
+
+        if (indexed)
         {
             index = std::move (delivered);
 
@@ -84,7 +94,14 @@ namespace vorn
         if (client.isBrowserShowing() && fingerprint != storedFingerprint && ! client.isSavePanelShowing())
         {
             storedFingerprint = fingerprint;
-            client.rebuildLists();
+
+            // A pass that started after the lists were last re-read has seen the disk later
+            // than they did: its walk stands in for another one here. One that started earlier
+            // may predate the browser's own changes, so the lists are read from the disk.
+            if (const auto pass = index; indexed && tag.listsEpoch == listsEpoch)
+                client.rebuildListsFromPass (*pass);
+            else
+                client.rebuildLists();
             client.setStatus (bankChangedText);
         }
     }

@@ -54,6 +54,15 @@ namespace vorn
                 setStoredFingerprint). setStatus with bankChangedText follows at once. */
             virtual void rebuildLists() = 0;
 
+            /** The same, when the pass that found the change started after the lists were
+                last re-read: its walk is then newer than the lists, so its fingerprint (already
+                stored) and its folders may stand in for walking the bank again. */
+            virtual void rebuildListsFromPass (const BankIndex& pass)
+            {
+                juce::ignoreUnused (pass);
+                rebuildLists();
+            }
+
             /** Shows a line in the browser's status strip. */
             virtual void setStatus (const juce::String& message) = 0;
 
@@ -80,9 +89,17 @@ namespace vorn
         /** The latest index; null until the first pass returns. */
         std::shared_ptr<const BankIndex> getIndex() const { return index; }
 
-        /** The fingerprint the browser's lists were last built against; 0 at first. */
+        /** The fingerprint the browser's lists were last built against; 0 at first. Storing
+            one also notes that the lists were re-read. */
         juce::uint64 getStoredFingerprint() const noexcept { return storedFingerprint; }
-        void setStoredFingerprint (juce::uint64 fingerprint) noexcept { storedFingerprint = fingerprint; }
+        void setStoredFingerprint (juce::uint64 fingerprint) noexcept
+        {
+            storedFingerprint = fingerprint;
+            noteListsReRead();
+        }
+
+        /** The browser re-read its lists: a pass started before cannot stand in for them. */
+        void noteListsReRead() noexcept { ++listsEpoch; }
 
         /** After the browser moved a preset away: hides its path. */
         void markGone (const juce::File& preset);
@@ -107,8 +124,15 @@ namespace vorn
         bool isPassRunning() const { return pollThread->isThreadRunning(); }
 
         /** Receives a pass: its fingerprint (0 when the root was not a folder) and its index
-            (null then), with the hiding generation at its start. */
-        void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered, int generation);
+            (null then), with what the watcher knew at its start. */
+        void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
+                           FingerprintThread::PassTag tag);
+
+        /** Passes started since construction; each one's serial is this count at its start. */
+        int getPassesStarted() const noexcept { return passesStarted; }
+
+        /** The serial of the last pass whose result arrived; 0 before the first. */
+        int getLastPassReceived() const noexcept { return lastPassReceived; }
 
         /** Asks a running pass to exit and waits up to timeoutMs for it; false only when it did
             not end in time. Such a thread is not killed: it is handed to
@@ -128,6 +152,9 @@ namespace vorn
         juce::StringArray excludedPrefixes;
         int hideGeneration = 0;
         int ticks = 0;
+        int listsEpoch = 0;
+        int passesStarted = 0;
+        int lastPassReceived = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
         JUCE_DECLARE_NON_COPYABLE (BankWatcher)

@@ -46,13 +46,13 @@ namespace vorn
     }
 
     void FingerprintThread::prepare (juce::WeakReference<BankWatcher> newOwner,
-                                     std::shared_ptr<const BankIndex> newPrevious, int newGeneration)
+                                     std::shared_ptr<const BankIndex> newPrevious, PassTag newTag)
     {
         jassert (! isThreadRunning());
         runEnded.reset();
         owner = std::move (newOwner);
         previous = std::move (newPrevious);
-        generation = newGeneration;
+        tag = newTag;
     }
 
     BankWatcher* FingerprintThread::getOwner() const
@@ -70,10 +70,12 @@ namespace vorn
         } signalAtEnd { runEnded };
 
         // Copies: the message thread may prepare the next pass as soon as this one has ended.
-        // The previous index is let go with the pass, not kept until the next one.
         const auto target = owner;
         const auto base = std::move (previous);
-        const int passGeneration = generation;
+        const auto passTag = tag;
+
+        // Freed here, off the message thread: the index the pass before this one started from.
+        retired.reset();
 
         readsInPass.store (0);
 
@@ -92,12 +94,16 @@ namespace vorn
             delivered = std::move (fresh);
         }
 
+        // The base stays with this thread, so that the watcher's release of it when the new
+        // index arrives is not the last one.
+        retired = base;
+
         passesPosted.fetch_add (1);
         passesPostedInProcess.fetch_add (1);
-        juce::MessageManager::callAsync ([target, fingerprint, delivered, passGeneration]
+        juce::MessageManager::callAsync ([target, fingerprint, delivered, passTag]
                                          {
                                              if (auto* watcher = target.get())
-                                                 watcher->onPollResult (fingerprint, delivered, passGeneration);
+                                                 watcher->onPollResult (fingerprint, delivered, passTag);
                                          });
     }
 

@@ -29,13 +29,20 @@ namespace vorn
     class FingerprintThread : public juce::Thread
     {
     public:
+        /** What the watcher knew when it started a pass; the result comes back with it. */
+        struct PassTag
+        {
+            int generation = 0;   // the watcher's hiding generation
+            int listsEpoch = 0;   // how often the browser's lists had been re-read
+            int serial = 0;       // the pass's number, counting from 1
+        };
+
         FingerprintThread();
         ~FingerprintThread() override;
 
         /** Message thread, while no pass runs: what the next pass starts from. previous is the
-            index the watcher holds (may be null) and generation its hiding generation. */
-        void prepare (juce::WeakReference<BankWatcher> owner, std::shared_ptr<const BankIndex> previous,
-                      int generation);
+            index the watcher holds (may be null). */
+        void prepare (juce::WeakReference<BankWatcher> owner, std::shared_ptr<const BankIndex> previous, PassTag tag);
 
         /** One pass. */
         void run() override;
@@ -67,7 +74,12 @@ namespace vorn
     private:
         juce::WeakReference<BankWatcher> owner;
         std::shared_ptr<const BankIndex> previous;
-        int generation = 0;
+        PassTag tag;
+
+        // The index the last pass started from, kept by this thread alone until the next pass
+        // begins: the watcher lets go of it when the new one arrives, and a bank's index is
+        // large enough that freeing it would be a step of its own on the message thread.
+        std::shared_ptr<const BankIndex> retired;
 
         std::atomic<int> readsInPass { 0 };
         std::atomic<int> passesPosted { 0 };

@@ -1678,6 +1678,16 @@ namespace vorn
 
     void OVBankBrowser::rebuildLists()
     {
+        rebuildListsWith (nullptr);
+    }
+
+    void OVBankBrowser::rebuildListsFromPass (const BankIndex& pass)
+    {
+        rebuildListsWith (&pass);
+    }
+
+    void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
+    {
         const auto keptFolder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder].getFullPathName()
                                                                                           : juce::String();
         const auto keptPreset = selectedRowPath();
@@ -1692,9 +1702,16 @@ namespace vorn
 
         folders.add (root);
         juce::StringArray subfolders;
-        if (root.isDirectory())
-            BankWalker::listSubfolders (root, subfolders);
-        std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        if (pass != nullptr)
+        {
+            subfolders = pass->folders;   // listed by the pass's walk, already in order
+        }
+        else
+        {
+            if (root.isDirectory())
+                BankWalker::listSubfolders (root, subfolders);
+            std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        }
         for (const auto& path : subfolders)
             folders.add (juce::File (path));
 
@@ -1729,7 +1746,15 @@ namespace vorn
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
 
-        watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+        // The fingerprint is compared only while the browser shows, and opening re-reads the
+        // lists: a hidden browser (a bank-bar step, the editor's construction) need not walk
+        // the bank for it.
+        if (pass != nullptr)
+            watcher.setStoredFingerprint (pass->fingerprint);
+        else if (isVisible())
+            watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+        else
+            watcher.noteListsReRead();
     }
 
     void OVBankBrowser::selectFolder (int i)
@@ -1747,18 +1772,40 @@ namespace vorn
         repaint();
     }
 
-    juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
+    juce::StringArray OVBankBrowser::presetPathsIn (const juce::File& folder)
     {
-        juce::Array<juce::File> found;
+        juce::StringArray found;
         if (! folder.isDirectory())
             return found;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        {
-            const auto f = entry.getFile();
-            if (f.hasFileExtension (presetExtension) && ! f.getFileName().startsWith ("._"))
-                found.add (f);
-        }
+        // Every file of the folder with the preset extension, hidden ones too; a link counts
+        // as what it leads to (a broken one as a file). The name is tested before anything is
+        // asked of the disk, so a bank step, which may list every folder, stays quick.
+        auto prefix = folder.getFullPathName();
+        if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+            prefix << juce::File::getSeparatorChar();
+
+        Platform::forEachEntryKind (folder, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
+                                    {
+                                        if (! name.endsWithIgnoreCase (presetExtension) || name.startsWith ("._"))
+                                            return true;
+
+                                        const auto path = prefix + name;
+                                        if (kind == Platform::EntryInfo::Kind::folder
+                                            || (kind != Platform::EntryInfo::Kind::file && juce::File (path).isDirectory()))
+                                            return true;
+
+                                        found.add (path);
+                                        return true;
+                                    });
+        return found;
+    }
+
+    juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
+    {
+        juce::Array<juce::File> found;
+        for (const auto& path : presetPathsIn (folder))
+            found.add (juce::File (path));
 
         // Path order, which for files of one folder is the natural order of their names; the
         // names are compared alone so that a bank step, which lists every folder, stays quick.
@@ -1849,6 +1896,22 @@ namespace vorn
         return all;
     }
 
+    BankSequence::Lister OVBankBrowser::presetLister() const
+    {
+        return [this] (const juce::File& folder)
+        {
+            juce::StringArray paths;
+            for (const auto& f : listFolder (folder))
+                paths.add (f.getFullPathName());
+            return paths;
+        };
+    }
+
+    BankSequence OVBankBrowser::makeBankSequence() const
+    {
+        return BankSequence (folders, presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
+    }
+
     int OVBankBrowser::folderIndexOf (const juce::String& path) const
     {
         if (path.isEmpty())
@@ -1898,6 +1961,22 @@ namespace vorn
 
     bool OVBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
     {
+        // Sanitising only ever leaves characters out (invisible marks, blanks at either end, a
+        // tail beyond the length limit), so a name whose characters do not all appear, in
+        // order, in the last part of the path cannot come out of it. A bank step asks this of
+        // every preset in the bank; most are passed over here without the full rule.
+        if (! path.endsWithChar (juce::File::getSeparatorChar()))
+        {
+            auto wanted = name.getCharPointer();
+            for (auto p = path.getCharPointer() + (path.lastIndexOfChar (juce::File::getSeparatorChar()) + 1);
+                 ! wanted.isEmpty() && ! p.isEmpty(); ++p)
+                if (*p == *wanted)
+                    ++wanted;
+
+            if (! wanted.isEmpty())
+                return false;
+        }
+
         return PresetStore::sanitiseText (juce::File (path).getFileNameWithoutExtension()) == name;
     }
 
@@ -1923,14 +2002,14 @@ namespace vorn
 
         if (view == 0)
         {
-            const auto collected = anchorList == nullptr ? collectBankPresets() : juce::StringArray();
-            const auto& list = anchorList != nullptr ? *anchorList : collected;
-            const auto k = indexOfIgnoringCase (list, rows[row].getFullPathName());
-            if (k >= 0)
+            // The neighbours in the whole bank, from the step's own sequence while a step
+            // loads; the folders around the preset are listed, not every folder.
+            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folders, presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
+            auto& sequence = anchorList != nullptr ? *anchorList : *own;
+            if (const auto k = sequence.find (rows[row].getFullPathName()); k.isValid())
             {
-                const auto n = list.size();
-                prevAnchor = list[(k + n - 1) % n];
-                nextAnchor = list[(k + 1) % n];
+                prevAnchor = sequence.pathAt (sequence.step (k, -1));
+                nextAnchor = sequence.pathAt (sequence.step (k, 1));
                 anchorScope = stepScopeKey();
                 return;
             }
@@ -1944,79 +2023,74 @@ namespace vorn
 
     void OVBankBrowser::stepThroughBank (int delta)
     {
-        const auto all = collectBankPresets();
-        if (all.isEmpty())
+        // The whole bank in folder order, but listed folder by folder only as far as the step
+        // needs: usually the loaded preset's own folder and perhaps the next one.
+        auto all = makeBankSequence();
+        const auto count = all.countUpTo (2);
+        if (count == 0)
         {
             setStatus ("The bank has no presets.");
             return;
         }
 
-        if (all.size() == 1)
+        if (count == 1)
         {
-            setStatus (isDefaultPreset (juce::File (all[0])) ? "Only the Default is in the bank." : "No other preset in the bank.");
+            setStatus (isDefaultPreset (juce::File (all.pathAt (all.first()))) ? "Only the Default is in the bank." : "No other preset in the bank.");
             return;
         }
 
-        int c = -1;
+        BankSequence::Position c;
         const auto loaded = processor.getLoadedFile();
         if (loaded != juce::File())
-            c = indexOfIgnoringCase (all, loaded.getFullPathName());
+            c = all.find (loaded.getFullPathName());
 
         const auto name = PresetStore::sanitiseText (currentName);
-        if (c < 0 && name.isNotEmpty())
+        if (! c.isValid() && name.isNotEmpty())
         {
+            const auto named = [&name] (const juce::String& path) { return isSamePresetName (name, path); };
+
             if (loaded != juce::File())
             {
-                const auto folder = loaded.getParentDirectory();
-                for (int i = 0; i < all.size() && c < 0; ++i)
-                    if (samePath (juce::File (all[i]).getParentDirectory(), folder) && isSamePresetName (name, all[i]))
-                        c = i;
+                c = all.findInFolder (loaded.getParentDirectory(), named);
             }
             else
             {
-                for (int i = 0; i < all.size() && c < 0; ++i)
+                // The first such-named preset that is also one of the rows, else the first anywhere.
+                for (const auto& f : rows)
                 {
-                    if (! isSamePresetName (name, all[i]))
-                        continue;
-
-                    for (const auto& f : rows)
-                        if (samePath (f.getFullPathName(), all[i]))
-                            c = i;
+                    const auto row = f.getFullPathName();
+                    const auto p = all.findInFolder (f.getParentDirectory(),
+                                                     [&] (const juce::String& path) { return samePath (path, row) && named (path); });
+                    if (p.isValid() && (! c.isValid() || p < c))
+                        c = p;
                 }
 
-                for (int i = 0; i < all.size() && c < 0; ++i)
-                    if (isSamePresetName (name, all[i]))
-                        c = i;
+                if (! c.isValid())
+                    c = all.findFirst (named);
             }
         }
 
-        const auto last = all.size() - 1;
-        int target;
-        if (c >= 0)
+        BankSequence::Position target;
+        if (c.isValid())
         {
-            target = c + delta;
+            target = all.step (c, delta);
         }
         else
         {
-            int pIndex = -1, nIndex = -1;
+            BankSequence::Position p, n;
             if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
             {
-                pIndex = prevAnchor.isEmpty() ? -1 : indexOfIgnoringCase (all, prevAnchor);
-                nIndex = nextAnchor.isEmpty() ? -1 : indexOfIgnoringCase (all, nextAnchor);
+                p = all.find (prevAnchor);
+                n = all.find (nextAnchor);
             }
 
             if (delta > 0)
-                target = nIndex >= 0 ? nIndex : pIndex >= 0 ? pIndex + 1 : 0;
+                target = n.isValid() ? n : p.isValid() ? all.step (p, 1) : all.first();
             else
-                target = pIndex >= 0 ? pIndex : nIndex >= 0 ? nIndex - 1 : last;
+                target = p.isValid() ? p : n.isValid() ? all.step (n, -1) : all.last();
         }
 
-        if (target < 0)
-            target = last;
-        else if (target > last)
-            target = 0;
-
-        const juce::File file (all[target]);
+        const juce::File file (all.pathAt (target));
         if (! showFolderOf (file))
             return;
 
@@ -2024,7 +2098,7 @@ namespace vorn
         {
             if (samePath (rows[i], file))
             {
-                const auto* saved = anchorList;
+                auto* const saved = anchorList;
                 anchorList = &all;
                 loadRow (i, false);
                 anchorList = saved;

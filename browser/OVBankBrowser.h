@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BankSequence.h"
 #include "browser/BankIndex.h"
 #include "browser/BankOperations.h"
 #include "browser/BankWatcher.h"
@@ -80,6 +81,9 @@ namespace vorn
         /** Re-reads the folders, the favourites and the current view, keeping the selected folder
             and preset by path. */
         void rebuildLists() override;
+        /** The same with the folders and the fingerprint of a pass that saw the disk after the
+            lists were last read (no walk of the bank on the message thread). */
+        void rebuildListsFromPass (const BankIndex& pass) override;
 
         /** The status line: 4000 ms in the strip (and in an open save panel), or the editor's
             help bar while hidden. */
@@ -215,6 +219,12 @@ namespace vorn
         void clearSearch();
         void rebuildViewLater();
         juce::StringArray collectBankPresets() const;
+        /** Lists one folder for a BankSequence, which gives the bank in the order of
+            collectBankPresets but lists each folder only when needed. */
+        BankSequence::Lister presetLister() const;
+        BankSequence makeBankSequence() const;
+        /** The presets of one folder as listFolder finds them, unordered. */
+        static juce::StringArray presetPathsIn (const juce::File& folder);
         int folderIndexOf (const juce::String& path) const;
         int folderDepth (int i) const;
         juce::String folderLabel (int i) const;
@@ -371,6 +381,7 @@ namespace vorn
         void applyColours();
         juce::Colour contrastColour() const;
         void closeLikeCloseButton();
+        void rebuildListsWith (const BankIndex* pass);
         void selectRowsWithPath (const juce::String& path);
         juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
@@ -414,7 +425,7 @@ namespace vorn
         juce::StringArray favouriteKeys;
         bool bankHasEntries = false;
         juce::String prevAnchor, nextAnchor, anchorScope;
-        const juce::StringArray* anchorList = nullptr;
+        BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
         juce::String infoLine;
         juce::String statusMessage;

@@ -55,6 +55,13 @@ namespace vorn::Platform
     bool forEachEntry (const juce::File& folder,
                        const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit);
 
+    /** Like forEachEntry, but tells only what each entry is by itself (never following a
+        link), and costs no system call for the entries that the listing already names as
+        regular files: for listing large folders on the message thread. Kind::other also
+        stands for an entry whose attributes cannot be read. */
+    bool forEachEntryKind (const juce::File& folder,
+                           const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit);
+
     /** True when both name one and the same object on disk (same device and inode), whatever
         their spelling. A link and what it leads to are different objects. False when either
         does not exist. */

@@ -321,6 +321,46 @@ namespace Platform
         return true;
     }
 
+    bool forEachEntryKind (const juce::File& folder,
+                           const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return false;
+
+        DIR* dir = ::opendir (path.toRawUTF8());
+        if (dir == nullptr)
+            return false;
+
+        const int fd = ::dirfd (dir);
+        while (const auto* entry = ::readdir (dir))
+        {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+
+            // Regular files, the bulk of a bank, are known from the listing itself; anything
+            // else (folders are few) is looked at, as forEachEntry would.
+            auto kind = EntryInfo::Kind::other;
+            if (entry->d_type == DT_REG)
+            {
+                kind = EntryInfo::Kind::file;
+            }
+            else
+            {
+                struct stat st;
+                if (::fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    kind = entryInfoOf (st).kind;
+            }
+
+            if (! visit (fromUtf8 (name), kind))
+                break;
+        }
+
+        ::closedir (dir);
+        return true;
+    }
+
     bool isSameFile (const juce::File& a, const juce::File& b)
     {
         struct stat sa, sb;

@@ -156,6 +156,7 @@ public:
 
     int indexReplaced = 0;
     int rebuilds = 0;
+    int rebuildsFromPass = 0;   // of rebuilds, those that took the pass's walk
     int favouriteTicks = 0;
     juce::StringArray statuses;
 
@@ -173,6 +174,14 @@ public:
             root.createDirectory();
         if (watcher != nullptr)
             watcher->setStoredFingerprint (vorn::BankWalker::bankFingerprint());
+    }
+
+    void rebuildListsFromPass (const vorn::BankIndex& pass) override
+    {
+        ++rebuilds;
+        ++rebuildsFromPass;
+        if (watcher != nullptr)
+            watcher->setStoredFingerprint (pass.fingerprint);
     }
 
     int changeMessages() const

@@ -1,6 +1,7 @@
 #include "browser/BankWalker.h"
 
 #include "BankFixture.h"
+#include "presets/SavePlanning.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,6 +325,13 @@ TEST_F (BankWalk, SubfoldersComeEachBeforeItsOwn)
 
     juce::StringArray folders;
     BankWalker::listSubfolders (root(), folders);
+
+    // A pass's walk enters the same folders; it hands them over in path order.
+    BankIndex index;
+    nextPass (index, nullptr);
+    auto inPathOrder = folders;
+    std::sort (inPathOrder.begin(), inPathOrder.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+    EXPECT_EQ (index.folders, inPathOrder);
 
     juce::StringArray relative;
     for (const auto& f : folders)

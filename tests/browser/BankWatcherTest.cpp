@@ -81,6 +81,42 @@ TEST_F (BankWatch, EverySixthTickStartsAPass)
     EXPECT_EQ (watcher.getPollThread().getPassesPosted(), 2);
 }
 
+TEST_F (BankWatch, APassNewerThanTheListsLendsThemItsWalkAnOlderOneNever)
+{
+    writePreset ("Pad");
+    runPass (watcher);
+    ASSERT_EQ (client.rebuildsFromPass, 1);
+
+    // Another program adds a folder: the pass that finds it started after the lists were read,
+    // so its folders and fingerprint are what the lists are rebuilt from.
+    writePreset ("New/Kit");
+    runPass (watcher);
+    EXPECT_EQ (client.rebuilds, 2);
+    EXPECT_EQ (client.rebuildsFromPass, 2);
+    EXPECT_EQ (watcher.getStoredFingerprint(), BankWalker::bankFingerprint());
+    EXPECT_EQ (watcher.getIndex()->folders, juce::StringArray (inBank ("New").getFullPathName()));
+
+    // Another change, then a pass walks; before its result arrives the browser changes the bank
+    // itself and re-reads its lists. The pass is older than the lists: they are read again.
+    writePreset ("Other");
+    ASSERT_TRUE (watcher.startPass());
+    while (watcher.isPassRunning())
+        std::this_thread::yield();
+    writePreset ("New/Own");
+    client.rebuildLists();
+    const auto rebuildsBefore = client.rebuilds;
+    deliverPostedMessages();
+    EXPECT_EQ (client.rebuilds, rebuildsBefore + 1);
+    EXPECT_EQ (client.rebuildsFromPass, 2);
+    EXPECT_EQ (watcher.getStoredFingerprint(), BankWalker::bankFingerprint());
+
+    // Nothing changed since: the next pass reports nothing.
+    const auto messages = client.changeMessages();
+    runPass (watcher);
+    EXPECT_EQ (client.changeMessages(), messages);
+    EXPECT_EQ (client.rebuilds, rebuildsBefore + 1);
+}
+
 TEST_F (BankWatch, OnePassAtATime)
 {
     writeBank (3000, 10);

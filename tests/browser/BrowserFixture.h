@@ -120,12 +120,29 @@ protected:
         return true;
     }
 
-    /** Starts a pass of b's polling thread and waits for its index. */
+    /** Waits until no pass of b runs and the result of every pass started so far has
+        arrived (the browser's own timer starts passes too, and a pass that has ended may
+        still have its result on the way). */
+    static bool waitForPasses (vorn::OVBankBrowser& b)
+    {
+        auto& w = b.getWatcher();
+        return pumpUntil ([&] { return ! w.isPassRunning() && w.getLastPassReceived() == w.getPassesStarted(); });
+    }
+
+    /** Starts a pass of b's polling thread after the earlier ones have delivered, and waits
+        for the result of that pass (it walked the bank as it is now) and of any that the
+        timer started meanwhile, so that no result is left on its way. */
     static bool passAndWait (vorn::OVBankBrowser& b)
     {
-        const auto before = b.getIndex();
-        b.getWatcher().startPass();
-        return pumpUntil ([&] { return b.getIndex() != before && ! b.getWatcher().isPassRunning(); });
+        auto& w = b.getWatcher();
+        if (! waitForPasses (b) || ! w.startPass())
+            return false;
+
+        const auto serial = w.getPassesStarted();
+        return pumpUntil ([&]
+        {
+            return w.getLastPassReceived() >= serial && ! w.isPassRunning() && w.getLastPassReceived() == w.getPassesStarted();
+        });
     }
 
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)

@@ -115,8 +115,10 @@ TEST_F (BrowserIndex, DefaultLinesWhileTheFirstPassesReadTheBank)
     copyPreset (one, copies);
 
     auto& b = makeBrowser();
-    b.setOpen (true);
-    ASSERT_TRUE (passAndWait (b));
+    b.setVisible (true);              // shown without the timer: the first pass and no other
+    b.rebuildLists();
+    ASSERT_TRUE (b.getWatcher().startPass());
+    ASSERT_TRUE (waitForPasses (b));
     const auto unread = b.getIndex()->unreadCount;
     ASSERT_GT (unread, 0);
     const auto total = (int) b.getIndex()->entries.size();
@@ -193,15 +195,23 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
         second.timerCallback();
     EXPECT_EQ (namesOf (second.rows), juce::StringArray ("Kit"));
 
-    // A preset written through the first is noticed by the second's next pass.
+    // A preset written beside the first is noticed by the second's next pass. (Each browser's
+    // own timer may start passes meanwhile; one that was walking before the write reports
+    // nothing, so the second's passes are let finish first and the message is looked for
+    // from the pass that started after the write.)
+    ASSERT_TRUE (waitForPasses (second));
+    second.statusUntil = 0;
+    second.statusMessage.clear();
     writePreset ("Drums/New One");
-    juce::StringArray status;
-    ASSERT_TRUE (pumpUntil ([&] { return ! second.getWatcher().isPassRunning(); }));
     ASSERT_TRUE (passAndWait (second));
     EXPECT_EQ (second.shownStatusText(), "The bank changed on disk; the list has been re-read.");
     EXPECT_GE (second.folderIndexOf (inBank ("Drums").getFullPathName()), 0);
+    EXPECT_EQ (second.getWatcher().getStoredFingerprint(), vorn::BankWalker::bankFingerprint());
 
-    // The first's own rebuild stored the fingerprint: its next pass reports no change.
+    // The first's own rebuild stored the fingerprint: its next pass reports no change. A pass
+    // of the first that was walking during the write could still report it, so those finish
+    // before the rebuild.
+    ASSERT_TRUE (waitForPasses (first));
     first.rebuildLists();
     first.statusUntil = 0;
     first.statusMessage.clear();

@@ -904,6 +904,11 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
     ASSERT_NE (b.getIndex()->find (kick.getFullPathName()), nullptr) << "the result of the pass that ran before the changes";
     EXPECT_EQ (search(), juce::StringArray());
 
+    // That pass found the bank changed, but its walk is older than the lists: they are read
+    // from the disk again, not from its folders.
+    EXPECT_GE (b.folderIndexOf (inBank ("Beats").getFullPathName()), 0);
+    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+
     // A pass started after the changes: the disk decides.
     ASSERT_TRUE (passAndWait (b));
     EXPECT_EQ (search(), juce::StringArray ({ "Beats/Hat", "Beats/Snare", "Elsewhere/Kick" }));
