@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 namespace
 {
     /** One full repaint of the open editor (strip, panel artwork, help bar, every control) into

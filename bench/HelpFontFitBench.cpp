@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace vorn;
+
 namespace
 {
     /** The panel's controls in hover order, with the item counts of their choice parameters. */

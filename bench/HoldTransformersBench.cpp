@@ -6,6 +6,8 @@
 #include <cmath>
 #include <ctime>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double rate = 48000.0;

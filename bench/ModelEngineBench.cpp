@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 namespace
 {
     /** Per stereo sample frame: nanoseconds, multiple of real time and percent of one core. */

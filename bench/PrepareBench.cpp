@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace vorn;
+
 namespace
 {
     /** prepareToPlay of a processor, stereo, 512-sample blocks, at state.range(0) Hz: the first

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace vorn;
+
 namespace
 {
     PresetRecord typicalRecord()

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace vorn;
+
 namespace
 {
     /** processBlock (32-bit, as hosts call it) at the default settings, 48 kHz stereo, in host

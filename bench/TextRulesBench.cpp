@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     /** A bank-sized set of folded names with descriptions and tags, as the search holds them. */

@@ -9,92 +9,92 @@
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 
-namespace
-{
-    const juce::String presetNameKey { "vorn_presetname" };
-    const juce::String presetNoteKey { "vorn_presetnote" };
-    const juce::String presetTagsKey { "vorn_presettags" };
-
-    const juce::String starNotSavedRename { " Its star DID NOT FOLLOW: the favorites list could not be saved." };
-
-    juce::String quoted (const juce::String& s)
-    {
-        return "\"" + s + "\"";
-    }
-
-    vorn::BankOutcome report (const juce::String& status)
-    {
-        vorn::BankOutcome o;
-        o.status = status;
-        return o;
-    }
-
-    vorn::PanelOpening refuseOpening (const juce::String& status)
-    {
-        vorn::PanelOpening p;
-        p.status = status;
-        return p;
-    }
-
-    vorn::DeleteQuestion refuseDelete (const juce::String& status)
-    {
-        vorn::DeleteQuestion q;
-        q.text = status;
-        q.refusal.status = status;
-        return q;
-    }
-
-    bool existsAsFile (const juce::File& f)
-    {
-        return f.getFullPathName().isNotEmpty() && f.existsAsFile();
-    }
-
-    bool existsAsFolder (const juce::File& f)
-    {
-        return f.getFullPathName().isNotEmpty() && f.isDirectory();
-    }
-
-    bool equalPaths (const juce::File& a, const juce::File& b)
-    {
-        return Platform::equalsIgnoringCase (a.getFullPathName(), b.getFullPathName());
-    }
-
-    /** Another file than self has exactly target's spelling, or (letter case aside) target's
-        name: what a rename to target would have to replace. */
-    bool fileNameTakenByAnother (const juce::File& target, const juce::File& self)
-    {
-        for (const auto& e : Platform::entriesIgnoringCase (target))
-            if (e.existsAsFile() && ! Platform::isSameFile (e, self))
-                return true;
-        return false;
-    }
-
-    /** A dragged path as a file: only an absolute path names one. A "~" or relative path would
-        be read against the home or working folder, never the bank: it names nothing here. */
-    juce::File absoluteFile (const juce::String& path)
-    {
-        return path.startsWithChar ('/') ? juce::File (path) : juce::File();
-    }
-
-    /** After a rename that failed: whether something else now has the target's name (another
-        program took it between the check and the commit). */
-    bool takenMeanwhile (const juce::File& target, const juce::File& source)
-    {
-        for (const auto& e : Platform::entriesIgnoringCase (target))
-            if (! Platform::isSameFile (e, source))
-                return true;
-        return false;
-    }
-
-    juce::String changedSinceLoadText()
-    {
-        return "Changed on disk since you loaded it (another instance, or " + Platform::fileManagerName()
-               + "). Reload it, or use SAVE AS.";
-    }
-}
-
 namespace vorn
 {
+    namespace
+    {
+        const juce::String presetNameKey { "vorn_presetname" };
+        const juce::String presetNoteKey { "vorn_presetnote" };
+        const juce::String presetTagsKey { "vorn_presettags" };
+
+        const juce::String starNotSavedRename { " Its star DID NOT FOLLOW: the favorites list could not be saved." };
+
+        juce::String quoted (const juce::String& s)
+        {
+            return "\"" + s + "\"";
+        }
+
+        BankOutcome report (const juce::String& status)
+        {
+            BankOutcome o;
+            o.status = status;
+            return o;
+        }
+
+        PanelOpening refuseOpening (const juce::String& status)
+        {
+            PanelOpening p;
+            p.status = status;
+            return p;
+        }
+
+        DeleteQuestion refuseDelete (const juce::String& status)
+        {
+            DeleteQuestion q;
+            q.text = status;
+            q.refusal.status = status;
+            return q;
+        }
+
+        bool existsAsFile (const juce::File& f)
+        {
+            return f.getFullPathName().isNotEmpty() && f.existsAsFile();
+        }
+
+        bool existsAsFolder (const juce::File& f)
+        {
+            return f.getFullPathName().isNotEmpty() && f.isDirectory();
+        }
+
+        bool equalPaths (const juce::File& a, const juce::File& b)
+        {
+            return Platform::equalsIgnoringCase (a.getFullPathName(), b.getFullPathName());
+        }
+
+        /** Another file than self has exactly target's spelling, or (letter case aside) target's
+            name: what a rename to target would have to replace. */
+        bool fileNameTakenByAnother (const juce::File& target, const juce::File& self)
+        {
+            for (const auto& e : Platform::entriesIgnoringCase (target))
+                if (e.existsAsFile() && ! Platform::isSameFile (e, self))
+                    return true;
+            return false;
+        }
+
+        /** A dragged path as a file: only an absolute path names one. A "~" or relative path would
+            be read against the home or working folder, never the bank: it names nothing here. */
+        juce::File absoluteFile (const juce::String& path)
+        {
+            return path.startsWithChar ('/') ? juce::File (path) : juce::File();
+        }
+
+        /** After a rename that failed: whether something else now has the target's name (another
+            program took it between the check and the commit). */
+        bool takenMeanwhile (const juce::File& target, const juce::File& source)
+        {
+            for (const auto& e : Platform::entriesIgnoringCase (target))
+                if (! Platform::isSameFile (e, source))
+                    return true;
+            return false;
+        }
+
+        juce::String changedSinceLoadText()
+        {
+            return "Changed on disk since you loaded it (another instance, or " + Platform::fileManagerName()
+                   + "). Reload it, or use SAVE AS.";
+        }
+    }
+
     BankOperations::BankOperations (LoadedPresetAccess& p, const juce::File& bankRoot)
         : processor (p), root (bankRoot)
     {

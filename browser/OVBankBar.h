@@ -6,10 +6,10 @@
 
 #include <functional>
 
-class PluginProcessor;
-
 namespace vorn
 {
+    class PluginProcessor;
+
     /** The strip in the editor's top row with the loaded preset's name between two step arrows.
         The arrows ask for the previous or next preset, a click on the name opens or closes the
         browser; the bar itself knows nothing of the bank. Once a second it checks whether the

@@ -28,10 +28,10 @@
 #include <unordered_set>
 #include <vector>
 
-class PluginProcessor;
-
 namespace vorn
 {
+    class PluginProcessor;
+
     /** The preset bank browser: one component that the editor owns, lays over its control
         panel and shows or hides (setOpen). It lists the bank's folders beside the presets of
         the current view (a folder, Favorites or Search), loads a preset on a click, steps

@@ -2,10 +2,10 @@
 
 #include "browser/LoadedPresetAccess.h"
 
-class PluginProcessor;
-
 namespace vorn
 {
+    class PluginProcessor;
+
     /** LoadedPresetAccess over the plug-in's processor. */
     class ProcessorLoadedPreset : public LoadedPresetAccess
     {

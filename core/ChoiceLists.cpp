@@ -1,6 +1,6 @@
 #include "core/ChoiceLists.h"
 
-namespace ChoiceLists
+namespace vorn::ChoiceLists
 {
     const juce::StringArray models { "Linear", "SP-1200", "M.93", "ZX Spectrum 128" };
 

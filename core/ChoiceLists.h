@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /** Item texts of the choice parameters, in index order. Built once at load. */
-namespace ChoiceLists
+namespace vorn::ChoiceLists
 {
     extern const juce::StringArray models;
     extern const juce::StringArray bitDepths;

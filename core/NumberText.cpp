@@ -2,6 +2,9 @@
 
 #include <limits>
 
+namespace vorn
+{
+
 namespace
 {
     /** Where JUCE's reader would take the exponent: after blanks, a sign, digits with at most
@@ -105,3 +108,5 @@ namespace NumberText
         return e.hasAttribute (name) ? readInt (e.getStringAttribute (name)) : fallback;
     }
 }
+
+} // namespace vorn

@@ -6,7 +6,7 @@
     them, but without the undefined behaviour that JUCE 7's own readers reach on absurd text:
     an exponent with many digits overflows an int inside String::getDoubleValue, and
     String::getIntValue negates the most negative int. Pure functions, safe on any thread. */
-namespace NumberText
+namespace vorn::NumberText
 {
     /** What String::getDoubleValue reads; an exponent too long for JUCE's reader gives the
         infinity or zero it stands for. */

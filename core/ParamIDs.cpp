@@ -1,6 +1,6 @@
 #include "core/ParamIDs.h"
 
-namespace ParamIDs
+namespace vorn::ParamIDs
 {
     const juce::String bypass       { "ov_vorn_bypass_b" };
     const juce::String model        { "ov_vorn_model_s" };

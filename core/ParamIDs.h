@@ -5,7 +5,7 @@
 /** Parameter IDs and the key and name strings shared by the parameter tree, the state chunk,
     preset files, the settings file, the engine's parameter dispatch and the editor.
     Built during static initialisation and never changed, so any thread may read them. */
-namespace ParamIDs
+namespace vorn::ParamIDs
 {
     // Host parameters, in host order.
     extern const juce::String bypass;        // "ov_vorn_bypass_b"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace ParameterText
+namespace vorn::ParameterText
 {
     juce::String onOff (float value, int)
     {

@@ -6,7 +6,7 @@
 #include <functional>
 
 /** Value texts and text parsing of the host parameters. */
-namespace ParameterText
+namespace vorn::ParameterText
 {
     using ToText = std::function<juce::String (float, int)>;
     using FromText = std::function<float (const juce::String&)>;

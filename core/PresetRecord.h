@@ -4,6 +4,9 @@
 
 #include <map>
 
+namespace vorn
+{
+
 /** Parameter ID to value in the parameter's own unit (dB, Hz, percent, item index, 0/1). */
 using ValueMap = std::map<juce::String, float>;
 
@@ -17,3 +20,5 @@ struct PresetRecord
     int fmt = 1;                // format number of the file it came from
     ValueMap params;
 };
+
+} // namespace vorn

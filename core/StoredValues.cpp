@@ -5,60 +5,60 @@
 #include <cmath>
 #include <map>
 
-namespace vornp
+namespace vorn
 {
-    juce::XmlElement* SessionValues::findParam (const char* id) const
-    {
-        for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (ParamIDs::paramTag)
-                && child->getStringAttribute ("id") == juce::StringRef (id))
-                return child;
 
-        return nullptr;
+juce::XmlElement* SessionValues::findParam (const char* id) const
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (ParamIDs::paramTag)
+            && child->getStringAttribute ("id") == juce::StringRef (id))
+            return child;
+
+    return nullptr;
+}
+
+bool SessionValues::has (const char* id) const
+{
+    const auto* p = findParam (id);
+    return p != nullptr && p->hasAttribute ("value") && std::isfinite (p->getDoubleAttribute ("value"));
+}
+
+double SessionValues::get (const char* id, double fallback) const
+{
+    return has (id) ? findParam (id)->getDoubleAttribute ("value") : fallback;
+}
+
+void SessionValues::set (const char* id, double value)
+{
+    if (! std::isfinite (value))
+        return;
+
+    auto* p = findParam (id);
+    if (p == nullptr)
+    {
+        p = root.createNewChildElement (ParamIDs::paramTag);
+        p->setAttribute ("id", juce::String (id));
     }
 
-    bool SessionValues::has (const char* id) const
-    {
-        const auto* p = findParam (id);
-        return p != nullptr && p->hasAttribute ("value") && std::isfinite (p->getDoubleAttribute ("value"));
-    }
+    p->setAttribute ("value", juce::String (value));
+}
 
-    double SessionValues::get (const char* id, double fallback) const
-    {
-        return has (id) ? findParam (id)->getDoubleAttribute ("value") : fallback;
-    }
+bool PresetMapValues::has (const char* id) const
+{
+    return values.find (juce::String (id)) != values.end();
+}
 
-    void SessionValues::set (const char* id, double value)
-    {
-        if (! std::isfinite (value))
-            return;
+double PresetMapValues::get (const char* id, double fallback) const
+{
+    const auto it = values.find (juce::String (id));
+    return it != values.end() ? (double) it->second : fallback;
+}
 
-        auto* p = findParam (id);
-        if (p == nullptr)
-        {
-            p = root.createNewChildElement (ParamIDs::paramTag);
-            p->setAttribute ("id", juce::String (id));
-        }
-
-        p->setAttribute ("value", juce::String (value));
-    }
-
-    bool PresetValues::has (const char* id) const
-    {
-        return values.find (juce::String (id)) != values.end();
-    }
-
-    double PresetValues::get (const char* id, double fallback) const
-    {
-        const auto it = values.find (juce::String (id));
-        return it != values.end() ? (double) it->second : fallback;
-    }
-
-    void PresetValues::set (const char* id, double value)
-    {
-        if (std::isfinite (value))
-            values[juce::String (id)] = (float) value;
-    }
+void PresetMapValues::set (const char* id, double value)
+{
+    if (std::isfinite (value))
+        values[juce::String (id)] = (float) value;
 }
 
 bool needsMigration (int versionCode)
@@ -66,7 +66,7 @@ bool needsMigration (int versionCode)
     return versionCode < ParamIDs::productVersionCode;
 }
 
-void migrateStoredValues (int versionCode, vornp::StoredValues& values)
+void migrateStoredValues (int versionCode, StoredValues& values)
 {
     if (versionCode >= migrationGateVersionCode)
         return;
@@ -109,3 +109,5 @@ namespace PresetStore
         return it != renamed.end() ? it->second : id;
     }
 }
+
+} // namespace vorn

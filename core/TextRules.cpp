@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace vorn
+{
+
 namespace PresetStore
 {
     const juce::StringArray modeSuffixes {
@@ -446,3 +449,5 @@ namespace PresetStore
         return juce::String::charToString (Platform::toUpperCase (first)) + juce::String (p);
     }
 }
+
+} // namespace vorn

@@ -12,7 +12,7 @@
     Letter case is folded through a locale object of our own (C.UTF-8), never the process locale:
     a plug-in must not call setlocale, and the "C" locale that most hosts leave in force folds
     ASCII only. */
-namespace PresetStore
+namespace vorn::PresetStore
 {
     /** ".VORNPreset" takes 11 of the 242 bytes that name and extension may use. */
     constexpr int maxNameBytes = 231;

@@ -1,7 +1,7 @@
 #pragma once
 
 /** The numbers behind the choice lists, with the same index as the list items. */
-namespace ValueTables
+namespace vorn::ValueTables
 {
     inline constexpr int numBitDepths = 12;
     inline constexpr int numRates = 11;

@@ -482,7 +482,7 @@ float AudioEngine::chunkPeak (const juce::AudioBuffer<double>& b, int channels, 
 
 void AudioEngine::publishPeak (std::atomic<float>& peak, float value) noexcept
 {
-    vorn::raisePeak (peak, value);
+    raisePeak (peak, value);
 }
 
 } // namespace vorn

@@ -17,6 +17,3 @@ inline double dbToGain (double db) noexcept
 }
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::dbToGain;

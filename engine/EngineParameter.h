@@ -28,6 +28,3 @@ enum class EngineParameter
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::EngineParameter;

@@ -12,6 +12,3 @@ struct EngineSpec
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::EngineSpec;

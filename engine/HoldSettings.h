@@ -28,7 +28,3 @@ inline HoldSettings shiftedTo (const HoldSettings& atBlockStart, int position, d
 }
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::HoldSettings;
-using vorn::shiftedTo;

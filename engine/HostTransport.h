@@ -15,6 +15,3 @@ struct HostTransport
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::HostTransport;

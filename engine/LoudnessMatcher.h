@@ -175,6 +175,3 @@ private:
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::LoudnessMatcher;

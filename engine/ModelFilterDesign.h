@@ -65,6 +65,3 @@ public:
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::ModelFilterDesign;

@@ -19,6 +19,3 @@ struct ModelTable
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::ModelTable;

@@ -20,6 +20,3 @@ struct PathConfig
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::PathConfig;

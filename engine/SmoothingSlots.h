@@ -92,7 +92,3 @@ private:
 };
 
 } // namespace vorn
-
-// Code outside the engine still names these unqualified, until it moves into vorn too.
-using vorn::SmoothedParamSlot;
-using vorn::SmoothingSlots;

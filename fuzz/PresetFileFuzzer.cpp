@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace vorn;
+
 namespace
 {
     struct Harness

@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

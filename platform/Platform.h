@@ -10,7 +10,7 @@
 
     File names compare the way the bank's users expect from Windows: letter case never makes two
     names different, even on a file system that would let both exist. */
-namespace Platform
+namespace vorn::Platform
 {
     //==============================================================================
     /** The user's documents folder, the base of the preset bank; an empty File when the system

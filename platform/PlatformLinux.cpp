@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+namespace vorn
+{
+
 namespace
 {
     juce::String fromUtf8 (const char* s)
@@ -805,5 +808,7 @@ namespace Platform
         openFunction() = std::move (f);
     }
 }
+
+} // namespace vorn
 
 #endif

@@ -3,7 +3,10 @@
 #include "core/ParamIDs.h"
 #include "plugin/PresetValues.h"
 
-AbCompare::AbCompare (vorn::PresetValues& v) : parameterValues (v) {}
+namespace vorn
+{
+
+AbCompare::AbCompare (PresetValues& v) : parameterValues (v) {}
 
 int AbCompare::select (int slot)
 {
@@ -29,7 +32,7 @@ int AbCompare::select (int slot)
             const auto* raw = tree.getRawParameterValue (ParamIDs::match);
             if (raw == nullptr || raw->load() != m->second)
                 if (auto* p = tree.getParameter (ParamIDs::match))
-                    vorn::PresetValues::setWithGesture (*p, m->second);
+                    PresetValues::setWithGesture (*p, m->second);
         }
 
         result = 2;
@@ -68,3 +71,5 @@ void AbCompare::seedBoth (const juce::String& label)
         baselines[i] = values;
     }
 }
+
+} // namespace vorn

@@ -6,7 +6,10 @@
 
 #include <array>
 
-namespace vorn { class PresetValues; }
+namespace vorn
+{
+
+class PresetValues;
 
 /** The two A/B slots of an instance: each a complete setting (every preset parameter but Bypass,
     plus Match) with the name shown for it and the baseline that belongs to it, and which of the
@@ -16,7 +19,7 @@ class AbCompare
 {
 public:
     /** Captures and applies the slots through values. */
-    explicit AbCompare (vorn::PresetValues& values);
+    explicit AbCompare (PresetValues& values);
 
     /** Switches to slot 0 or 1, storing the live state into the slot left. Returns 0 when nothing
         changed (the slot is already live, or no such slot), 1 when the target was empty and now
@@ -38,7 +41,9 @@ public:
     std::array<ValueMap, 2> baselines;
 
 private:
-    vorn::PresetValues& parameterValues;
+    PresetValues& parameterValues;
 
     JUCE_DECLARE_NON_COPYABLE (AbCompare)
 };
+
+} // namespace vorn

@@ -2,6 +2,9 @@
 
 #include "core/ParamIDs.h"
 
+namespace vorn
+{
+
 EngineBinding::EngineBinding (juce::AudioProcessorValueTreeState& t, AudioEngine& e, const juce::StringArray& ids)
     : tree (t), engine (e)
 {
@@ -71,3 +74,5 @@ EngineParameter EngineBinding::targetFor (const juce::String& id)
 
     return EngineParameter::none;
 }
+
+} // namespace vorn

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+namespace vorn
+{
+
 /** The host parameters bound to what they drive in the engine, set up once when the processor is
     built: each bound parameter gets a listener that holds its engine target, so a change reaches
     the engine without its ID being looked at, and the parameters that glide get their smoothing
@@ -46,3 +49,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EngineBinding)
 };
+
+} // namespace vorn

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+namespace vorn
+{
+
 namespace
 {
     constexpr int mainTimer = 1;
@@ -22,7 +25,7 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, ParamIDs::treeType, vorn::ParameterLayout::create (engine, parameterIds))
+      parameters (*this, nullptr, ParamIDs::treeType, ParameterLayout::create (engine, parameterIds))
 {
     bypassParameter = parameters.getParameter (ParamIDs::bypass);
 
@@ -275,7 +278,7 @@ void PluginProcessor::timerCallback (int timerID)
     if (timerID != mainTimer)
         return;
 
-    const vorn::CallbackGate::Entry entry (callbackGate);
+    const CallbackGate::Entry entry (callbackGate);
     if (! entry)
         return;
 
@@ -321,8 +324,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     session.restoreState (data, sizeInBytes);
 }
 
+} // namespace vorn
+
 //==============================================================================
+// The one name the format wrappers look up at global scope.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PluginProcessor();
+    return new vorn::PluginProcessor();
 }

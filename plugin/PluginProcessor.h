@@ -15,11 +15,14 @@
 #include <array>
 #include <optional>
 
+namespace vorn
+{
+
 /** The audio processor the host creates for each instance. It keeps JUCE's overrides (the
     block driver, latency reporting, the host state) and owns parts with one job each: the
-    parameter layout (vorn::ParameterLayout), the binding of host parameters to the engine
-    (vorn::EngineBinding), the preset values (vorn::PresetValues), the preset session with its
-    A/B slots (vorn::PresetSession, which reads and writes the state chunk) and the heartbeat.
+    parameter layout (ParameterLayout), the binding of host parameters to the engine
+    (EngineBinding), the preset values (PresetValues), the preset session with its
+    A/B slots (PresetSession, which reads and writes the state chunk) and the heartbeat.
     The editor and the browser reach it only through the interface below the overrides. */
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::MultiTimer
@@ -78,19 +81,19 @@ public:
     std::array<double, 4> getM93PassbandEdges() const { return engine.getM93PassbandEdges(); }
 
     /** When the last block came and how long it lasts: tells that audio has stopped. */
-    const vorn::BlockHeartbeat& getHeartbeat() const noexcept { return heartbeat; }
+    const BlockHeartbeat& getHeartbeat() const noexcept { return heartbeat; }
 
     // Preset values (message thread, except currentValues).
-    static bool isExcludedFromPresets (const juce::String& id) { return vorn::PresetValues::isExcludedFromPresets (id); }
-    static void setWithGesture (juce::RangedAudioParameter& p, float plainValue) { vorn::PresetValues::setWithGesture (p, plainValue); }
+    static bool isExcludedFromPresets (const juce::String& id) { return PresetValues::isExcludedFromPresets (id); }
+    static void setWithGesture (juce::RangedAudioParameter& p, float plainValue) { PresetValues::setWithGesture (p, plainValue); }
     PresetRecord captureValues (const juce::String& name, const juce::String& note) { return values.captureValues (name, note); }
     PresetRecord captureAbState() { return values.captureAbState(); }
     ValueMap currentValues() { return values.currentValues(); }
     void applyValues (const PresetRecord& r) { values.applyValues (r); }
 
     // The preset session: A/B, the loaded preset, the baseline, the startup Default and its
-    // notice, the lock that guards them (vorn::PresetSession says which thread may call what).
-    vorn::PresetSession& getSession() noexcept { return session; }
+    // notice, the lock that guards them (PresetSession says which thread may call what).
+    PresetSession& getSession() noexcept { return session; }
     AbCompare& abCompare() noexcept { return session.getAbCompare(); }
     juce::CriticalSection& stateLock() noexcept { return session.getLock(); }
     int getStateGeneration() const noexcept { return session.getStateGeneration(); }
@@ -127,7 +130,7 @@ private:
     /** Declared first, so destroyed last: a destructor on another thread keeps the message
         thread paused here until every member is gone, the parameter tree (whose own timer
         runs there) included. */
-    std::optional<vorn::MessageThreadPause> destructionPause;
+    std::optional<MessageThreadPause> destructionPause;
 
     /** Under the LV2 wrapper, which reads the latency on the audio thread after every block,
         the audio thread reports it (the timer does not). */
@@ -140,19 +143,19 @@ private:
 
     friend struct PluginProcessorTestAccess;
 
-    vorn::BlockHeartbeat heartbeat;
+    BlockHeartbeat heartbeat;
     juce::StringArray parameterIds;
     AudioEngine engine;
     HostTransport transport;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     EngineBinding engineBinding { parameters, engine, parameterIds };
-    vorn::PresetValues values { *this, parameters, engine };
+    PresetValues values { *this, parameters, engine };
 
     /** The timer and the A/B seeding enter it; the destructor closes it. */
-    vorn::CallbackGate callbackGate;
+    CallbackGate callbackGate;
 
-    vorn::PresetSession session { *this, parameters, engine, values, callbackGate };
+    PresetSession session { *this, parameters, engine, values, callbackGate };
 
     int panelDesignHeight = 500;    // message thread
 
@@ -167,3 +170,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
+
+} // namespace vorn

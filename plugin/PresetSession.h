@@ -12,10 +12,10 @@
 #include <functional>
 #include <optional>
 
-struct PluginProcessorTestAccess;
-
 namespace vorn
 {
+    struct PluginProcessorTestAccess;
+
     /** The presets side of one instance: the loaded preset and the memo of its path when the
         file vanished, the baseline (the values the loaded preset brought, for "changed") and
         the generation that counts state restores, the startup Default and the notice its
@@ -132,7 +132,7 @@ namespace vorn
             PresetSession& owner;
         };
 
-        friend struct ::PluginProcessorTestAccess;
+        friend struct PluginProcessorTestAccess;
 
         juce::AudioProcessor& processor;
         juce::AudioProcessorValueTreeState& parameters;

@@ -12,6 +12,9 @@
 #include <map>
 #include <vector>
 
+namespace vorn
+{
+
 namespace
 {
     const juce::String abSlotsTag { "ABSlots" };
@@ -378,7 +381,7 @@ namespace StateChunk
                 const auto before = values;
                 if (! values.empty() && needsMigration (code))
                 {
-                    vornp::PresetValues view (values);
+                    PresetMapValues view (values);
                     migrateStoredValues (code, view);
                 }
 
@@ -397,7 +400,7 @@ namespace StateChunk
 
             if (needsMigration (code))
             {
-                vornp::SessionValues view (*xml);
+                SessionValues view (*xml);
                 migrateStoredValues (code, view);
             }
         }
@@ -406,3 +409,5 @@ namespace StateChunk
         return parsed;
     }
 }
+
+} // namespace vorn

@@ -13,7 +13,7 @@
     values. The processor's getStateInformation and setStateInformation hold the locks and own
     the bookkeeping; these functions do the XML work on both sides, so that neither needs the
     processor. The A/B slots are never stored. */
-namespace StateChunk
+namespace vorn::StateChunk
 {
     /** Blocks above this size, and empty ones, are refused unread. */
     constexpr int maxBytes = 65536;

@@ -3,6 +3,8 @@
 #include "core/ParamIDs.h"
 #include "platform/Platform.h"
 
+namespace vorn
+{
 
 namespace
 {
@@ -37,14 +39,14 @@ namespace
         return elementsBelow (f.getFullPathName(), folder, ignoreCase);
     }
 
-    vorn::BankDisk::CommitHook& hook()
+    BankDisk::CommitHook& hook()
     {
-        static vorn::BankDisk::CommitHook f;
+        static BankDisk::CommitHook f;
         return f;
     }
 }
 
-namespace vorn::BankDisk
+namespace BankDisk
 {
     bool liesInside (const juce::File& f, const juce::File& folder)
     {
@@ -147,3 +149,5 @@ namespace vorn::BankDisk
             f (target);
     }
 }
+
+} // namespace vorn

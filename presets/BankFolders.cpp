@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace PresetStore
+namespace vorn::PresetStore
 {
     const juce::String windowSizeOnlyNote {
         "Window size only - no startup sound is stored here yet. Save over this preset to set one."

@@ -5,7 +5,7 @@
 /** Where the preset bank lives: its root folder (computed once per process), the startup
     Default inside it with the editor's default window width, folder creation and the counting
     of a folder's contents for the browser's confirmations. */
-namespace PresetStore
+namespace vorn::PresetStore
 {
     /** The bank root: "Orvane/Vorn/Presets" in the user's documents folder. Computed (and
         created when missing) by the first call in the process; empty when the system has no

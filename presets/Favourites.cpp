@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+namespace vorn
+{
+
 namespace
 {
     const juce::String favouritesKey { "favourites" };
@@ -335,3 +338,5 @@ namespace PresetStore
         keys.swapWith (kept);
     }
 }
+
+} // namespace vorn

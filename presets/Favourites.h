@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vorn
+{
+
 /** A preset's path relative to the bank root with "/" between the elements, e.g.
     "Drums/Crunchy Kit.VORNPreset": the form in which favourites and the loaded preset are
     stored. Empty means the preset cannot be stored that way. A key can only ever name a place
@@ -69,3 +72,5 @@ namespace PresetStore
     /** Keeps the first of entries that are equal ignoring letter case. */
     void removeDuplicateKeys (juce::StringArray& keys);
 }
+
+} // namespace vorn

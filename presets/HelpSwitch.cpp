@@ -5,6 +5,9 @@
 
 #include <mutex>
 
+namespace vorn
+{
+
 void readTooltipSetting()
 {
     const int stored = NumberText::readInt (PresetStore::readGlobalSetting (tooltipSettingKey, "0"));
@@ -16,3 +19,5 @@ void readTooltipSettingOnce()
     static std::once_flag once;
     std::call_once (once, readTooltipSetting);
 }
+
+} // namespace vorn

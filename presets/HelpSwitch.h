@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+namespace vorn
+{
+
 /** The help switch: whether hover help shows in the help bar. One per process, shared by every
     instance; 1 = on, 0 = off. The editor owns and toggles it; its stored value is read once per
     process, when the first processor is built. */
@@ -16,3 +19,5 @@ void readTooltipSetting();
 /** readTooltipSetting the first time it is called in the process, nothing afterwards. Safe on
     any thread. */
 void readTooltipSettingOnce();
+
+} // namespace vorn

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <limits>
 
+namespace vorn
+{
+
 namespace
 {
     const juce::String presetNameKey { "vorn_presetname" };
@@ -145,7 +148,7 @@ namespace PresetStore
 
         if (! r.params.empty() && needsMigration (code))
         {
-            vornp::PresetValues values (r.params);
+            PresetMapValues values (r.params);
             migrateStoredValues (code, values);
         }
 
@@ -468,3 +471,5 @@ namespace PresetStore
         return s;
     }
 }
+
+} // namespace vorn

@@ -12,7 +12,7 @@
     temporary file beside the target that replaces the target only once it is complete, so a
     failed write never leaves a half-written preset. Free functions without state; reading is
     safe on any thread. */
-namespace PresetStore
+namespace vorn::PresetStore
 {
     /** Files above this size read as unreadable. */
     constexpr juce::int64 maxPresetFileBytes = 1 << 20;

@@ -5,6 +5,9 @@
 #include "core/TextRules.h"
 #include "platform/Platform.h"
 
+namespace vorn
+{
+
 namespace
 {
     SavePlan refuse (const juce::String& error)
@@ -191,3 +194,5 @@ namespace PresetStore
         return comparePaths (a, b) < 0;
     }
 }
+
+} // namespace vorn

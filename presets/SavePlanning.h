@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vorn
+{
+
 /** Where a save may go. Exactly one holds: error is empty and target is set (with or without
     renameFrom), or error is set and both files are empty. */
 struct SavePlan
@@ -43,3 +46,5 @@ namespace PresetStore
     int comparePaths (const juce::String& a, const juce::String& b);
     bool pathLess (const juce::String& a, const juce::String& b);
 }
+
+} // namespace vorn

@@ -5,6 +5,9 @@
 #include "presets/XmlDepth.h"
 #include "platform/Platform.h"
 
+namespace vorn
+{
+
 juce::PropertiesFile::Options getGlobalSettingsOptions()
 {
     juce::PropertiesFile::Options o;
@@ -206,3 +209,5 @@ namespace PresetStore
         return true;
     }
 }
+
+} // namespace vorn

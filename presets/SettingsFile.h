@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace vorn
+{
+
 /** The options of the per-user settings file ("Vorn_Globals.settings", XML, in
     Orvane/Vorn/Settings): the favourites and the help switch. */
 juce::PropertiesFile::Options getGlobalSettingsOptions();
@@ -39,3 +42,5 @@ namespace PresetStore
         or the system's reason). */
     bool writeGlobalSetting (const juce::String& key, const juce::var& value, juce::String* failure = nullptr);
 }
+
+} // namespace vorn

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace vorn
+{
+
 namespace
 {
     using Byte = unsigned char;
@@ -407,3 +410,5 @@ namespace PresetStore
             dropRepeatedAttributes (*child);
     }
 }
+
+} // namespace vorn

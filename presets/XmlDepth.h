@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace PresetStore
+namespace vorn::PresetStore
 {
     /** XML read from disk or from the host is refused when it nests deeper than this. */
     constexpr int maxXmlNestingDepth = 64;

@@ -2,6 +2,8 @@
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
+using namespace vorn;
+
 using Rect = juce::Rectangle<int>;
 
 namespace

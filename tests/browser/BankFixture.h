@@ -95,7 +95,7 @@ public:
     static juce::int64 writeTimeMs (const juce::File& f)
     {
         juce::int64 ms = 0;
-        Platform::lastWriteTimeMs (f, ms);
+        vorn::Platform::lastWriteTimeMs (f, ms);
         return ms;
     }
 
@@ -169,7 +169,7 @@ public:
     void rebuildLists() override
     {
         ++rebuilds;
-        const auto root = PresetStore::bankRoot();
+        const auto root = vorn::PresetStore::bankRoot();
         if (! root.exists())
             root.createDirectory();
         if (watcher != nullptr)

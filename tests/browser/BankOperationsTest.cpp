@@ -3,6 +3,8 @@
 
 #include "browser/BankOpsFixture.h"
 
+using namespace vorn;
+
 namespace
 {
     const juce::String pad ("Pad.VORNPreset");

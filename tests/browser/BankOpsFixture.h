@@ -31,11 +31,11 @@ public:
         loaded = { file, mtimeMs, name };
     }
 
-    PresetRecord captureValues (const juce::String& name, const juce::String& note) override
+    vorn::PresetRecord captureValues (const juce::String& name, const juce::String& note) override
     {
-        PresetRecord r;
-        r.name = PresetStore::applyModeToName (name, false, 0);
-        r.note = PresetStore::applyModeToNote (note, false, 0);
+        vorn::PresetRecord r;
+        r.name = vorn::PresetStore::applyModeToName (name, false, 0);
+        r.note = vorn::PresetStore::applyModeToNote (note, false, 0);
         r.params = values;
         return r;
     }
@@ -49,7 +49,7 @@ public:
     }
 
     vorn::LoadedPreset loaded;
-    ValueMap values { { "ov_vorn_bits_s", 3.0f }, { "ov_vorn_mix_s", 75.0f } };
+    vorn::ValueMap values { { "ov_vorn_bits_s", 3.0f }, { "ov_vorn_mix_s", 75.0f } };
     int reads = 0, writes = 0;
 };
 
@@ -78,19 +78,19 @@ protected:
 
     static juce::File cwd() { return TestSupport::isolatedHome().getChildFile ("cwd"); }
     static juce::File trash() { return TestSupport::isolatedHome().getChildFile (".local/share/Trash"); }
-    static juce::File settingsFolder() { return PresetStore::globalSettingsFile().getParentDirectory(); }
+    static juce::File settingsFolder() { return vorn::PresetStore::globalSettingsFile().getParentDirectory(); }
 
     /** A preset file written by the store, as any other instance would write it. */
     static juce::File preset (const juce::String& relative, const juce::String& note = {},
                               const juce::StringArray& tags = {})
     {
         const auto f = inBank (relative);
-        PresetRecord r;
+        vorn::PresetRecord r;
         r.name = f.getFileNameWithoutExtension();
         r.note = note;
         r.tags = tags;
         r.params = { { "ov_vorn_bits_s", 1.0f }, { "ov_vorn_mix_s", 10.0f } };
-        EXPECT_TRUE (PresetStore::writePresetFile (f, r, nullptr));
+        EXPECT_TRUE (vorn::PresetStore::writePresetFile (f, r, nullptr));
         return f;
     }
 
@@ -101,10 +101,10 @@ protected:
         return f;
     }
 
-    static PresetRecord read (const juce::File& f)
+    static vorn::PresetRecord read (const juce::File& f)
     {
-        PresetRecord r;
-        EXPECT_TRUE (PresetStore::readPresetFile (f, r)) << f.getFullPathName();
+        vorn::PresetRecord r;
+        EXPECT_TRUE (vorn::PresetStore::readPresetFile (f, r)) << f.getFullPathName();
         return r;
     }
 
@@ -116,7 +116,7 @@ protected:
     static juce::String trashKey (const juce::String& relative) { return ".local/share/Trash/" + relative; }
     static juce::String settingsKey()
     {
-        return PresetStore::globalSettingsFile().getRelativePathFrom (TestSupport::isolatedHome());
+        return vorn::PresetStore::globalSettingsFile().getRelativePathFrom (TestSupport::isolatedHome());
     }
 
     static juce::Array<juce::File> foldersOf (std::initializer_list<juce::String> relatives)
@@ -130,7 +130,7 @@ protected:
     void star (const juce::File& f)
     {
         juce::String error;
-        ASSERT_TRUE (PresetStore::toggleFavourite (f, error)) << error;
+        ASSERT_TRUE (vorn::PresetStore::toggleFavourite (f, error)) << error;
     }
 
     /** Runs a second process at the next commit point of an operation, once. */

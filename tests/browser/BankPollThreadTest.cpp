@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace vorn;
+
 using vorn::BankIndex;
 using vorn::BankWalker;
 using vorn::BankWatcher;

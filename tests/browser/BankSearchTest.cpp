@@ -3,6 +3,8 @@
 #include "BankFixture.h"
 #include "core/TextRules.h"
 
+using namespace vorn;
+
 using vorn::BankIndex;
 using vorn::BankSearch;
 using vorn::BankWalker;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+using namespace vorn;
+
 using vorn::BankIndex;
 using vorn::BankWalker;
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace vorn;
+
 using vorn::BankIndex;
 using vorn::BankWalker;
 using vorn::BankWatcher;

@@ -54,7 +54,7 @@ protected:
         StoreTest::TearDown();
     }
 
-    PluginProcessor& processor() { return host->processor(); }
+    vorn::PluginProcessor& processor() { return host->processor(); }
 
     /** Builds the browser (after the test laid out its bank). */
     vorn::OVBankBrowser& makeBrowser (int width = 720, int height = 405)
@@ -83,12 +83,12 @@ protected:
     {
         const auto f = inBank (relative + ".VORNPreset");
         f.getParentDirectory().createDirectory();
-        PresetRecord r;
+        vorn::PresetRecord r;
         r.name = f.getFileNameWithoutExtension();
         r.note = note;
         r.tags = tags;
         r.params["ov_vorn_mix_s"] = 50.0f;
-        EXPECT_TRUE (PresetStore::writePresetFile (f, r, nullptr));
+        EXPECT_TRUE (vorn::PresetStore::writePresetFile (f, r, nullptr));
         return f;
     }
 

@@ -9,6 +9,8 @@
 #include "support/XvfbSession.h"
 #include "ui/Palette.h"
 
+using namespace vorn;
+
 namespace
 {
     void writePicture (const juce::Image& image, const juce::String& name)

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+using namespace vorn;
+
 using BrowserIndex = BrowserTest;
 
 TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)

@@ -9,6 +9,8 @@
 #include "support/XvfbSession.h"
 #include "ui/Palette.h"
 
+using namespace vorn;
+
 namespace
 {
     juce::Point<int> centreOf (juce::Component& c)

@@ -6,6 +6,8 @@
 #include "platform/Platform.h"
 #include "support/ManualClock.h"
 
+using namespace vorn;
+
 using BrowserInput = BrowserTest;
 
 namespace

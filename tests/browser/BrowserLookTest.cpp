@@ -1,6 +1,8 @@
 #include "browser/BrowserFixture.h"
 #include "ui/Palette.h"
 
+using namespace vorn;
+
 namespace
 {
     juce::Image face (bool filled, bool highlighted, bool down, bool focused, juce::Colour colour, juce::Colour text)

@@ -12,6 +12,8 @@
 
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     juce::File trashFiles() { return TestSupport::isolatedHome().getChildFile (".local/share/Trash/files"); }

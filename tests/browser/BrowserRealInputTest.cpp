@@ -3,6 +3,8 @@
 #include "support/ManualClock.h"
 #include "support/XvfbSession.h"
 
+using namespace vorn;
+
 /** The browser driven as a person drives it: a real window on a private X server, real clicks
     on the bank bar and the buttons, real keys typed into the panel. */
 using BrowserRealInput = BrowserTest;

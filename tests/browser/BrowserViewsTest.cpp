@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+using namespace vorn;
+
 using BrowserViews = BrowserTest;
 
 namespace

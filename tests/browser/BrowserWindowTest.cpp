@@ -3,6 +3,8 @@
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 
+using namespace vorn;
+
 using Rect = juce::Rectangle<int>;
 
 namespace

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace vorn;
+
 using ProcessorLoadedPresetTest = StoreTest;
 
 TEST_F (ProcessorLoadedPresetTest, FileTimeAndNameAreReadAtOneMoment)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace vorn;
+
 TEST (StoredValues, LegacyDivisionMapsOntoTheFifteenItemList)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -56,7 +58,7 @@ TEST (StoredValues, MigrationMovesTheOldDivisionOnlyForOlderVersions)
     {
         SCOPED_TRACE (c.code);
         auto values = c.before;
-        vornp::PresetValues view (values);
+        PresetMapValues view (values);
         migrateStoredValues (c.code, view);
         EXPECT_EQ (values, c.after);
     }
@@ -73,7 +75,7 @@ TEST (StoredValues, SessionValuesReadAndWriteParamChildren)
     auto xml = juce::parseXML ("<VORN><param id=\"a\" value=\"2.5\"/><PARAM id=\"b\"/><PARAM id=\"c\" value=\"nan\"/>"
                                "<PARAM id=\"d\" value=\"inf\"/><PARAM id=\"A\" value=\"9\"/><PARAM id=\"a\" value=\"7\"/></VORN>");
     ASSERT_NE (xml, nullptr);
-    vornp::SessionValues values (*xml);
+    SessionValues values (*xml);
 
     EXPECT_TRUE (values.has ("a"));             // the tag ignores case, the first child wins
     EXPECT_EQ (values.get ("a", -1.0), 2.5);
@@ -100,7 +102,7 @@ TEST (StoredValues, SessionValuesReadAndWriteParamChildren)
 TEST (StoredValues, PresetValuesViewTheValueMap)
 {
     ValueMap map { { "a", 0.3f } };
-    vornp::PresetValues values (map);
+    PresetMapValues values (map);
 
     EXPECT_TRUE (values.has ("a"));
     EXPECT_EQ (values.get ("a", 0.0), (double) 0.3f);

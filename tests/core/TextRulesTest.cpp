@@ -6,7 +6,8 @@
 #include <cwctype>
 #include <string>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 namespace
 {

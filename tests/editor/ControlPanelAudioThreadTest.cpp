@@ -13,6 +13,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     using vorn::PluginGUI;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 namespace
 {
     using TestSupport::pumpUntil;

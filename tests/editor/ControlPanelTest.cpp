@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 namespace
 {
     using vorn::PluginEditor;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+using namespace vorn;
+
 namespace
 {
     using vorn::PluginEditor;

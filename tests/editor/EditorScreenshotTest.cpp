@@ -15,6 +15,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     using TestSupport::pumpUntil;

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     // A host may copy the plug-in's state on its own thread at any moment, also while the user

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 namespace
 {
     TEST (HostedEditor, OpensAtItsStoredSizeThroughJucesHosting)

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     std::vector<double> noise (int n, unsigned seed)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 TEST (Decibels, ZeroIsATrueUnityAndMinus100IsSilence)
 {
     const struct { double db, gain; } cases[] = {

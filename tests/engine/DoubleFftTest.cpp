@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double twoPi = 6.283185307179586476925286766559;

@@ -6,6 +6,8 @@
 #include <complex>
 #include <random>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double pi = 3.141592653589793238462643383279502884;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+using namespace vorn;
+
 namespace
 {
     double dbToGain (double db) { return std::pow (10.0, db / 20.0); }

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     using Model = ModelEngine::ModelIndex;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     using List = ModelFilterDesign::List;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double rate48k = 48000.0;

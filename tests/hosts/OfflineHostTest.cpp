@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     /** One parameter setting, as the tool is told it (name and text) and as the test host sets

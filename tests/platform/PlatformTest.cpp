@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace vorn;
+
 namespace
 {
     /** Sets an environment variable for the length of a scope. */

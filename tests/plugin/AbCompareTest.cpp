@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     float raw (PluginProcessor& p, const juce::String& id)

@@ -12,6 +12,8 @@
 #include <limits>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     using Records = std::vector<std::pair<int, int>>;

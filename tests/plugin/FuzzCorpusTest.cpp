@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     const juce::File corpusRoot = juce::File (VORN_SOURCE_DIR).getChildFile ("fuzz/corpus");

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     juce::MemoryBlock wrap (const std::string& text)

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double rate48k = 48000.0;

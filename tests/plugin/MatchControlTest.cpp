@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double rate = 48000.0;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+using namespace vorn;
+
 namespace
 {
     struct Setting

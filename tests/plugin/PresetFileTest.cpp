@@ -17,7 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 namespace
 {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     float raw (PluginProcessor& p, const juce::String& id)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     /** Records what the host learns from the processor. */

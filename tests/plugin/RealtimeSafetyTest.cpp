@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     // Where the test's pointers escape to, so that the compiler cannot leave out the allocations.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
     constexpr double rate = 48000.0;

@@ -9,7 +9,8 @@
 
 #include <cstdlib>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 namespace
 {

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+using namespace vorn;
+
 namespace
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";

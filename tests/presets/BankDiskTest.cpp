@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 using BankDiskPaths = StoreTest;
 using BankDiskFolders = StoreTest;
 

@@ -7,7 +7,8 @@
 
 #include <unistd.h>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 using BankFolders = StoreTest;
 

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 namespace
 {

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 namespace
 {

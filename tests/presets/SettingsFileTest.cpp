@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace PresetStore;
+using namespace vorn;
+using namespace vorn::PresetStore;
 
 using SettingsFile = StoreTest;
 

@@ -39,7 +39,7 @@ protected:
         }
     }
 
-    static juce::File root() { return PresetStore::bankRoot(); }
+    static juce::File root() { return vorn::PresetStore::bankRoot(); }
 
     /** A file or folder below the bank root, by a relative path with "/". */
     static juce::File inBank (const juce::String& relative)

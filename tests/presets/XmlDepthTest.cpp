@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace vorn;
+
 using PresetStore::xmlNestingDepth;
 using PresetStore::unmeasurableXmlDepth;
 

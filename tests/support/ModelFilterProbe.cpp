@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace vorn;
+
 namespace
 {
     std::string sections (const ModelFilterDesign::List& list, int from, int count)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace vorn
+{
 /** Reaches the processor's private bookkeeping in tests: the startup Default with a reader of
     the test's choosing, the pending A/B seeding, the heartbeat and the restore count. */
 struct PluginProcessorTestAccess
@@ -34,8 +36,10 @@ struct PluginProcessorTestAccess
     static juce::CriticalSection& latencyLock (PluginProcessor& p) { return p.latencyLock; }
 
     /** The heartbeat, to place it where a test needs it. */
-    static vorn::BlockHeartbeat& heartbeat (PluginProcessor& p) { return p.heartbeat; }
+    static BlockHeartbeat& heartbeat (PluginProcessor& p) { return p.heartbeat; }
 
     /** Counts one more restore, as a restore does; returns the new count. */
     static int nextStateGeneration (PluginProcessor& p) { return p.session.stateGeneration.fetch_add (1) + 1; }
 };
+
+} // namespace vorn

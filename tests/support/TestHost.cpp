@@ -1,5 +1,7 @@
 #include "support/TestHost.h"
 
+using namespace vorn;
+
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> TestHost::PlayHead::getPosition() const
 {

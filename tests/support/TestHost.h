@@ -31,8 +31,8 @@ public:
     explicit TestHost (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined);
     ~TestHost();
 
-    PluginProcessor& processor() noexcept { return *plugin; }
-    AudioEngine& engine() noexcept { return plugin->getEngine(); }
+    vorn::PluginProcessor& processor() noexcept { return *plugin; }
+    vorn::AudioEngine& engine() noexcept { return plugin->getEngine(); }
     PlayHead& playHead() noexcept { return head; }
 
     /** Sets the bus layout (1 or 2 channels in and out), the rate and block size, and prepares. */
@@ -57,7 +57,7 @@ public:
     int getBlockSize() const noexcept { return block; }
 
 private:
-    std::unique_ptr<PluginProcessor> plugin;
+    std::unique_ptr<vorn::PluginProcessor> plugin;
     PlayHead head;
     juce::MidiBuffer midi;
     double rate = 48000.0;
