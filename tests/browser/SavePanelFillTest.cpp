@@ -205,7 +205,7 @@ TEST_F (SavePanelFill, EachModeOpensWithOneRuleAndOkWritesWhatTheFieldsHold)
         EXPECT_EQ (p.descriptionField.getText(), row.description);
         EXPECT_EQ (p.tagsField.getText(), row.tags);
         EXPECT_EQ (p.descriptionCounter.getText(), juce::String (200 - row.description.length()));
-        EXPECT_EQ (p.tagsCounter.getText(), juce::String (PresetStore::splitTags (row.tags).size()) + " / 12");
+        EXPECT_EQ (p.tagsCounter.getText(), juce::String (vorn::PresetStore::splitTags (row.tags).size()) + " / 12");
         EXPECT_EQ (p.getModeNote(), row.modeNote);
         EXPECT_EQ (b.renameMode, row.mode == Mode::renamePreset);
         EXPECT_EQ (b.metadataMode, row.mode == Mode::metadata);
@@ -223,8 +223,8 @@ TEST_F (SavePanelFill, EachModeOpensWithOneRuleAndOkWritesWhatTheFieldsHold)
 
         if (row.written.isNotEmpty())
         {
-            PresetRecord written;
-            ASSERT_TRUE (PresetStore::readPresetFile (inBank (row.written + ".VORNPreset"), written));
+            vorn::PresetRecord written;
+            ASSERT_TRUE (vorn::PresetStore::readPresetFile (inBank (row.written + ".VORNPreset"), written));
             EXPECT_EQ (written.note, row.writtenNote);
             EXPECT_EQ (written.tags, row.writtenTags);
         }
