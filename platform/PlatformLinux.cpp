@@ -242,6 +242,34 @@ namespace
 
         return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
+
+    // Lists a folder once, leaving out "." and ".."; visit gets the folder's descriptor (for
+    // lookups relative to it) and the entry, and returns false to stop.
+    template <typename Visit>
+    bool forEachDirectoryEntry (const juce::File& folder, Visit&& visit)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty())
+            return false;
+
+        DIR* dir = ::opendir (path.toRawUTF8());
+        if (dir == nullptr)
+            return false;
+
+        const int fd = ::dirfd (dir);
+        while (const auto* entry = ::readdir (dir))
+        {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+
+            if (! visit (fd, *entry))
+                break;
+        }
+
+        ::closedir (dir);
+        return true;
+    }
 }
 
 namespace Platform
@@ -294,71 +322,36 @@ namespace Platform
     bool forEachEntry (const juce::File& folder,
                        const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit)
     {
-        const auto path = folder.getFullPathName();
-        if (path.isEmpty())
-            return false;
-
-        DIR* dir = ::opendir (path.toRawUTF8());
-        if (dir == nullptr)
-            return false;
-
-        const int fd = ::dirfd (dir);
-        while (const auto* entry = ::readdir (dir))
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry)
         {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-
             struct stat st;
-            const bool known = ::fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+            const bool known = ::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
             const auto info = known ? entryInfoOf (st) : EntryInfo();
-
-            if (! visit (fromUtf8 (name), known ? &info : nullptr))
-                break;
-        }
-
-        ::closedir (dir);
-        return true;
+            return visit (fromUtf8 (entry.d_name), known ? &info : nullptr);
+        });
     }
 
     bool forEachEntryKind (const juce::File& folder,
                            const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit)
     {
-        const auto path = folder.getFullPathName();
-        if (path.isEmpty())
-            return false;
-
-        DIR* dir = ::opendir (path.toRawUTF8());
-        if (dir == nullptr)
-            return false;
-
-        const int fd = ::dirfd (dir);
-        while (const auto* entry = ::readdir (dir))
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry)
         {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-
             // Regular files, the bulk of a bank, are known from the listing itself; anything
             // else (folders are few) is looked at, as forEachEntry would.
             auto kind = EntryInfo::Kind::other;
-            if (entry->d_type == DT_REG)
+            if (entry.d_type == DT_REG)
             {
                 kind = EntryInfo::Kind::file;
             }
             else
             {
                 struct stat st;
-                if (::fstatat (fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                if (::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                     kind = entryInfoOf (st).kind;
             }
 
-            if (! visit (fromUtf8 (name), kind))
-                break;
-        }
-
-        ::closedir (dir);
-        return true;
+            return visit (fromUtf8 (entry.d_name), kind);
+        });
     }
 
     bool isSameFile (const juce::File& a, const juce::File& b)
