@@ -199,19 +199,25 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const juce::ScopedLock lock (getCallbackLock());
 
     const int n = buffer.getNumSamples();
-    if (n > 0)
-        heartbeat.noteBlock (n, getSampleRate());
-
-    readPlayHead();
-
-    if (engine.slotsReady())
-        engine.refreshSlots();
+    beginBlock (n);
 
     if (n > 0 && maxChunk > 0)
         convertAndRun (buffer);
 
     if (latencyFollowsTheAudioThread())
         reportLatencyOnTheAudioThread();
+}
+
+// What every block does before its samples, in either precision.
+void PluginProcessor::beginBlock (int numSamples) noexcept
+{
+    if (numSamples > 0)
+        heartbeat.noteBlock (numSamples, getSampleRate());
+
+    readPlayHead();
+
+    if (engine.slotsReady())
+        engine.refreshSlots();
 }
 
 void PluginProcessor::convertAndRun (juce::AudioBuffer<float>& buffer) noexcept
@@ -257,13 +263,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
     const juce::ScopedLock lock (getCallbackLock());
 
     const int n = buffer.getNumSamples();
-    if (n > 0)
-        heartbeat.noteBlock (n, getSampleRate());
-
-    readPlayHead();
-
-    if (engine.slotsReady())
-        engine.refreshSlots();
+    beginBlock (n);
 
     if (n > 0)
         runEngine (buffer, 0);

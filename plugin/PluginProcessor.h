@@ -136,6 +136,7 @@ private:
         the audio thread reports it (the timer does not). */
     void reportLatencyOnTheAudioThread() noexcept;
     bool latencyFollowsTheAudioThread() const noexcept { return wrapperType == wrapperType_LV2; }
+    void beginBlock (int numSamples) noexcept;
     void readPlayHead() noexcept;
     void runEngine (juce::AudioBuffer<double>& b, int startSample) noexcept;
     /** The 32-bit path: each chunk copied into conversionBuffer, run, and copied back. */
