@@ -13,9 +13,9 @@ namespace vorn
 {
     namespace
     {
-        const juce::String presetNameKey { "vorn_presetname" };
-        const juce::String presetNoteKey { "vorn_presetnote" };
-        const juce::String presetTagsKey { "vorn_presettags" };
+        using PresetStore::presetNameKey;
+        using PresetStore::presetNoteKey;
+        using PresetStore::presetTagsKey;
 
         const juce::String starNotSavedRename { " Its star DID NOT FOLLOW: the favorites list could not be saved." };
 

@@ -130,7 +130,7 @@ namespace vorn::PresetStore
         {
             xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
             xml->setAttribute ("fmt", 1);
-            setExtra (*xml, "vorn_presetnote", windowSizeOnlyNote);
+            setExtra (*xml, presetNoteKey, windowSizeOnlyNote);
         }
         else
         {

@@ -14,11 +14,15 @@
 namespace vorn
 {
 
+const juce::String PresetStore::presetNameKey { "vorn_presetname" };
+const juce::String PresetStore::presetNoteKey { "vorn_presetnote" };
+const juce::String PresetStore::presetTagsKey { "vorn_presettags" };
+
 namespace
 {
-    const juce::String presetNameKey { "vorn_presetname" };
-    const juce::String presetNoteKey { "vorn_presetnote" };
-    const juce::String presetTagsKey { "vorn_presettags" };
+    using PresetStore::presetNameKey;
+    using PresetStore::presetNoteKey;
+    using PresetStore::presetTagsKey;
 
 
     const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)

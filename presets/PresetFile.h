@@ -17,6 +17,11 @@ namespace vorn::PresetStore
     /** Files above this size read as unreadable. */
     constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
+    // The keys of a preset's name, description and tags among its EXTRA entries.
+    extern const juce::String presetNameKey;   // "vorn_presetname"
+    extern const juce::String presetNoteKey;   // "vorn_presetnote"
+    extern const juce::String presetTagsKey;   // "vorn_presettags"
+
     /** True when file was read into record; on false, record is unchanged. modifiedMs, when
         given, receives on true the last-write time of the file as it was read (from the same
         open, so a rewrite right after the read is never taken for the version read). */
