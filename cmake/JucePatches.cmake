@@ -1,0 +1,90 @@
+# Faults that lie in JUCE 7.0.5's own source files, which are compiled into the plug-in, are mended
+# by patches carried in cmake/juce-patches/. The installed JUCE is never edited: at configure time
+# the module that holds a patched file is copied into the build folder, every patch for it is
+# applied to the copy, and the module's sources (and the plug-in wrappers' sources, for
+# juce_audio_plugin_client) are pointed at the copy. Headers are still read from the installed
+# JUCE, so a patch may change only files that are compiled, not headers other units include.
+#
+# A patch is a unified diff taken from the module's own folder (`patch -p1` inside it), named
+# <module>--<what it mends>.patch; cmake/juce-patches/README.md says why each one exists and which
+# test fails without it. A patch that no longer applies stops the configure step.
+#
+# Include after find_package(JUCE) and before the modules' sources are read (cmake/VornJuce.cmake).
+
+find_program(VORN_PATCH_PROGRAM patch REQUIRED)
+
+function(_vorn_point_sources_at target from to)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    if(sources)
+        list(TRANSFORM sources REPLACE "^${from}/" "${to}/")
+        set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
+    endif()
+endfunction()
+
+function(vorn_apply_juce_patches)
+    file(GLOB patches "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
+    set(modules "")
+    foreach(patch IN LISTS patches)
+        get_filename_component(name "${patch}" NAME)
+        string(REGEX REPLACE "--.*$" "" module "${name}")
+        list(APPEND modules ${module})
+        list(APPEND patches_of_${module} "${patch}")
+    endforeach()
+    list(REMOVE_DUPLICATES modules)
+
+    set(copy_root "${CMAKE_BINARY_DIR}/juce-patched")
+    foreach(module IN LISTS modules)
+        if(NOT TARGET ${module})
+            message(FATAL_ERROR "JUCE patch for unknown module ${module}")
+        endif()
+        get_target_property(installed_root ${module} INTERFACE_JUCE_MODULE_PATH)
+
+        # Copy and patch again only when a patch changed, so a configure run does not make every
+        # unit of the module compile anew.
+        set(stamp_text "")
+        foreach(patch IN LISTS patches_of_${module})
+            file(SHA256 "${patch}" hash)
+            string(APPEND stamp_text "${patch} ${hash}\n")
+        endforeach()
+        set(stamp "${copy_root}/${module}.stamp")
+        set(old_stamp "")
+        if(EXISTS "${stamp}")
+            file(READ "${stamp}" old_stamp)
+        endif()
+        if(NOT old_stamp STREQUAL stamp_text OR NOT EXISTS "${copy_root}/${module}")
+            file(REMOVE_RECURSE "${copy_root}/${module}")
+            file(COPY "${installed_root}/${module}" DESTINATION "${copy_root}")
+            foreach(patch IN LISTS patches_of_${module})
+                execute_process(
+                    COMMAND "${VORN_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
+                            -i "${patch}"
+                    WORKING_DIRECTORY "${copy_root}/${module}"
+                    RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output
+                    ERROR_VARIABLE output)
+                if(NOT result EQUAL 0)
+                    file(REMOVE_RECURSE "${copy_root}/${module}")
+                    message(FATAL_ERROR "JUCE patch ${patch} does not apply:\n${output}")
+                endif()
+            endforeach()
+            file(WRITE "${stamp}" "${stamp_text}")
+        endif()
+
+        set(targets ${module})
+        if(module STREQUAL "juce_audio_plugin_client")
+            list(APPEND targets juce_audio_plugin_client_utils juce_audio_plugin_client_VST3
+                juce_audio_plugin_client_LV2 juce_audio_plugin_client_Standalone
+                juce_audio_plugin_client_Unity juce_audio_plugin_client_VST)
+        endif()
+        foreach(target IN LISTS targets)
+            _vorn_point_sources_at(${target} "${installed_root}/${module}"
+                "${copy_root}/${module}")
+        endforeach()
+        message(STATUS "JUCE ${module}: patched copy in ${copy_root}/${module}")
+    endforeach()
+endfunction()
+
+vorn_apply_juce_patches()
