@@ -69,7 +69,17 @@ namespace vorn
 
         setResizable (true, true);
         processor.setPanelDesignHeight (500);
-        getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+        // The corner keeps the ratio; a host's window of another shape is taken whole and the
+        // editor draws at the ratio inside it.
+        hostFitConstrainer.isUserResizing = [this]
+        {
+            for (auto* child : getChildren())
+                if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr && child->isMouseButtonDown())
+                    return true;
+            return false;
+        };
+        setConstrainer (&hostFitConstrainer);
+        hostFitConstrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
         {
             const int w = initialWidth();
@@ -204,41 +214,58 @@ namespace vorn
     }
 
     //==============================================================================
+    juce::Rectangle<int> PluginEditor::frameArea() const
+    {
+        return HostFitConstrainer::fitInside (getWidth(), getHeight(), (double) designWidth / (double) designHeight);
+    }
+
     int PluginEditor::stripHeight() const
     {
-        return rnd (40.0 * getHeight() / designHeight);
+        return rnd (40.0 * frameArea().getHeight() / designHeight);
     }
 
     juce::Rectangle<int> PluginEditor::stripArea() const
     {
-        return { 0, 0, getWidth(), stripHeight() };
+        const auto f = frameArea();
+        return { f.getX(), f.getY(), f.getWidth(), stripHeight() };
     }
 
     juce::Rectangle<int> PluginEditor::helpBarArea() const
     {
-        const int y = rnd (500.0 * getHeight() / designHeight);
-        return { 0, y, getWidth(), getHeight() - y };
+        const auto f = frameArea();
+        const int y = rnd (500.0 * f.getHeight() / designHeight);
+        return { f.getX(), f.getY() + y, f.getWidth(), f.getHeight() - y };
     }
 
     void PluginEditor::setDesignBounds (juce::Component& child, int x, int y, int w, int h)
     {
-        const double W = getWidth(), H = getHeight();
-        child.setBounds ((int) (x * W / 2000.0), (int) (y * H / 1080.0), (int) (w * W / 2000.0), (int) (h * H / 1080.0));
+        const auto f = frameArea();
+        const double W = f.getWidth(), H = f.getHeight();
+        child.setBounds (f.getX() + (int) (x * W / 2000.0), f.getY() + (int) (y * H / 1080.0),
+                         (int) (w * W / 2000.0), (int) (h * H / 1080.0));
+    }
+
+    juce::AffineTransform PluginEditor::inlineMenuTransform() const
+    {
+        const auto f = frameArea();
+        const float s = scale > 0.0f ? scale : 1.0f;
+        return juce::AffineTransform::scale (s).translated ((float) f.getX(), (float) f.getY());
     }
 
     void PluginEditor::resized()
     {
-        scale = (float) getWidth() / (float) designWidth;
+        const auto f = frameArea();
+        scale = (float) f.getWidth() / (float) designWidth;
         storeWindowWidth();
 
         if (inlineMenu.isVisible())
         {
-            inlineMenu.setTransform (juce::AffineTransform::scale (scale));
-            inlineMenu.getBackdrop().setTransform (juce::AffineTransform::scale (scale));
+            inlineMenu.setTransform (inlineMenuTransform());
+            inlineMenu.getBackdrop().setTransform (inlineMenuTransform());
         }
 
-        const int W = getWidth(), H = getHeight(), S = stripHeight();
-        gui.setBounds (0, S, W, juce::jmax (H - S, 0));
+        const int W = f.getWidth(), H = f.getHeight(), S = stripHeight();
+        gui.setBounds (f.getX(), f.getY() + S, W, juce::jmax (H - S, 0));
 
         // resized() first runs inside setSize during construction, before the bank bar and the
         // browser exist, and they may not exist at all.
@@ -250,13 +277,13 @@ namespace vorn
         setDesignBounds (menuButton, 1926, 14, 60, 52);
         setDesignBounds (abButton, 1678, 14, 128, 52);
         setDesignBounds (copyButton, 1818, 14, 96, 52);
-        aboutBox.setBounds (W / 4, H / 4, W / 2, H / 2);
+        aboutBox.setBounds (f.getX() + W / 4, f.getY() + H / 4, W / 2, H / 2);
     }
 
     void PluginEditor::storeWindowWidth()
     {
         const juce::ScopedLock lock (processor.stateLock());
-        processor.getValueTreeState().state.setProperty (ParamIDs::windowWidth, (double) getWidth(), nullptr);
+        processor.getValueTreeState().state.setProperty (ParamIDs::windowWidth, (double) frameArea().getWidth(), nullptr);
     }
 
     int PluginEditor::initialWidth()
@@ -309,7 +336,8 @@ namespace vorn
 
         const int maxW = maxWidthForDisplay (display);
         const int maxH = rnd (designHeight * (double) maxW / designWidth);
-        setResizeLimits (juce::jmin (maxW, 500), juce::jmin (maxH, 270), maxW, maxH);
+        hostFitConstrainer.setSizeLimits (juce::jmin (maxW, 500), juce::jmin (maxH, 270), maxW, maxH);
+        setBoundsConstrained (getBounds());
     }
 
     void PluginEditor::moved()
@@ -337,13 +365,24 @@ namespace vorn
     //==============================================================================
     void PluginEditor::paint (juce::Graphics& g)
     {
-        const int W = getWidth(), H = getHeight(), S = stripHeight();
+        const auto f = frameArea();
+        const int W = f.getWidth(), H = f.getHeight(), S = stripHeight();
+
+        // Around the frame, when the host's window has another shape: the panel's own fill.
+        if (f != getLocalBounds())
+        {
+            juce::RectangleList<int> rest (getLocalBounds());
+            rest.subtract (f);
+            g.setColour (stripFill);
+            g.fillRectList (rest);
+        }
+
         g.setColour (stripFill);
         g.fillRect (stripArea());
 
         const float t = juce::jmax ((float) H / designHeight, 1.0f);
         g.setColour (stripLine);
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) S - t, (float) W, t));
+        g.fillRect (juce::Rectangle<float> ((float) f.getX(), (float) (f.getY() + S) - t, (float) W, t));
 
         if (aboutBox.open != 0)
         {
@@ -361,11 +400,14 @@ namespace vorn
         if (text.isEmpty())
             return;
 
-        const int W = getWidth(), H = getHeight();
+        const auto f = frameArea();
+        const int W = f.getWidth(), H = f.getHeight();
         const int Y = rnd (500.0 * H / designHeight);
         const float B = (float) (H - Y);
         const float k = (float) H / designHeight;
 
+        // Drawn in the frame's coordinates.
+        g.setOrigin (f.getPosition());
         g.setColour (toastBarFill);
         g.fillRect (0, Y, W, H - Y);
         g.setColour (stripLine);
@@ -379,11 +421,12 @@ namespace vorn
 
     bool PluginEditor::fitsHelpBar (const juce::String& text) const
     {
-        const int H = getHeight();
+        const auto f = frameArea();
+        const int H = f.getHeight();
         const int Y = rnd (500.0 * H / designHeight);
         const float B = (float) (H - Y);
         const float k = (float) H / designHeight;
-        const float width = (float) getWidth() - 60.0f * k;
+        const float width = (float) f.getWidth() - 60.0f * k;
 
         const auto layout = layoutTextInBox (text, uiFont (k * gui.helpFontHeight, true), width,
                                              juce::Colours::white, juce::Justification::topLeft);
@@ -678,14 +721,15 @@ namespace vorn
     void PluginEditor::showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
                                        std::function<void (int)> callback)
     {
-        const auto inEditor = getLocalPoint (&anchor, point).toFloat();
+        const auto f = frameArea();
+        const auto inFrame = (getLocalPoint (&anchor, point) - f.getPosition()).toFloat();
         const float s = scale > 0.0f ? scale : 1.0f;
-        juce::Point<int> p (rnd (inEditor.x / s), rnd (inEditor.y / s));
+        juce::Point<int> p (rnd (inFrame.x / s), rnd (inFrame.y / s));
 
-        inlineMenu.setTransform (juce::AffineTransform::scale (s));
-        inlineMenu.getBackdrop().setTransform (juce::AffineTransform::scale (s));
+        inlineMenu.setTransform (inlineMenuTransform());
+        inlineMenu.getBackdrop().setTransform (inlineMenuTransform());
 
-        const int a = (int) std::floor (rnd (500.0 * getHeight() / designHeight) / s);
+        const int a = (int) std::floor (rnd (500.0 * f.getHeight() / designHeight) / s);
         const int height = a > 0 ? juce::jmin (a, designHeight) : 1;
         p.y = juce::jmin (p.y, height);
 
@@ -695,7 +739,8 @@ namespace vorn
     std::optional<juce::Point<int>> PluginEditor::lastInlineMenuAnchorIn (juce::Component& component)
     {
         const float s = scale > 0.0f ? scale : 1.0f;
-        return component.getLocalPoint (this, inlineMenu.getAnchor().toFloat() * s).roundToInt();
+        return component.getLocalPoint (this, inlineMenu.getAnchor().toFloat() * s + frameArea().getPosition().toFloat())
+            .roundToInt();
     }
 
     //==============================================================================
@@ -803,7 +848,7 @@ namespace vorn
 
     void PluginEditor::setDefaultSize()
     {
-        const int width = getWidth();
+        const int width = frameArea().getWidth();
 
         // Whether another program changed the loaded Default is asked before our own write: after
         // it the file's time is ours, and that change would be hidden from the next SAVE.

@@ -4,6 +4,7 @@
 #include "browser/OVBankBar.h"
 #include "browser/OVBankBrowser.h"
 #include "plugin/PluginProcessor.h"
+#include "editor/HostFitConstrainer.h"
 #include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
 #include "ui/InlineMenu.h"
@@ -134,6 +135,11 @@ namespace vorn
         juce::Rectangle<int> helpBarArea() const;
         juce::Rectangle<int> stripArea() const;
         int stripHeight() const;
+        /** Where the editor draws: the whole editor at the fixed ratio, or the largest area at the
+            ratio, centred, when the host gave the window another shape. */
+        juce::Rectangle<int> frameArea() const;
+        /** The inline menu's and its backdrop's: from its 1000-wide space onto the frame. */
+        juce::AffineTransform inlineMenuTransform() const;
 
         enum TimerIds { mainTimer = 0, displayTimer = 4 };
 
@@ -162,6 +168,8 @@ namespace vorn
         juce::Array<juce::Component*> hiddenChildren;
 
     private:
+        HostFitConstrainer hostFitConstrainer;
+
         void clearButtonFocus (juce::Component& c);
         void openPresetFolder();
         /** The live A/B slot's index, 0 or 1. */
