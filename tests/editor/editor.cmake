@@ -4,6 +4,14 @@ add_test(NAME Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES TIMEOUT 120)
 
+# The same host with a window manager: real clicks at the drawn places of MATCH, BYPASS and a
+# selector's menu row reach the plug-in, and a host resize to another shape keeps the editor
+# inside the window at its ratio.
+add_test(NAME Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResize
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_clicks_and_resize.sh
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set_tests_properties(Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResize PROPERTIES TIMEOUT 180)
+
 # The CPU of the Standalone app with its editor open and idle over 30 s, reported against the
 # 2 % target. It fails only at 5 %: CPU time grows on a machine loaded by other work (2.0 % was
 # seen at a load of 30 on 8 cores where a quiet machine shows about 1 %), and the check is there
