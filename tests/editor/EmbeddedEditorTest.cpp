@@ -101,10 +101,13 @@ namespace
             XSync (display, False);
         }
 
+        /** A click as a hand makes it: the pointer moves a pixel while the button is down (JUCE
+            then asks whether the pointer is still over what was pressed). */
         void click (juce::Point<int> p)
         {
             movePointer (p);
             XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeMotionEvent (display, -1, p.x + 1, p.y, CurrentTime);
             XTestFakeButtonEvent (display, 1, False, CurrentTime);
             XSync (display, False);
         }
