@@ -12,44 +12,12 @@ set -uo pipefail
 bundle="${1:?usage: $0 BUILT_LV2_BUNDLE}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${VORN_UNDER_XVFB:-}" ]; then
-    export VORN_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
-fi
-
 uri="urn:orvane:vorn"
-work="$(mktemp -d)"
-server="vorn_jalvclick_$$_${RANDOM}"
-pids=()
-
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in jackd.log openbox.log jalv.err; do
-        [ -s "$work/$log" ] && { echo "--- $log"; tail -n 20 "$work/$log"; } >&2
-    done
-    [ -s "$work/tree.txt" ] && { echo "--- windows"; grep -v '^ *$' "$work/tree.txt" | head -n 40; } >&2
-    exit 1
-}
-
-for program in jackd jack_wait jalv jalv.gtk3 openbox xdotool xprop xwininfo python3; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
-[ -f "$bundle/manifest.ttl" ] || fail "$bundle is not a built LV2 bundle"
-
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME/.lv2"
-cp -r "$bundle" "$HOME/.lv2/"
+fail_logs="jackd.log openbox.log jalv.err"
+# shellcheck source=tests/editor/jalv_gtk_session.sh
+source "$here/jalv_gtk_session.sh"
+jalv_session_under_xvfb "$0" "$@"
+jalv_session_begin vorn_jalvclick openbox xdotool xprop
 
 # Bounded polling of an outside program's state (a host in another process): no fixed sleeps.
 wait_for() {   # tries, then a command that succeeds when the state is there
@@ -67,30 +35,7 @@ pids+=($!)
 wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
     || fail "openbox did not start"
 
-export JACK_DEFAULT_SERVER="$server"
-jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 > /dev/null 2>&1 || fail "the dummy JACK server did not start"
-
-# A first instance writes the startup Default (its window width sets the editor's size).
-timeout 60 jalv -n "vorn_seed_$$" "$uri" < /dev/null > "$work/seed.log" 2>&1
-default="$HOME/Documents/Orvane/Vorn/Presets/Default.VORNPreset"
-[ -f "$default" ] || fail "the plug-in wrote no Default preset at $default"
-python3 - "$default" <<'PY' || fail "cannot set the Default's window width"
-import struct
-import sys
-import xml.etree.ElementTree as ET
-path = sys.argv[1]
-data = open(path, "rb").read()
-magic, size = struct.unpack("<II", data[:8])
-assert magic == 0x21324356, "not a JUCE binary XML file"
-root = ET.fromstring(data[8:8 + size].rstrip(b"\0").decode("utf-8"))
-for old in [e for e in root if e.tag.upper() == "EXTRA" and e.get("id") == "ov_vorn_wwidth"]:
-    root.remove(old)
-ET.SubElement(root, "EXTRA", {"id": "ov_vorn_wwidth", "value": "1000"})
-text = ET.tostring(root, encoding="utf-8") + b"\0"
-open(path, "wb").write(struct.pack("<II", magic, len(text)) + text)
-PY
+jalv_session_seed_default 1000
 
 # --dump prints every message from the plug-in to its UI, among them each parameter it sends.
 jalv.gtk3 --dump --jack-name "vorn_click_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
@@ -159,7 +104,12 @@ check "BYPASS shows its outline" 10 more_than $((bypass_before + 100)) count_col
 read -r hx hy < <(panel $((127 + 125)) $((351 + 30)))
 read -r _ hbottom < <(panel 0 $((351 + 60)))
 hold_sent="$(sent ov_vorn_hold_s 1.0)"
+row_area=("$((hx - 60))" "$hbottom" 120 60)
+row_before="$(python3 "$here/xscreen.py" hash "${row_area[@]}")"
 click_at "$hx" "$hy"
+# The menu opens asynchronously: the row is clicked once it shows.
+menu_shown() { [ "$(python3 "$here/xscreen.py" hash "${row_area[@]}")" != "$row_before" ]; }
+check "the HOLD menu opens below its box" 30 menu_shown
 click_at "$hx" $((hbottom + 4 + 22 + 11))
 check "the HOLD menu's second row, clicked where it is drawn, sends Free" 30 more_than "$hold_sent" sent ov_vorn_hold_s 1.0
 

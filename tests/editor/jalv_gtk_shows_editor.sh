@@ -9,72 +9,13 @@ set -uo pipefail
 
 bundle="${1:?usage: $0 BUILT_LV2_BUNDLE}"
 
-# A server of our own: xvfb-run -a picks a free display number (never a fixed one).
-if [ -z "${VORN_UNDER_XVFB:-}" ]; then
-    export VORN_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
-fi
-
 uri="urn:orvane:vorn"
-work="$(mktemp -d)"
-server="vorn_jalvgtk_$$_${RANDOM}"
-pids=()
-
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in jackd.log jalv.out jalv.err; do
-        [ -s "$work/$log" ] && { echo "--- $log"; tail -n 40 "$work/$log"; } >&2
-    done
-    [ -s "$work/tree.txt" ] && { echo "--- windows"; grep -v '^ *$' "$work/tree.txt" | head -n 40; } >&2
-    exit 1
-}
-
-for program in jackd jack_wait jalv jalv.gtk3 xwininfo python3; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
-[ -f "$bundle/manifest.ttl" ] || fail "$bundle is not a built LV2 bundle"
-
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME/.lv2"
-cp -r "$bundle" "$HOME/.lv2/"
-
-export JACK_DEFAULT_SERVER="$server"
-jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 > /dev/null 2>&1 || fail "the dummy JACK server did not start"
-
-# A first instance writes the startup Default into the bank (console jalv quits at the end of
-# its input); the Default's window width is then set to what every fresh instance opens at.
-timeout 60 jalv -n "vorn_seed_$$" "$uri" < /dev/null > "$work/seed.log" 2>&1
-default="$HOME/Documents/Orvane/Vorn/Presets/Default.VORNPreset"
-[ -f "$default" ] || fail "the plug-in wrote no Default preset at $default"
-python3 - "$default" <<'PY' || fail "cannot set the Default's window width"
-import struct
-import sys
-import xml.etree.ElementTree as ET
-# JUCE's binary-wrapped XML: "VC2!", the text's length (little-endian, NUL included), the text.
-path = sys.argv[1]
-data = open(path, "rb").read()
-magic, size = struct.unpack("<II", data[:8])
-assert magic == 0x21324356, "not a JUCE binary XML file"
-root = ET.fromstring(data[8:8 + size].rstrip(b"\0").decode("utf-8"))
-for old in [e for e in root if e.tag.upper() == "EXTRA" and e.get("id") == "ov_vorn_wwidth"]:
-    root.remove(old)
-ET.SubElement(root, "EXTRA", {"id": "ov_vorn_wwidth", "value": "1234"})
-text = ET.tostring(root, encoding="utf-8") + b"\0"
-open(path, "wb").write(struct.pack("<II", magic, len(text)) + text)
-PY
+fail_logs="jackd.log jalv.out jalv.err"
+# shellcheck source=tests/editor/jalv_gtk_session.sh
+source "$(dirname "$0")/jalv_gtk_session.sh"
+jalv_session_under_xvfb "$0" "$@"
+jalv_session_begin vorn_jalvgtk
+jalv_session_seed_default 1234
 
 jalv.gtk3 --jack-name "vorn_gtk_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
 jalv_pid=$!

@@ -7,10 +7,13 @@
         how many pixels of the rectangle lie farther than that from COLOUR
     xscreen.py saturated X Y W H
         how many pixels of the rectangle are strongly coloured (max - min channel above 100)
+    xscreen.py hash X Y W H
+        a digest of the rectangle's pixels, to tell when what it shows has changed
 
 Only libX11 through ctypes: no image tools needed.
 """
 import ctypes
+import hashlib
 import ctypes.util
 import os
 import sys
@@ -63,6 +66,8 @@ def main(argv):
         want = ((target >> 16) & 255, (target >> 8) & 255, target & 255)
         near = sum(1 for p in pixels if all(abs(a - b) <= tolerance for a, b in zip(p, want)))
         print(near if command == "count" else len(pixels) - near)
+    elif command == "hash":
+        print(hashlib.sha1(bytes(c for p in pixels for c in p)).hexdigest())
     elif command == "saturated":
         print(sum(1 for p in pixels if max(p) - min(p) > 100))
     else:
