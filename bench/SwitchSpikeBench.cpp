@@ -107,8 +107,11 @@ namespace
 
         const double worst = *std::max_element (perCallback.begin(), perCallback.end());
         const double period = block / rate;
+        const double typical = median (perCallback);
         state.counters["worst_us"] = worst * 1e6;
-        state.counters["median_us"] = median (perCallback) * 1e6;
+        state.counters["median_us"] = typical * 1e6;
+        state.counters["over_twice_median"] = (double) std::count_if (perCallback.begin(), perCallback.end(),
+                                                                      [typical] (double c) { return c > 2.0 * typical; });
         state.counters["worst_share"] = worst / period;
     }
 }
