@@ -14,6 +14,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace vorn
@@ -166,10 +167,12 @@ namespace vorn
         startTimer (helpAndScopeTimer, 33);
         timerCallback (controlStateTimer);
         timerCallback (helpAndScopeTimer);
+        juce::Desktop::getInstance().addGlobalMouseListener (&pointerWaker);
     }
 
     PluginGUI::~PluginGUI()
     {
+        juce::Desktop::getInstance().removeGlobalMouseListener (&pointerWaker);
         stopTimer (controlStateTimer);
         stopTimer (helpAndScopeTimer);
         stopTimer (helpSlideTimer);
@@ -479,11 +482,20 @@ namespace vorn
         {
             case controlStateTimer:
                 updateControlStates();
+                if (resting && updateHelpScopeAndLevels())
+                    wake();
                 break;
 
             case helpAndScopeTimer:
-                updateHelpBar();
-                updateScopeAndLevels();
+                if (updateHelpScopeAndLevels())
+                {
+                    quietTicks = 0;
+                }
+                else if (++quietTicks >= restAfterQuietTicks)
+                {
+                    stopTimer (helpAndScopeTimer);
+                    resting = true;
+                }
                 break;
 
             case helpSlideTimer:
@@ -493,6 +505,30 @@ namespace vorn
             default:
                 break;
         }
+    }
+
+    void PluginGUI::wake()
+    {
+        quietTicks = 0;
+
+        if (! resting)
+            return;
+
+        resting = false;
+        startTimer (helpAndScopeTimer, 33);
+    }
+
+    bool PluginGUI::updateHelpScopeAndLevels()
+    {
+        const auto before = std::make_tuple (computedHelpText, targetHelpText, displayedHelpText,
+                                             displayedIsToast, targetIsToast, helpSlide);
+        updateHelpBar();
+        const bool helpMoved = before != std::make_tuple (computedHelpText, targetHelpText, displayedHelpText,
+                                                          displayedIsToast, targetIsToast, helpSlide)
+                            || displayedIsToast || isTimerRunning (helpSlideTimer);
+
+        const bool scopeMoved = updateScopeAndLevels();
+        return helpMoved || scopeMoved;
     }
 
     void PluginGUI::updateControlStates()
@@ -607,7 +643,7 @@ namespace vorn
         return now - lastBlock >= window;
     }
 
-    void PluginGUI::updateScopeAndLevels()
+    bool PluginGUI::updateScopeAndLevels()
     {
         const bool idle = isAudioIdle();
         matchLAF.idle = idle;
@@ -659,6 +695,9 @@ namespace vorn
 
         if (! unchanged)
             scope.repaint();
+
+        // Levels that still show a peak (held, then falling) are not at rest.
+        return ! unchanged || newInDb > -120.0f || newOutDb > -120.0f;
     }
 
     //==============================================================================

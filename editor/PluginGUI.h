@@ -150,6 +150,16 @@ namespace vorn
 
         enum TimerIds { controlStateTimer = 0, helpAndScopeTimer = 2, helpSlideTimer = 5 };
 
+        /** Resting: after restAfterQuietTicks ticks of the 33 ms timer in a row in which nothing
+            on the panel moved (no audio, the help bar settled, the levels at rest), that timer
+            stops and the 100 ms timer does its work instead, until something moves again or
+            the pointer moves: then the 33 ms timer runs again. An idle editor thus wakes its
+            process ten times a second less often per timer it lets sleep. */
+        static constexpr int restAfterQuietTicks = 15;
+        bool isResting() const noexcept { return resting; }
+        /** Back to the 33 ms timer (when resting). */
+        void wake();
+
         /** The parameter IDs of the panel's controls, in hover-test order. */
         static juce::StringArray controlNames();
 
@@ -233,7 +243,25 @@ namespace vorn
 
         void updateControlStates();
         void updateSegmentArc (int holdMode);
-        void updateScopeAndLevels();
+        /** True when anything on the scope or the levels moved. */
+        bool updateScopeAndLevels();
+        /** The 33 ms timer's work; true when anything moved. */
+        bool updateHelpScopeAndLevels();
+
+        bool resting = false;
+        int quietTicks = 0;
+
+        /** Wakes the panel on any pointer movement or click in the process's windows. */
+        struct PointerWaker : juce::MouseListener
+        {
+            explicit PointerWaker (PluginGUI& g) : gui (g) {}
+            void mouseMove (const juce::MouseEvent&) override { gui.wake(); }
+            void mouseDrag (const juce::MouseEvent&) override { gui.wake(); }
+            void mouseDown (const juce::MouseEvent&) override { gui.wake(); }
+            void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { gui.wake(); }
+            PluginGUI& gui;
+        };
+        PointerWaker pointerWaker { *this };
         void slideHelpBar();
 
         void drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const;

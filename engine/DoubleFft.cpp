@@ -18,14 +18,24 @@ void DoubleFft::prepare (int newSize)
         ++bits;
 
     size = 1 << bits;
+    stages = bits;
 
-    cosTable.resize ((size_t) size / 2);
-    sinTable.resize ((size_t) size / 2);
-    for (int i = 0; i < size / 2; ++i)
+    // The angle of twiddle k in a stage of span S is 2 pi (k N/S) / N, computed as that
+    // expression so that every stage sees the values of one table of cos and sin of 2 pi i / N.
+    stageCos.assign ((size_t) size > 1 ? size - 1 : 1, 0.0);
+    stageSin.assign (stageCos.size(), 0.0);
+    stageNegSin.assign (stageCos.size(), 0.0);
+    for (int half = 1; half < size; half <<= 1)
     {
-        const double phase = twoPi * (double) i / (double) size;
-        cosTable[(size_t) i] = std::cos (phase);
-        sinTable[(size_t) i] = std::sin (phase);
+        const int step = size / (2 * half);
+        for (int k = 0; k < half; ++k)
+        {
+            const double phase = twoPi * (double) (k * step) / (double) size;
+            const auto at = (size_t) (half - 1 + k);
+            stageCos[at] = std::cos (phase);
+            stageSin[at] = std::sin (phase);
+            stageNegSin[at] = -1.0 * stageSin[at];
+        }
     }
 
     bitReverse.resize ((size_t) size);
@@ -43,11 +53,9 @@ void DoubleFft::prepare (int newSize)
     workIm.assign ((size_t) size, 0.0);
 }
 
-void DoubleFft::perform (double* re, double* im, bool inverse) const noexcept
+void DoubleFft::reorder (double* re, double* im) const noexcept
 {
-    const int n = size;
-
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < size; ++i)
     {
         const int j = bitReverse[(size_t) i];
         if (i < j)
@@ -56,43 +64,57 @@ void DoubleFft::perform (double* re, double* im, bool inverse) const noexcept
             std::swap (im[i], im[j]);
         }
     }
+}
 
-    const double sign = inverse ? 1.0 : -1.0;
-    const double* cosines = cosTable.data();
-    const double* sines = sinTable.data();
+void DoubleFft::butterflyStage (double* re, double* im, int stage, bool inverse) const noexcept
+{
+    // The butterflies of a stage are independent; running them group by group reads the twiddles
+    // in order and lets the compiler vectorise the inner loop.
+    const int half = 1 << stage;
+    const int span = half << 1;
+    const double* cosines = stageCos.data() + (half - 1);
+    const double* sines = (inverse ? stageSin.data() : stageNegSin.data()) + (half - 1);
 
-    for (int span = 2; span <= n; span <<= 1)
+    for (int start = 0; start < size; start += span)
     {
-        const int half = span >> 1;
-        const int step = n / span;
+        double* const ar = re + start;
+        double* const ai = im + start;
+        double* const br = ar + half;
+        double* const bi = ai + half;
 
         for (int k = 0; k < half; ++k)
         {
-            const double wr = cosines[k * step];
-            const double wi = sign * sines[k * step];
-
-            for (int start = k; start < n; start += span)
-            {
-                const int b = start + half;
-                const double tr = wr * re[b] - wi * im[b];
-                const double ti = wr * im[b] + wi * re[b];
-                re[b] = re[start] - tr;
-                im[b] = im[start] - ti;
-                re[start] += tr;
-                im[start] += ti;
-            }
+            const double wr = cosines[k];
+            const double wi = sines[k];
+            const double tr = wr * br[k] - wi * bi[k];
+            const double ti = wr * bi[k] + wi * br[k];
+            br[k] = ar[k] - tr;
+            bi[k] = ai[k] - ti;
+            ar[k] += tr;
+            ai[k] += ti;
         }
     }
+}
+
+void DoubleFft::scale (double* re, double* im) const noexcept
+{
+    const double factor = 1.0 / (double) size;
+    for (int i = 0; i < size; ++i)
+    {
+        re[i] *= factor;
+        im[i] *= factor;
+    }
+}
+
+void DoubleFft::perform (double* re, double* im, bool inverse) const noexcept
+{
+    reorder (re, im);
+
+    for (int s = 0; s < stages; ++s)
+        butterflyStage (re, im, s, inverse);
 
     if (inverse)
-    {
-        const double scale = 1.0 / (double) n;
-        for (int i = 0; i < n; ++i)
-        {
-            re[i] *= scale;
-            im[i] *= scale;
-        }
-    }
+        scale (re, im);
 }
 
 void DoubleFft::forwardTwoReal (const double* a, const double* b,
@@ -121,13 +143,11 @@ void DoubleFft::forwardTwoReal (const double* a, const double* b,
     }
 }
 
-void DoubleFft::inverseTwoReal (const double* aRe, const double* aIm, const double* bRe, const double* bIm,
-                                double* outA, double* outB) noexcept
+void DoubleFft::packTwoHermitian (const double* aRe, const double* aIm, const double* bRe, const double* bIm,
+                                  double* re, double* im) const noexcept
 {
     const int n = size;
     const int half = n / 2;
-    double* re = workRe.data();
-    double* im = workIm.data();
 
     auto imagA = [&] (int k) { return k == 0 || k == half ? 0.0 : aIm[k]; };
     auto imagB = [&] (int k) { return bIm == nullptr || k == 0 || k == half ? 0.0 : bIm[k]; };
@@ -146,7 +166,16 @@ void DoubleFft::inverseTwoReal (const double* aRe, const double* aIm, const doub
         re[k] = aRe[m] + imagB (m);
         im[k] = -imagA (m) + realB (m);
     }
+}
 
+void DoubleFft::inverseTwoReal (const double* aRe, const double* aIm, const double* bRe, const double* bIm,
+                                double* outA, double* outB) noexcept
+{
+    const int n = size;
+    double* re = workRe.data();
+    double* im = workIm.data();
+
+    packTwoHermitian (aRe, aIm, bRe, bIm, re, im);
     perform (re, im, true);
 
     for (int i = 0; i < n; ++i)

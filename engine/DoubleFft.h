@@ -27,6 +27,19 @@ public:
     /** In-place complex transform of getSize() points held as separate real and imaginary parts. */
     void perform (double* re, double* im, bool inverse) const noexcept;
 
+    // The steps of perform(), for a caller that spreads one transform over several calls: reorder,
+    // then every butterfly stage in turn, then (inverse only) scale. Run in that order they give
+    // exactly what perform() gives.
+    int getNumStages() const noexcept { return stages; }
+    void reorder (double* re, double* im) const noexcept;
+    void butterflyStage (double* re, double* im, int stage, bool inverse) const noexcept;
+    void scale (double* re, double* im) const noexcept;
+
+    /** The complex input of inverseTwoReal's transform (N points in re and im), built from the
+        two spectra as inverseTwoReal describes. */
+    void packTwoHermitian (const double* aRe, const double* aIm, const double* bRe, const double* bIm,
+                           double* re, double* im) const noexcept;
+
     /** Forward transforms of two real frames at once; writes bins 0..N/2 of each spectrum. */
     void forwardTwoReal (const double* a, const double* b,
                          double* aRe, double* aIm, double* bRe, double* bIm) noexcept;
@@ -39,7 +52,10 @@ public:
 
 private:
     int size = 0;
-    std::vector<double> cosTable, sinTable;   // cos and sin of 2 pi i / N, i < N/2
+    int stages = 0;
+    // Twiddles of every stage, stage s (half span h = 2^s) at [h - 1, 2h - 1): cos, sin and -sin
+    // of 2 pi k / 2h, so that each stage reads them in order.
+    std::vector<double> stageCos, stageSin, stageNegSin;
     std::vector<int> bitReverse;
     std::vector<double> workRe, workIm;
 };

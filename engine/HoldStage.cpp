@@ -73,8 +73,10 @@ void HoldStage::prepare (const EngineSpec& spec)
     for (auto* v : { &magnitude, &phasorRe, &phasorIm, &turnRe, &turnIm })
         sizeAndClear (*v, perVoiceBins);
 
-    for (auto* v : { &frameA, &frameB, &outA, &outB })
+    for (auto* v : { &frameA, &frameB })
         sizeAndClear (*v, (size_t) fftSize);
+    for (auto* v : { &jobRe, &jobIm })
+        sizeAndClear (*v, (size_t) (2 * ((channels + 1) / 2)) * (size_t) fftSize);
     for (auto* v : { &specARe, &specAIm, &specBRe, &specBIm })
         sizeAndClear (*v, (size_t) bins);
 
@@ -160,6 +162,7 @@ void HoldStage::startVoice (int64_t time, int64_t length) noexcept
     v.length = length;
     v.synthPos = time;
     v.frames = 0;
+    v.jobStep = 0;
 
     for (int c = 0; c < channels; ++c)
     {
@@ -279,18 +282,27 @@ void HoldStage::analyse (int v) noexcept
     voice.frames = 1;
 }
 
-void HoldStage::synthesise (int v, int64_t t) noexcept
+void HoldStage::synthesisStep (int v, int step, int64_t t) noexcept
 {
+    // A frame's resynthesis, per channel pair: the spectrum (advancing each bin's phasor by its
+    // turn) packed into one complex transform, the reordering, each butterfly stage, and the
+    // scaling with the overlap-add. One inverse transform serves two channels: the second rides
+    // in the imaginary part.
     auto& voice = voices[(size_t) v];
-    const bool advance = voice.frames > 0;
-    const int first = (int) juce::jlimit ((int64_t) 0, (int64_t) fftSize, t - voice.synthPos);
+    ++stepsInLastProcess;
+    const int stepsPerPair = fft.getNumStages() + 3;
+    const int c = 2 * (step / stepsPerPair);
+    const int local = step % stepsPerPair;
+    const bool pair = c + 1 < channels;
+    const auto slot = (size_t) (v * ((channels + 1) / 2) + c / 2) * (size_t) fftSize;
+    double* re = jobRe.data() + slot;
+    double* im = jobIm.data() + slot;
 
-    // One inverse transform serves two channels: the second rides in the imaginary part.
-    for (int c = 0; c < channels; c += 2)
+    if (local == 0)
     {
-        const bool pair = c + 1 < channels;
+        const bool advance = voice.frames > 0;
 
-        auto makeSpectrum = [&] (int ch, double* re, double* im)
+        auto makeSpectrum = [&] (int ch, double* specRe, double* specIm)
         {
             const double* mag = spectrum (magnitude, v, ch);
             const double* tr = spectrum (turnRe, v, ch);
@@ -311,8 +323,8 @@ void HoldStage::synthesise (int v, int64_t t) noexcept
 
             for (int k = 0; k < bins; ++k)
             {
-                re[k] = mag[k] * phRe[k];
-                im[k] = mag[k] * phIm[k];
+                specRe[k] = mag[k] * phRe[k];
+                specIm[k] = mag[k] * phIm[k];
             }
         };
 
@@ -320,22 +332,84 @@ void HoldStage::synthesise (int v, int64_t t) noexcept
         if (pair)
             makeSpectrum (c + 1, specBRe.data(), specBIm.data());
 
-        fft.inverseTwoReal (specARe.data(), specAIm.data(),
-                            pair ? specBRe.data() : nullptr, pair ? specBIm.data() : nullptr,
-                            outA.data(), pair ? outB.data() : nullptr);
+        fft.packTwoHermitian (specARe.data(), specAIm.data(),
+                              pair ? specBRe.data() : nullptr, pair ? specBIm.data() : nullptr, re, im);
+    }
+    else if (local == 1)
+    {
+        fft.reorder (re, im);
+    }
+    else if (local < stepsPerPair - 1)
+    {
+        fft.butterflyStage (re, im, local - 2, true);
+    }
+    else
+    {
+        fft.scale (re, im);
+
+        // Only what is still to be heard: the samples before t are gone.
+        const int first = (int) juce::jlimit ((int64_t) 0, (int64_t) fftSize, t - voice.synthPos);
 
         for (int p = 0; p < (pair ? 2 : 1); ++p)
         {
             double* ring = frozenRing (v, c + p);
-            const double* out = p == 0 ? outA.data() : outB.data();
+            const double* out = p == 0 ? re : im;
 
             for (int n = first; n < fftSize; ++n)
                 ring[(voice.synthPos + n) & ringMask] += window[(size_t) n] * out[n];
         }
     }
+}
 
+void HoldStage::synthesise (int v, int64_t t) noexcept
+{
+    // Whatever of the frame was not done ahead is done now.
+    auto& voice = voices[(size_t) v];
+    const int steps = synthesisSteps();
+
+    for (; voice.jobStep < steps; ++voice.jobStep)
+        synthesisStep (v, voice.jobStep, t);
+
+    finishFrame (voice);
+}
+
+void HoldStage::finishFrame (Voice& voice) noexcept
+{
+    voice.jobStep = 0;
     voice.synthPos += hop;
     voice.frames += 1;
+}
+
+void HoldStage::synthesiseAhead (int n) noexcept
+{
+    // A sustaining voice's next frame is known a hop before it is heard (its phasors only turn):
+    // its steps are spread over that hop, a share per chunk in proportion to the chunk's length,
+    // so that no chunk pays for a whole inverse transform. The frame is added to the frozen ring
+    // only where no sample has been read yet, and frames are added in order, so the sound is the
+    // same as if each frame were made when it is first needed. A voice that a new grab takes over
+    // drops its unfinished frame (startVoice).
+    const int64_t t = now - hop - 1;   // the last output sample
+    const int steps = synthesisSteps();
+
+    for (const int v : { currentVoice, previousVoice })
+    {
+        if (v < 0)
+            continue;
+
+        auto& voice = voices[(size_t) v];
+        if (! voice.analysed || t < voice.synthPos - hop)
+            continue;
+
+        const int64_t untilDue = voice.synthPos - t;   // at least 1: frames due are made in process()
+        const int left = steps - voice.jobStep;
+        const auto share = juce::jmin ((int64_t) left, (left * (int64_t) n + untilDue - 1) / untilDue);
+
+        for (int i = 0; i < share; ++i, ++voice.jobStep)
+            synthesisStep (v, voice.jobStep, t);
+
+        if (voice.jobStep == steps)
+            finishFrame (voice);
+    }
 }
 
 double HoldStage::voiceValue (int v, int c, int64_t t, double d) const noexcept
@@ -370,6 +444,7 @@ void HoldStage::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     int n = buffer.getNumSamples();
     const juce::ScopedNoDenormals noDenormals;
+    stepsInLastProcess = 0;
 
     if (fftSize == 0)
         return;
@@ -544,6 +619,8 @@ void HoldStage::process (juce::AudioBuffer<double>& buffer) noexcept
 
         outWritePos = (outWritePos + 1) & (outRingSize - 1);
     }
+
+    synthesiseAhead (n);
 }
 
 void HoldStage::copyRecentOutput (juce::AudioBuffer<double>& buffer, int n) const noexcept

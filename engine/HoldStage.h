@@ -74,6 +74,9 @@ public:
     int getCurrentVoice() const noexcept { return currentVoice; }
     int64_t getVoiceStart (int v) const noexcept { return voices[(size_t) (v & 1)].start; }
     int64_t getVoiceLength (int v) const noexcept { return voices[(size_t) (v & 1)].length; }
+    /** Steps of resynthesis work: one frame's, and those done by the last process(). */
+    int getSynthesisStepsPerFrame() const noexcept { return synthesisSteps(); }
+    int getSynthesisStepsInLastProcess() const noexcept { return stepsInLastProcess; }
 
 private:
     struct Voice
@@ -83,8 +86,9 @@ private:
         bool analysed = false;
         int64_t start = 0;
         int64_t length = 0;
-        int64_t synthPos = 0;
+        int64_t synthPos = 0;   // start of the next frame to resynthesise
         int frames = 0;
+        int jobStep = 0;        // steps of the next frame's resynthesis done so far
     };
 
     void queueGrab (int64_t time, int64_t length) noexcept;
@@ -92,7 +96,11 @@ private:
     void transformFramePair (int c, int64_t from) noexcept;
     void analyseEarlyFrame (int v) noexcept;
     void analyse (int v) noexcept;
+    int synthesisSteps() const noexcept { return ((channels + 1) / 2) * (fft.getNumStages() + 3); }
+    void synthesisStep (int v, int step, int64_t t) noexcept;
     void synthesise (int v, int64_t t) noexcept;
+    void synthesiseAhead (int n) noexcept;
+    void finishFrame (Voice& voice) noexcept;
     double voiceValue (int v, int c, int64_t t, double d) const noexcept;
     void publishHit (float position) noexcept;
 
@@ -136,8 +144,12 @@ private:
     std::array<Voice, 2> voices {};
 
     // Scratch for one transform pair (two channels' frames, or two channels' outputs).
-    std::vector<double> frameA, frameB, outA, outB;
+    std::vector<double> frameA, frameB;
     std::vector<double> specARe, specAIm, specBRe, specBIm;
+    // Per voice and channel pair, N points: the complex transform of the voice's next frame while
+    // its resynthesis is under way.
+    std::vector<double> jobRe, jobIm;
+    int stepsInLastProcess = 0;
 
     // Clock and grab state.
     int64_t now = 0;

@@ -3,6 +3,7 @@
 #include "core/ParamIDs.h"
 #include "plugin/MessageThreadPause.h"
 #include "plugin/ParameterLayout.h"
+#include "platform/MillisecondClock.h"
 #include "presets/HelpSwitch.h"
 
 #include <cmath>
@@ -14,6 +15,11 @@ namespace
 {
     constexpr int mainTimer = 1;
     constexpr int mainTimerIntervalMs = 30;
+    // While no block has come for restAfterMs, nothing the timer carries can come from the audio
+    // thread (a MATCH result needs blocks), and a latency change has no audio to misalign: the
+    // timer then ticks at restingIntervalMs, and back at mainTimerIntervalMs once blocks come.
+    constexpr int restingIntervalMs = 100;
+    constexpr juce::uint32 restAfterMs = 1000;
 
     /** How long a destructor on another thread waits for the message thread to pause, and then
         for a callback of ours already running there to end. */
@@ -281,6 +287,16 @@ void PluginProcessor::timerCallback (int timerID)
     const CallbackGate::Entry entry (callbackGate);
     if (! entry)
         return;
+
+    {
+        // The stamp is read before the clock, so a block arriving in between is never taken for
+        // a very old one by the unsigned difference.
+        const juce::uint32 lastBlock = heartbeat.lastBlockTimeMs();
+        const bool resting = MillisecondClock::now() - lastBlock >= restAfterMs && ! engine.isMatchRequestPending();
+        const int interval = resting ? restingIntervalMs : mainTimerIntervalMs;
+        if (getTimerInterval (mainTimer) != interval)
+            startTimer (mainTimer, interval);
+    }
 
     if (! latencyFollowsTheAudioThread())
     {

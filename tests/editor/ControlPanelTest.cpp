@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace vorn;
 
@@ -620,6 +621,58 @@ namespace
         EXPECT_FALSE (gui.isAudioIdle());
         rig.host.setParameter (ParamIDs::bypass, 1.0f);
         EXPECT_TRUE (gui.isAudioIdle());
+    }
+
+    TEST (ControlPanelRest, The33MsTimerSleepsWhileNothingMovesAndWakesForAudioOrAWake)
+    {
+        TestSupport::ManualClock clock (5000);
+        PanelRig rig;
+        auto& gui = rig.gui();
+        ASSERT_TRUE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
+
+        const auto tickUntilResting = [&]
+        {
+            for (int i = 0; i < 200 && ! gui.isResting(); ++i)
+            {
+                clock.advance (33);
+                gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            }
+        };
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+
+            // Audio, then none: the levels hold, fall, and come to rest; then the timer sleeps.
+            rig.renderSine (0.5f, 4);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            EXPECT_FALSE (gui.isResting());
+            clock.advance (300);
+            tickUntilResting();
+            ASSERT_TRUE (gui.isResting());
+            EXPECT_FALSE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
+            EXPECT_EQ (gui.scope.inDb, -120.0f);
+
+            // Resting, the 100 ms timer does the work: nothing moves, it goes on resting.
+            clock.advance (100);
+            gui.timerCallback (PluginGUI::controlStateTimer);
+            EXPECT_TRUE (gui.isResting());
+
+            // Blocks come: the 100 ms tick shows them and wakes the 33 ms timer.
+            rig.renderSine (0.5f, 2);
+            gui.timerCallback (PluginGUI::controlStateTimer);
+            EXPECT_FALSE (gui.isResting());
+            EXPECT_TRUE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
+            EXPECT_NEAR (gui.scope.inDb, -6.02f, 0.1f);
+            clock.advance (300);
+        }
+
+        // The pointer's wake-up.
+        tickUntilResting();
+        ASSERT_TRUE (gui.isResting());
+        gui.wake();
+        EXPECT_FALSE (gui.isResting());
+        EXPECT_TRUE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
     }
 
     TEST (ControlPanelScope, AtRestTheTracesAreClearedOnceThenLeftAloneUntilBlocksCome)

@@ -59,15 +59,33 @@ xwininfo -id "$id" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' '; echo
 sleep 3
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# Every time one of the app's threads goes to sleep and is woken again counts one voluntary
+# context switch: their sum over all threads is the number of wake-ups.
+wakeups() { cat /proc/"$app_pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'; }
+# Per thread (name and count), to tell which thread wakes.
+thread_wakeups() {
+    for t in /proc/"$app_pid"/task/*; do
+        printf '%s %s %s\n' "${t##*/}" "$(tr ' ' '_' < "$t/comm")" "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"
+    done 2>/dev/null
+}
 hz="$(getconf CLK_TCK)"
+thread_wakeups > "$work/wake.before"
 before="$(ticks)"
+wakes_before="$(wakeups)"
 sleep "$seconds"
 kill -0 "$app_pid" 2>/dev/null || fail "the app exited while measured"
 after="$(ticks)"
+wakes_after="$(wakeups)"
+thread_wakeups > "$work/wake.after"
 
 percent="$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
 load="$(cut -d ' ' -f 1 /proc/loadavg)"
 verdict="$(awk -v p="$percent" 'BEGIN { print (p < 2 ? "meets" : "misses") }')"
-echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s" \
-     "(${verdict} the 2 % target; load average ${load}; fails at ${limit} %)"
+wakes="$(awk -v a="$wakes_before" -v b="$wakes_after" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s }')"
+echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s," \
+     "${wakes} wake-ups a second (${verdict} the 2 % target; load average ${load}; fails at ${limit} %)"
+echo "Wake-ups a second by thread:"
+awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
+     ($1 in before) { w = ($3 - before[$1]) / s; if (w >= 1) printf "  %-20s %6.0f\n", $2, w }' \
+    "$work/wake.before" "$work/wake.after"
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace vorn;
@@ -204,6 +205,67 @@ TEST (HoldStage, FreeGrabsEveryPeriodAndPassesFadesAndHoldsTheSegment)
             // The held part is neither silent nor the input.
             const double held = rms (out.getReadPointer (c), start + 3000, start + 6000 - 512);
             EXPECT_GT (held, 0.05) << "grab " << k;
+        }
+    }
+}
+
+TEST (HoldStage, SustainedFramesAreMadeInSharesOverTheHopBeforeThem)
+{
+    // Free at 2 Hz with Segment 10 %: one voice sustains from 4960 to the next grab at 26560.
+    // In 64-sample chunks, no chunk of the sustain may carry a whole frame's inverse transform.
+    HoldStage stage;
+    stage.prepare ({ rate48k, 64, 2 });
+
+    auto signal = noise (2, 24000, 4);
+    const int perFrame = stage.getSynthesisStepsPerFrame();
+    int most = 0, total = 0;
+    render (stage, signal, 64, [] (int64_t) { return freeSettings (2.0, 0.1); },
+            [&] (int64_t reached)
+            {
+                if (reached > 6000)
+                {
+                    most = juce::jmax (most, stage.getSynthesisStepsInLastProcess());
+                    total += stage.getSynthesisStepsInLastProcess();
+                }
+            });
+
+    EXPECT_GE (total, 30 * perFrame);   // a frame per hop of 512 samples
+    EXPECT_LE (most, perFrame / 4) << "of " << perFrame << " steps per frame";
+}
+
+TEST (HoldStage, OutputDoesNotDependOnHowTheInputIsChunked)
+{
+    // Frames made ahead, in shares, or when first needed must all sound the same, to the bit.
+    const struct { HoldSettings settings; int channels; } setups[] = {
+        { freeSettings (8.0, 0.3), 2 },
+        { freeSettings (2.0, 0.1), 1 },
+        { freeSettings (30.0, 0.9), 2 },
+    };
+
+    for (const auto& setup : setups)
+    {
+        auto reference = noise (setup.channels, 60000, 12);
+        const auto input = reference;
+        {
+            HoldStage stage;
+            stage.prepare ({ rate48k, 4096, setup.channels });
+            render (stage, reference, 4096, [&] (int64_t) { return setup.settings; });
+        }
+
+        for (const int chunk : { 1, 64, 333, 512 })
+        {
+            SCOPED_TRACE ("chunk " + std::to_string (chunk) + ", rate " + std::to_string (setup.settings.rateHz));
+            HoldStage stage;
+            stage.prepare ({ rate48k, 4096, setup.channels });
+            auto out = input;
+            render (stage, out, chunk, [&] (int64_t) { return setup.settings; });
+
+            int differing = 0;
+            for (int c = 0; c < setup.channels; ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    differing += out.getSample (c, i) != reference.getSample (c, i) ? 1 : 0;
+
+            EXPECT_EQ (differing, 0);
         }
     }
 }

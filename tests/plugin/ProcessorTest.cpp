@@ -1,4 +1,5 @@
 #include "core/ParamIDs.h"
+#include "support/ManualClock.h"
 #include "support/PluginProcessorTestAccess.h"
 #include "support/TestHost.h"
 #include "support/TestSignals.h"
@@ -174,6 +175,39 @@ TEST (Processor, MatchRequestBecomesOneOutputGestureOnTheTimer)
     EXPECT_NEAR (host.getParameter (ParamIDs::output), -2.5f, 1.0e-4f);
 
     p.removeListener (&listener);
+}
+
+TEST (Processor, TimerTicksEvery30MsWhileBlocksComeAndRestsAtOneSecondWithoutThem)
+{
+    TestSupport::ManualClock clock (50000);
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        block.clear();
+        host.processBlock (block);
+        p.timerCallback (1);
+        EXPECT_EQ (p.getTimerInterval (1), 30) << "round " << round;
+
+        clock.advance (999);
+        p.timerCallback (1);
+        EXPECT_EQ (p.getTimerInterval (1), 30) << "round " << round;
+
+        clock.advance (1);
+        p.timerCallback (1);
+        EXPECT_EQ (p.getTimerInterval (1), 100) << "round " << round;
+    }
+
+    // A MATCH result waiting to be written keeps the quick pace.
+    p.getEngine().postMatchRequest (-3.0f);
+    EXPECT_TRUE (p.getEngine().isMatchRequestPending());
+    clock.advance (5000);
+    p.timerCallback (1);
+    EXPECT_EQ (p.getTimerInterval (1), 30);
+    EXPECT_FALSE (p.getEngine().isMatchRequestPending()) << "written on this tick";
 }
 
 TEST (Processor, TimerReportsANewLatencyToTheHost)
