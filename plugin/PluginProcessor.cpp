@@ -196,7 +196,13 @@ void PluginProcessor::runEngine (juce::AudioBuffer<double>& b, int startSample) 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock lock (getCallbackLock());
+
+    // Every wrapper calls this holding the callback lock already, so taking it again never
+    // waits. Called without it while another thread prepares or resets, the block passes
+    // unchanged: the audio thread never waits for that work.
+    const juce::ScopedTryLock lock (getCallbackLock());
+    if (! lock.isLocked())
+        return;
 
     const int n = buffer.getNumSamples();
     beginBlock (n);
@@ -260,7 +266,11 @@ void PluginProcessor::convertAndRun (juce::AudioBuffer<float>& buffer) noexcept
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock lock (getCallbackLock());
+
+    // As the 32-bit path: never waits for a prepare or a reset on another thread.
+    const juce::ScopedTryLock lock (getCallbackLock());
+    if (! lock.isLocked())
+        return;
 
     const int n = buffer.getNumSamples();
     beginBlock (n);
