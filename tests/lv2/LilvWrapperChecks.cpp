@@ -107,6 +107,13 @@ namespace
         return p;
     }
 
+    /** Whether the instance runs and the parameter a check needs exists (each a check). */
+    bool ready (const LilvPluginInstance& instance, const LilvHost::Parameter* parameter)
+    {
+        check (instance.valid(), "an instance runs");
+        return parameter != nullptr && instance.valid();
+    }
+
     /** Checks that reports holds each parameter exactly once, each with its value in values. */
     void checkAllReported (LilvHost& host, const LilvPluginInstance::Changes& reports,
                            const std::map<std::string, float>& values, const std::string& when)
@@ -297,22 +304,24 @@ namespace
         return n;
     }
 
+    /** The value that the plug-in holds for a parameter, asked for with a patch:Get as a host does. */
+    float askValue (LilvPluginInstance& instance, const std::string& uri)
+    {
+        instance.run (nullptr, {}, nullptr, true);
+        float value = -1.0f;
+        reportsOf (instance, uri, &value);
+        return value;
+    }
+
     void checkBypass (LilvHost& host)
     {
         const auto* bypass = parameterOf (host, "ov_vorn_bypass_b");
         LilvPluginInstance instance (host);
-        check (instance.valid() && instance.setControl ("enabled", 1.0f), "an instance with an enabled port runs");
-        if (bypass == nullptr || ! instance.valid())
+        if (! ready (instance, bypass))
             return;
+        check (instance.setControl ("enabled", 1.0f), "the instance has an enabled port");
 
-        // What the plug-in holds, asked for as a host does.
-        const auto bypassNow = [&]
-        {
-            instance.run (nullptr, {}, nullptr, true);
-            float value = -1.0f;
-            reportsOf (instance, bypass->uri, &value);
-            return value;
-        };
+        const auto bypassNow = [&] { return askValue (instance, bypass->uri); };
 
         // One second of audio with the port left alone: no Bypass change is reported after the
         // values of the first block.
@@ -417,8 +426,7 @@ namespace
     {
         const auto* holdRate = parameterOf (host, "ov_vorn_holdrate_s");
         LilvPluginInstance instance (host);
-        check (instance.valid(), "an instance runs");
-        if (holdRate == nullptr || ! instance.valid())
+        if (! ready (instance, holdRate))
             return;
 
         instance.run (nullptr, { { holdRate->uri, 2.5f } });
@@ -426,13 +434,7 @@ namespace
         const auto good = storedText (host, instance);
         check (good.find ('.') != std::string::npos, "the plug-in stores its state as size.base64 text");
 
-        const auto holdRateNow = [&]
-        {
-            instance.run (nullptr, {}, nullptr, true);
-            float value = -1.0f;
-            reportsOf (instance, holdRate->uri, &value);
-            return value;
-        };
+        const auto holdRateNow = [&] { return askValue (instance, holdRate->uri); };
 
         const auto body = good.substr (good.find ('.') + 1);
         const std::string hostile[] = {
@@ -453,9 +455,7 @@ namespace
         LilvPluginInstance other (host);
         other.run (nullptr);
         const auto status = restoreText (host, other, good);
-        other.run (nullptr, {}, nullptr, true);
-        float value = -1.0f;
-        reportsOf (other, holdRate->uri, &value);
+        const float value = askValue (other, holdRate->uri);
         check (status == LV2_STATE_SUCCESS && value == 2.5f,
                "the plug-in's own state restores Hold Rate 2.5 into another instance (got " + str (value) + ")");
     }
@@ -474,8 +474,7 @@ namespace
     {
         const auto* mix = parameterOf (host, "ov_vorn_mix_s");
         LilvPluginInstance instance (host);
-        check (instance.valid(), "an instance runs");
-        if (mix == nullptr || ! instance.valid())
+        if (! ready (instance, mix))
             return;
 
         // The counter itself: a lock taken in a counted stretch is seen.
