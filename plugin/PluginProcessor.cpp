@@ -124,8 +124,10 @@ bool PluginProcessor::isStereo() const
 void PluginProcessor::reportLatencyOnTheAudioThread() noexcept
 {
     // The LV2 wrapper writes getLatencySamples to its latency port on the audio thread after
-    // each block; reporting it here keeps the field to that one thread. JUCE tells its
-    // listeners under its listener lock, which its LV2 wrapper takes in every block anyway.
+    // each block; reporting it here keeps the field to that one thread. Only a block whose
+    // latency changed (a new model or option) tells JUCE's listeners, under the processor's
+    // listener lock, which no thread holds while it waits for anything (the audit is where the
+    // LV2 wrapper runs the block, cmake/juce-patches).
     const int samples = engine.getLatencySamples();
     if (samples != getLatencySamples())
         setLatencySamples (samples);
