@@ -232,7 +232,6 @@ namespace
 
         // The plug-in takes MIDI, which it ignores: its control input says so.
         bool midiIn = false;
-        const LilvNode* supports = nodes.uri (LV2_ATOM__supports);
         const LilvNode* midiEvent = nodes.uri (LV2_MIDI__MidiEvent);
         for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
         {
@@ -240,7 +239,6 @@ namespace
             if (lilv_port_is_a (plugin, port, nodes.uri (LV2_CORE__InputPort)) && lilv_port_supports_event (plugin, port, midiEvent))
                 midiIn = true;
         }
-        (void) supports;
         check (midiIn, "the control input accepts MIDI events");
     }
 
