@@ -44,10 +44,17 @@ function(vorn_apply_juce_patches)
 
         # Copy and patch again only when a patch changed, so a configure run does not make every
         # unit of the module compile anew.
-        set(stamp_text "")
+        set(stamp_text "links to the installed files but the patched ones\n")
+        set(patched_files "")
         foreach(patch IN LISTS patches_of_${module})
             file(SHA256 "${patch}" hash)
             string(APPEND stamp_text "${patch} ${hash}\n")
+            # The files a patch changes: its "+++ b/<path>" lines, without the first part.
+            file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ ")
+            foreach(target IN LISTS targets)
+                string(REGEX REPLACE "^\\+\\+\\+ [^/]*/([^\t\r]*).*$" "\\1" target "${target}")
+                list(APPEND patched_files "${target}")
+            endforeach()
         endforeach()
         set(stamp "${copy_root}/${module}.stamp")
         set(old_stamp "")
@@ -55,8 +62,25 @@ function(vorn_apply_juce_patches)
             file(READ "${stamp}" old_stamp)
         endif()
         if(NOT old_stamp STREQUAL stamp_text OR NOT EXISTS "${copy_root}/${module}")
+            # Every file of the copy but the patched ones is a symbolic link to the installed
+            # file. A header that units reach both through the copy (relative includes) and
+            # through the installed module (<module/...> includes) is then one file to the
+            # compiler: clang's #pragma once compares files, not contents, and would let a
+            # copied header define its contents a second time.
             file(REMOVE_RECURSE "${copy_root}/${module}")
-            file(COPY "${installed_root}/${module}" DESTINATION "${copy_root}")
+            file(GLOB_RECURSE module_files RELATIVE "${installed_root}/${module}"
+                "${installed_root}/${module}/*")
+            foreach(relative IN LISTS module_files)
+                get_filename_component(folder "${copy_root}/${module}/${relative}" DIRECTORY)
+                file(MAKE_DIRECTORY "${folder}")
+                if(relative IN_LIST patched_files)
+                    file(COPY_FILE "${installed_root}/${module}/${relative}"
+                        "${copy_root}/${module}/${relative}")
+                else()
+                    file(CREATE_LINK "${installed_root}/${module}/${relative}"
+                        "${copy_root}/${module}/${relative}" SYMBOLIC)
+                endif()
+            endforeach()
             foreach(patch IN LISTS patches_of_${module})
                 execute_process(
                     COMMAND "${VORN_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch

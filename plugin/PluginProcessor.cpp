@@ -130,8 +130,10 @@ bool PluginProcessor::isStereo() const
 void PluginProcessor::reportLatencyOnTheAudioThread() noexcept
 {
     // The LV2 wrapper writes getLatencySamples to its latency port on the audio thread after
-    // each block; reporting it here keeps the field to that one thread. JUCE tells its
-    // listeners under its listener lock, which its LV2 wrapper takes in every block anyway.
+    // each block; reporting it here keeps the field to that one thread. Only a block whose
+    // latency changed (a new model or option) tells JUCE's listeners, under the processor's
+    // listener lock, which no thread holds while it waits for anything (the audit is where the
+    // LV2 wrapper runs the block, cmake/juce-patches).
     const int samples = engine.getLatencySamples();
     if (samples != getLatencySamples())
         setLatencySamples (samples);
@@ -202,7 +204,13 @@ void PluginProcessor::runEngine (juce::AudioBuffer<double>& b, int startSample) 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock lock (getCallbackLock());
+
+    // Every wrapper calls this holding the callback lock already, so taking it again never
+    // waits. Called without it while another thread prepares or resets, the block passes
+    // unchanged: the audio thread never waits for that work.
+    const juce::ScopedTryLock lock (getCallbackLock());
+    if (! lock.isLocked())
+        return;
 
     const int n = buffer.getNumSamples();
     beginBlock (n);
@@ -266,7 +274,11 @@ void PluginProcessor::convertAndRun (juce::AudioBuffer<float>& buffer) noexcept
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const juce::ScopedLock lock (getCallbackLock());
+
+    // As the 32-bit path: never waits for a prepare or a reset on another thread.
+    const juce::ScopedTryLock lock (getCallbackLock());
+    if (! lock.isLocked())
+        return;
 
     const int n = buffer.getNumSamples();
     beginBlock (n);

@@ -34,6 +34,7 @@ set(VORN_THREAD_TESTS
     # Blocks on the audio thread, the MATCH result taken by the message thread's timer.
     Processor.MatchHandOverFromTheAudioThreadBecomesOneGesture
     Processor.ResetWaitsForTheCallbackLock
+    Processor.ABlockNeverWaitsForAnotherThreadThatHoldsTheCallbackLock
     # Latency: looked up during a prepare; reported by the timer or a prepare, one at a time.
     LatencyTable.TheTimerNeverSeesAHalfBuiltTableWhileAnotherThreadPrepares
     # The latency measurement of a rate, shared by instances that prepare at once.

@@ -8,7 +8,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace vorn;
@@ -127,6 +131,80 @@ TEST (Processor, ResetWaitsForTheCallbackLock)
     audio.join();
 
     EXPECT_TRUE (waited);
+}
+
+namespace
+{
+    /** Runs one block of a noise signal while another thread holds the callback lock, as a
+        prepare or a reset does; tells whether the block came back before that thread let go,
+        and whether it left the samples as they were. */
+    template <typename Sample>
+    void blockWhileAnotherThreadHoldsTheCallbackLock (bool& returnedFirst, bool& unchanged)
+    {
+        TestHost host;
+        ASSERT_TRUE (host.prepare (48000.0, 512));
+        auto& p = host.processor();
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool held = false, blockDone = false;
+        std::atomic<bool> released { false };
+
+        std::thread holder ([&]
+        {
+            const juce::ScopedLock lock (p.getCallbackLock());
+            std::unique_lock<std::mutex> l (m);
+            held = true;
+            cv.notify_all();
+            // Bounded, so that a block that waits for the lock fails the test instead of hanging it.
+            cv.wait_for (l, std::chrono::seconds (10), [&] { return blockDone; });
+            released = true;
+        });
+
+        {
+            std::unique_lock<std::mutex> l (m);
+            cv.wait (l, [&] { return held; });
+        }
+
+        juce::AudioBuffer<Sample> block (2, 512);
+        juce::Random random (7);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 512; ++k)
+                block.setSample (c, k, (Sample) (random.nextFloat() - 0.5f));
+        const juce::AudioBuffer<Sample> input (block);
+
+        host.processBlock (block);
+        returnedFirst = ! released.load();
+
+        {
+            const std::lock_guard<std::mutex> l (m);
+            blockDone = true;
+        }
+        cv.notify_all();
+        holder.join();
+
+        unchanged = true;
+        for (int c = 0; c < 2; ++c)
+            unchanged = unchanged && std::memcmp (block.getReadPointer (c), input.getReadPointer (c), sizeof (Sample) * 512) == 0;
+    }
+}
+
+TEST (Processor, ABlockNeverWaitsForAnotherThreadThatHoldsTheCallbackLock)
+{
+    // Under every wrapper the audio thread holds the callback lock already when it calls the
+    // processor; called without it while another thread prepares or resets, a block passes
+    // unchanged instead of waiting for that work.
+    struct Case { const char* precision; std::function<void (bool&, bool&)> run; };
+    const Case cases[] = { { "32-bit", blockWhileAnotherThreadHoldsTheCallbackLock<float> },
+                           { "64-bit", blockWhileAnotherThreadHoldsTheCallbackLock<double> } };
+
+    for (const auto& c : cases)
+    {
+        bool returnedFirst = false, unchanged = false;
+        c.run (returnedFirst, unchanged);
+        EXPECT_TRUE (returnedFirst) << c.precision;
+        EXPECT_TRUE (unchanged) << c.precision;
+    }
 }
 
 TEST (Processor, MatchRequestBecomesOneOutputGestureOnTheTimer)
