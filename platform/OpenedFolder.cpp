@@ -77,14 +77,24 @@ OpenedFolder::OpenedFolder (const juce::File& root, const juce::File& f)
     for (const auto& e : elements)
     {
         if (fd < 0)
-            return;
+            break;
 
         const int next = ::openat (fd, e.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
         ::close (fd);
         fd = next;
+        errno = error;
     }
 
+    if (fd < 0)
+        openError = errno;
+
     handle = fd;
+}
+
+juce::String OpenedFolder::failureReason() const
+{
+    return openError != 0 ? PosixFiles::reasonText (openError) : juce::String();
 }
 
 OpenedFolder::~OpenedFolder()
@@ -94,7 +104,7 @@ OpenedFolder::~OpenedFolder()
 }
 
 OpenedFolder::OpenedFolder (OpenedFolder&& other) noexcept
-    : handle (std::exchange (other.handle, -1)), folder (std::move (other.folder))
+    : handle (std::exchange (other.handle, -1)), openError (other.openError), folder (std::move (other.folder))
 {
 }
 
@@ -105,6 +115,7 @@ OpenedFolder& OpenedFolder::operator= (OpenedFolder&& other) noexcept
         if (handle >= 0)
             ::close (handle);
         handle = std::exchange (other.handle, -1);
+        openError = other.openError;
         folder = std::move (other.folder);
     }
     return *this;

@@ -44,6 +44,10 @@ namespace vorn::Platform
 
         bool isOpen() const noexcept { return handle >= 0; }
 
+        /** Why the folder did not open, in the system's words ("Not a directory"); empty when
+            it is open, or when its path is not inside the root. */
+        juce::String failureReason() const;
+
         /** The folder's path as it was given. */
         const juce::File& getFolder() const noexcept { return folder; }
 
@@ -112,6 +116,7 @@ namespace vorn::Platform
         friend TrashResult moveToTrashInside (const juce::File&, const juce::File&);
 
         int handle = -1;
+        int openError = 0;
         juce::File folder;
     };
 }

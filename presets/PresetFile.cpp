@@ -367,7 +367,7 @@ namespace PresetStore
         // folders: a link along the way is never followed, so nothing lands outside the bank.
         const auto opened = BankDisk::openFolder (file.getParentDirectory());
         if (! opened.isOpen())
-            return fail ({});
+            return fail (opened.failureReason());
 
         const auto tempName = temporaryNameIn (opened, file);
         if (tempName.isEmpty())
