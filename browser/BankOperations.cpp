@@ -6,6 +6,7 @@
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 #include "core/TextRules.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 
@@ -136,14 +137,25 @@ namespace vorn
         return pa == pb || (Platform::equalsIgnoringCase (pa, pb) && Platform::isSameFile (a, b));
     }
 
-    juce::int64 BankOperations::timeAfterOwnChange (bool changedBefore, juce::int64 oldTime, const juce::File& now)
+    void BankOperations::followOwnChange (bool changedBefore, const LoadedPreset& loaded, const juce::File& now,
+                                          const juce::String& name)
     {
-        return changedBefore ? oldTime : BankDisk::writeTimeMs (now);
+        if (changedBefore)
+            processor.setLoadedPreset (now, name, loaded.mtimeMs, loaded.identity);
+        else
+            processor.setLoadedPreset (now, name, BankDisk::writeTimeMs (now), identityNow (now));
+    }
+
+    Platform::FileIdentity BankOperations::identityNow (const juce::File& f)
+    {
+        return Platform::FileIdentity::fromString (Platform::identityOf (f));
     }
 
     bool BankOperations::inBank (const juce::File& f, bool isPreset) const
     {
-        return BankDisk::mayTouch (f, root, isPreset);
+        // By the path's text first, then through the file system: a link anywhere below the
+        // root would lead the operation out of the bank.
+        return BankDisk::mayTouch (f, root, isPreset) && Platform::resolvesInside (f, root);
     }
 
     //==============================================================================
@@ -275,7 +287,7 @@ namespace vorn
         record.tags = PresetStore::splitTags (tagsText);
 
         const auto loaded = processor.getLoadedPreset();
-        const auto plan = PresetStore::planSave (loaded.file, loaded.mtimeMs, folder, saveAs, record.name);
+        const auto plan = PresetStore::planSave (loaded.file, loaded.mtimeMs, folder, saveAs, record.name, loaded.identity);
         if (plan.error.isNotEmpty())
             return report (plan.error);
 
@@ -289,18 +301,19 @@ namespace vorn
         // was loaded; another program's change in between is never written over.
         const auto overwritten = renaming ? plan.renameFrom : plan.target;
         const auto identityAtPlan = Platform::identityOf (overwritten);
+        Platform::FileIdentity writtenIdentity;
         const bool inPlace = ! saveAs && (renaming || sameFile (plan.target, loaded.file));
 
         const auto stillAsLoaded = [&]
         {
             BankDisk::atCommit (overwritten);
             return existsAsFile (overwritten) && Platform::identityOf (overwritten) == identityAtPlan
-                   && ! PresetStore::changedOnDisk (overwritten, loaded.mtimeMs);
+                   && ! PresetStore::changedOnDisk (overwritten, loaded.mtimeMs, loaded.identity);
         };
 
         const auto refusalNow = [&]
         {
-            const auto again = PresetStore::planSave (loaded.file, loaded.mtimeMs, folder, saveAs, record.name);
+            const auto again = PresetStore::planSave (loaded.file, loaded.mtimeMs, folder, saveAs, record.name, loaded.identity);
             return again.error.isNotEmpty() ? again.error : changedSinceLoadText();
         };
 
@@ -310,6 +323,7 @@ namespace vorn
         if (renaming)
         {
             PresetStore::WriteCommit commit;
+            commit.expected = Platform::FileIdentity::fromString (identityAtPlan);
             commit.mayCommit = stillAsLoaded;
 
             const auto written = PresetStore::writePresetFileWith (plan.renameFrom, record, nullptr, commit);
@@ -323,7 +337,8 @@ namespace vorn
             if (! PresetStore::renameFile (plan.renameFrom, plan.target))
             {
                 const auto baseName = plan.renameFrom.getFileNameWithoutExtension();
-                processor.setLoadedPreset (plan.renameFrom, baseName, BankDisk::writeTimeMs (plan.renameFrom));
+                processor.setLoadedPreset (plan.renameFrom, baseName, BankDisk::writeTimeMs (plan.renameFrom),
+                                           identityNow (plan.renameFrom));
 
                 o.done = true;
                 o.setCurrentName = true;
@@ -347,6 +362,7 @@ namespace vorn
 
             if (inPlace)
             {
+                commit.expected = Platform::FileIdentity::fromString (identityAtPlan);
                 commit.mayCommit = stillAsLoaded;
             }
             else
@@ -356,6 +372,7 @@ namespace vorn
                 commit.mayCommit = [&] { BankDisk::atCommit (plan.target); return true; };
             }
 
+            commit.writtenIdentity = &writtenIdentity;
             const auto written = PresetStore::writePresetFileWith (plan.target, record, nullptr, commit);
 
             if (written == PresetStore::WriteResult::refused)
@@ -370,7 +387,9 @@ namespace vorn
                 return report ("Could not write that file.");
         }
 
-        processor.setLoadedPreset (plan.target, record.name, BankDisk::writeTimeMs (plan.target));
+        // A rename gives the file a new change time: its identity is read again after it.
+        processor.setLoadedPreset (plan.target, record.name, BankDisk::writeTimeMs (plan.target),
+                                   renaming ? identityNow (plan.target) : writtenIdentity);
 
         o.done = true;
         o.setCurrentName = true;
@@ -399,12 +418,19 @@ namespace vorn
         auto record = processor.captureValues ("Default", "Loaded on every new instance of " + ParamIDs::productName + ".");
         const auto defaultFile = PresetStore::defaultPresetFile();
 
+        // What is kept of the old Default comes from this read: the write replaces only that
+        // file, never one that another program put there since (nothing there: a new one).
         PresetRecord old;
-        if (PresetStore::readPresetFile (defaultFile, old))
+        Platform::FileIdentity identityAtRead;
+        if (PresetStore::readPresetFile (defaultFile, old, nullptr, &identityAtRead))
         {
             record.tags = old.tags;
             if (old.note.trim().isNotEmpty())
                 record.note = old.note;
+        }
+        else
+        {
+            identityAtRead = identityNow (defaultFile);
         }
 
         if (! inBank (defaultFile, true))
@@ -413,7 +439,12 @@ namespace vorn
         const auto loaded = processor.getLoadedPreset();
 
         PresetStore::WriteCommit commit;
+        commit.createNew = ! identityAtRead.isKnown();
+        commit.expected = identityAtRead;
         commit.mayCommit = [&] { BankDisk::atCommit (defaultFile); return true; };
+
+        Platform::FileIdentity writtenIdentity;
+        commit.writtenIdentity = &writtenIdentity;
 
         if (PresetStore::writePresetFileWith (defaultFile, record, processor.formattingProcessor(), commit)
             != PresetStore::WriteResult::written)
@@ -422,7 +453,7 @@ namespace vorn
         // The whole file now holds the live values: whatever changed in it before is gone, so
         // the stored time follows the write.
         if (equalPaths (loaded.file, defaultFile))
-            processor.setLoadedPreset (loaded.file, loaded.name, BankDisk::writeTimeMs (loaded.file));
+            processor.setLoadedPreset (loaded.file, loaded.name, BankDisk::writeTimeMs (loaded.file), writtenIdentity);
 
         BankOutcome o;
         o.done = true;
@@ -513,7 +544,7 @@ namespace vorn
 
         const auto loaded = processor.getLoadedPreset();
         const bool wasLoaded = sameFile (loaded.file, file);
-        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (file, target))
@@ -543,6 +574,7 @@ namespace vorn
                 PresetStore::setExtra (*xml, presetTagsKey, PresetStore::normaliseTagsText (next.tags));
 
                 PresetStore::WriteCommit commit;
+                commit.expected = Platform::FileIdentity::fromString (identityAfterRename);
                 commit.mayCommit = [&]
                 {
                     BankDisk::atCommit (target);
@@ -554,7 +586,7 @@ namespace vorn
         }
 
         if (wasLoaded)
-            processor.setLoadedPreset (target, next.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, target));
+            followOwnChange (loadedChangedBefore, loaded, target, next.name);
 
         const bool nameFollows = loaded.file.getFullPathName().isNotEmpty() ? wasLoaded : currentName == oldName;
         if (nameFollows)
@@ -627,7 +659,7 @@ namespace vorn
         // decided before this write changes its time.
         const auto loaded = processor.getLoadedPreset();
         const bool wasLoaded = sameFile (loaded.file, file);
-        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
         PresetStore::WriteCommit commit;
         commit.mayCommit = [&]
@@ -640,7 +672,7 @@ namespace vorn
             return false;
 
         if (wasLoaded)
-            processor.setLoadedPreset (loaded.file, loaded.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, file));
+            followOwnChange (loadedChangedBefore, loaded, file, loaded.name);
 
         return true;
     }
@@ -689,7 +721,7 @@ namespace vorn
 
         BankDisk::atCommit (file);
 
-        switch (Platform::moveToTrash (file))
+        switch (Platform::moveToTrashInside (file, root))
         {
             case Platform::TrashResult::failed:      return report (failed);
             case Platform::TrashResult::alreadyGone: return alreadyGone();
@@ -742,11 +774,16 @@ namespace vorn
         }
 
         int presets = 0, others = 0;
-        PresetStore::countFolderContents (folder, presets, others);
+        const bool listed = PresetStore::countFolderContents (folder, presets, others);
 
         auto text = "Move the folder " + quoted (name) + " to the Trash?";
 
-        if (presets == 0 && others == 0)
+        if (! listed)
+        {
+            // Nothing says it is empty: it is asked for as a folder whose contents go with it.
+            text << "\n\nIts contents could not be read. Whatever is in it goes with it. You can put it back from the Trash.";
+        }
+        else if (presets == 0 && others == 0)
         {
             text << "\n\nIt is empty.";
         }
@@ -791,7 +828,7 @@ namespace vorn
 
         BankDisk::atCommit (folder);
 
-        switch (Platform::moveToTrash (folder))
+        switch (Platform::moveToTrashInside (folder, root))
         {
             case Platform::TrashResult::failed:      return report ("Could not move that folder to the Trash.");
             case Platform::TrashResult::alreadyGone: return gone();
@@ -885,7 +922,7 @@ namespace vorn
 
             const auto loaded = processor.getLoadedPreset();
             const bool holdsLoaded = loaded.file.getFullPathName().isNotEmpty() && BankDisk::liesInside (loaded.file, source);
-            const bool loadedChangedBefore = holdsLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+            const bool loadedChangedBefore = holdsLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
             BankDisk::atCommit (target);
             if (! PresetStore::renameFile (source, target))
@@ -901,7 +938,7 @@ namespace vorn
             if (holdsLoaded)
             {
                 const auto moved = BankDisk::rebase (loaded.file, source, target);
-                processor.setLoadedPreset (moved, loaded.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, moved));
+                followOwnChange (loadedChangedBefore, loaded, moved, loaded.name);
             }
 
             o.closePanel = true;
@@ -995,7 +1032,7 @@ namespace vorn
 
         const auto loaded = processor.getLoadedPreset();
         const bool wasLoaded = sameFile (loaded.file, file);
-        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+        const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (file, target))
@@ -1004,8 +1041,7 @@ namespace vorn
                                : failed);
 
         if (wasLoaded)
-            processor.setLoadedPreset (target, target.getFileNameWithoutExtension(),
-                                       timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, target));
+            followOwnChange (loadedChangedBefore, loaded, target, target.getFileNameWithoutExtension());
 
         juce::String error;
         const int n = PresetStore::renameFavourites (file, target, error);
@@ -1075,7 +1111,7 @@ namespace vorn
 
         const auto loaded = processor.getLoadedPreset();
         const bool holdsLoaded = loaded.file.getFullPathName().isNotEmpty() && BankDisk::liesInside (loaded.file, folder);
-        const bool loadedChangedBefore = holdsLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs);
+        const bool loadedChangedBefore = holdsLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
         BankDisk::atCommit (target);
         if (! PresetStore::renameFile (folder, target))
@@ -1086,7 +1122,7 @@ namespace vorn
         if (holdsLoaded)
         {
             const auto moved = BankDisk::rebase (loaded.file, folder, target);
-            processor.setLoadedPreset (moved, loaded.name, timeAfterOwnChange (loadedChangedBefore, loaded.mtimeMs, moved));
+            followOwnChange (loadedChangedBefore, loaded, moved, loaded.name);
         }
 
         juce::String error;

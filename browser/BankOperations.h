@@ -21,8 +21,12 @@ namespace vorn
           "already exists" or "is taken" message. A change of letter case alone renames only
           when the new spelling leads to the same file.
         - Before every write, rename and trash, the source and the target must lie strictly
-          inside the bank root (compared by path, links not followed) and a preset must carry
-          the preset extension; otherwise the operation refuses with its own failure message.
+          inside the bank root, by their paths and through the file system: every folder from
+          the root down is a real folder, never a link (the entry itself may be a link: it is
+          renamed, moved or trashed as the link, never followed, and never read through). The
+          writes, renames and folder creations then act in the folders so opened. Otherwise the
+          operation refuses with its own failure message. A preset must carry the preset
+          extension.
           A name beginning with "~" is an ordinary child name.
         - The loaded preset's stored time follows the browser's own change only when the file
           had not changed on disk before it; otherwise the old time stays (carried to the new
@@ -199,9 +203,13 @@ namespace vorn
             when it leads to one and the same file. */
         static bool sameFile (const juce::File& a, const juce::File& b);
 
-        /** The stored time to keep after an own change to a file: the old one when the file had
-            changed on disk before it (checked before the change), else the file's time now. */
-        static juce::int64 timeAfterOwnChange (bool changedBefore, juce::int64 oldTime, const juce::File& now);
+        /** Makes now the loaded preset after an own change to it: with the old stored time and
+            identity when the file had changed on disk before (checked before the change), so the
+            next SAVE still sees that; else with the file's time and identity now. */
+        void followOwnChange (bool changedBefore, const LoadedPreset& loaded, const juce::File& now,
+                              const juce::String& name);
+
+        static Platform::FileIdentity identityNow (const juce::File& f);
 
         bool inBank (const juce::File& f, bool isPreset) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetRecord.h"
+#include "platform/FileIdentity.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +13,7 @@ namespace vorn
         juce::File file;            // empty when none is loaded
         juce::int64 mtimeMs = 0;    // the last-write time stored at load or save; 0 when unknown
         juce::String name;
+        Platform::FileIdentity identity;   // the file's whole identity at load or save; unknown when not known
     };
 
     /** What the bank operations need of the processor, and nothing more: they never see the
@@ -21,11 +23,12 @@ namespace vorn
     public:
         virtual ~LoadedPresetAccess() = default;
 
-        /** File, stored time and name under one acquisition of the processor's lock. */
+        /** File, stored time, name and identity under one acquisition of the processor's lock. */
         virtual LoadedPreset getLoadedPreset() = 0;
 
-        /** Makes file the loaded preset with this name and stored last-write time. */
-        virtual void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) = 0;
+        /** Makes file the loaded preset with this name, stored last-write time and identity. */
+        virtual void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                                      const Platform::FileIdentity& identity) = 0;
 
         /** The live preset values with this name and description (mode labels removed). */
         virtual PresetRecord captureValues (const juce::String& name, const juce::String& note) = 0;

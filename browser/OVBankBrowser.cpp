@@ -2084,7 +2084,8 @@ namespace vorn
         const auto file = rows[row];
         PresetRecord record;
         juce::int64 readTimeMs = 0;
-        if (! PresetStore::readPresetFile (file, record, &readTimeMs))
+        Platform::FileIdentity readIdentity;
+        if (! PresetStore::readPresetFile (file, record, &readTimeMs, &readIdentity))
         {
             setStatus (missingFileText (file, "nothing loaded"));
             return;
@@ -2094,7 +2095,7 @@ namespace vorn
         // by another program after the read is then a change on disk for the next SAVE.
         currentName = baseName (file);
         processor.applyPreset (record, currentName);
-        processor.setLoadedPreset (file, currentName, readTimeMs);
+        processor.setLoadedPreset (file, currentName, readTimeMs, readIdentity);
 
         if (savePanel.isVisible())
             closeSavePanel();

@@ -7,13 +7,14 @@ namespace vorn
     LoadedPreset ProcessorLoadedPreset::getLoadedPreset()
     {
         LoadedPreset p;
-        processor.getLoadedPreset (p.file, p.mtimeMs, p.name);
+        processor.getLoadedPreset (p.file, p.mtimeMs, p.name, p.identity);
         return p;
     }
 
-    void ProcessorLoadedPreset::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs)
+    void ProcessorLoadedPreset::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                                                 const Platform::FileIdentity& identity)
     {
-        processor.setLoadedPreset (file, name, mtimeMs);
+        processor.setLoadedPreset (file, name, mtimeMs, identity);
     }
 
     PresetRecord ProcessorLoadedPreset::captureValues (const juce::String& name, const juce::String& note)

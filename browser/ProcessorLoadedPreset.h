@@ -13,7 +13,8 @@ namespace vorn
         explicit ProcessorLoadedPreset (PluginProcessor& p) : processor (p) {}
 
         LoadedPreset getLoadedPreset() override;
-        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) override;
+        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                              const Platform::FileIdentity& identity) override;
         PresetRecord captureValues (const juce::String& name, const juce::String& note) override;
         const juce::AudioProcessor* formattingProcessor() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -119,9 +121,9 @@ namespace vorn::Platform
         a folder that another program created a moment before. */
     CreateResult createFolderNoReplace (const juce::File& folder);
 
-    /** What identifies the object at f at this moment (device, inode, size and last-write time
-        of the entry itself, links not followed), as text; empty when nothing is there. Two equal
-        texts mean nothing replaced or rewrote it in between. */
+    /** What identifies the object at f at this moment (FileIdentity of the entry itself, links
+        not followed), as text; empty when nothing is there. Two equal texts mean nothing
+        replaced or rewrote it in between (FileIdentity::toString). */
     juce::String identityOf (const juce::File& f);
 
     /** Puts a completely written file in the target's place in one step (the target, when
@@ -152,9 +154,9 @@ namespace vorn::Platform
         either before or after, never half of each). Never blocks on a pipe and never reads
         from a device. On anything but read, data is empty. modifiedMs, when given, receives on
         read the last-write time (milliseconds since 1970-01-01 UTC) of the file that was read,
-        from the same open. */
+        from the same open, and identity, when given, the file's whole identity. */
     ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data,
-                                juce::int64* modifiedMs = nullptr);
+                                juce::int64* modifiedMs = nullptr, FileIdentity* identity = nullptr);
 
     /** What f leads to with every link followed (also to a file not yet there); f itself when
         it is no link, or when the links loop. */
@@ -162,7 +164,8 @@ namespace vorn::Platform
 
     /** Writes data into temp (a new file, created here), flushes it to the disk and checks its
         size; it takes modeOf's permission bits when modeOf is a file (the usual ones otherwise),
-        always with the owner's write access. Empty on success; otherwise the system's reason
+        always with the owner's write access, and where the system allows it modeOf's owner
+        and group. Empty on success; otherwise the system's reason
         ("No space left on device"), with temp removed. */
     juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size);
 

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/PosixFiles.h"
 
 #if JUCE_LINUX
 
@@ -559,12 +560,7 @@ namespace Platform
     juce::String identityOf (const juce::File& f)
     {
         struct stat info;
-        if (! lstatOf (f, info))
-            return {};
-
-        return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino) + ":"
-               + juce::String ((juce::int64) info.st_size) + ":" + juce::String ((juce::int64) info.st_mtim.tv_sec)
-               + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec);
+        return lstatOf (f, info) ? PosixFiles::identityOf (info).toString() : juce::String();
     }
 
     bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason)
@@ -613,7 +609,7 @@ namespace Platform
     }
 
     ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data,
-                                juce::int64* modifiedMs)
+                                juce::int64* modifiedMs, FileIdentity* identity)
     {
         data.reset();
         const auto path = f.getFullPathName();
@@ -625,49 +621,17 @@ namespace Platform
         if (fd < 0)
             return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
 
-        const auto result = [&]
-        {
-            struct stat info;
-            if (::fstat (fd, &info) != 0)
-                return ReadResult::failed;
-
-            if (! S_ISREG (info.st_mode))
-                return ReadResult::notARegularFile;
-
-            if ((juce::int64) info.st_size > maxBytes)
-                return ReadResult::tooLarge;
-
-            const auto size = (size_t) info.st_size;
-            data.setSize (size + 1, false);
-            auto* bytes = static_cast<char*> (data.getData());
-            size_t got = 0;
-
-            // One byte more than the size: a file that grew since fstat is not read in part.
-            while (got < size + 1)
-            {
-                const auto n = ::read (fd, bytes + got, size + 1 - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    return ReadResult::failed;
-                if (n == 0)
-                    break;
-                got += (size_t) n;
-            }
-
-            if (got != size)
-                return ReadResult::failed;
-
-            data.setSize (size, false);
-            if (modifiedMs != nullptr)
-                *modifiedMs = entryInfoOf (info).modifiedMs;
-            return ReadResult::read;
-        }();
-
+        struct stat info;
+        const auto result = PosixFiles::readOpenFile (fd, maxBytes, data, info);
         ::close (fd);
 
-        if (result != ReadResult::read)
-            data.reset();
+        if (result == ReadResult::read)
+        {
+            if (modifiedMs != nullptr)
+                *modifiedMs = entryInfoOf (info).modifiedMs;
+            if (identity != nullptr)
+                *identity = PosixFiles::identityOf (info);
+        }
 
         return result;
     }
@@ -703,61 +667,10 @@ namespace Platform
         if (tempPath.isEmpty())
             return "No file name";
 
-        const auto reason = [] (int error) { return fromUtf8 (std::strerror (error)); };
-
-        const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0)
-            return reason (errno);
-
-        const auto failed = [&] (int error)
-        {
-            ::close (fd);
-            ::unlink (tempPath.toRawUTF8());
-            return reason (error);
-        };
-
-        const auto* bytes = static_cast<const char*> (data);
-        size_t written = 0;
-        while (written < size)
-        {
-            const auto n = ::write (fd, bytes + written, size - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return failed (errno);
-            if (n == 0)
-                return failed (ENOSPC);
-            written += (size_t) n;
-        }
-
-        if (::fsync (fd) != 0)
-            return failed (errno);
-
-        // A short write is not always reported as an error: the size on disk decides.
-        struct stat info;
-        if (::fstat (fd, &info) != 0)
-            return failed (errno);
-        if ((size_t) info.st_size != size)
-            return failed (ENOSPC);
-
-        // A file that replaces another keeps its permission bits; the owner may always write
-        // it, so that the next save is not refused as locked.
         struct stat old;
         const auto modePath = modeOf.getFullPathName();
-        const mode_t mode = (modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode))
-                                ? (mode_t) ((old.st_mode & 07777) | S_IWUSR)
-                                : (mode_t) ((info.st_mode & 07777) | S_IWUSR);
-        if ((info.st_mode & 07777) != mode && ::fchmod (fd, mode) != 0)
-            return failed (errno);
-
-        if (::close (fd) != 0)
-        {
-            const int error = errno;
-            ::unlink (tempPath.toRawUTF8());
-            return reason (error);
-        }
-
-        return {};
+        const bool hasModel = modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0;
+        return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), hasModel ? &old : nullptr, data, size);
     }
 
     TrashResult moveToTrash (const juce::File& f)

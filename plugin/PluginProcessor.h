@@ -105,8 +105,13 @@ public:
     bool lacksWindowWidth() { return session.lacksWindowWidth(); }
 
     void setLoadedPreset (const juce::File& file, const juce::String& name) { session.setLoadedPreset (file, name); }
-    void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) { session.setLoadedPreset (file, name, mtimeMs); }
+    void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                          const Platform::FileIdentity& identity = {}) { session.setLoadedPreset (file, name, mtimeMs, identity); }
     void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name) { session.getLoadedPreset (file, mtimeMs, name); }
+    void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name, Platform::FileIdentity& identity)
+    {
+        session.getLoadedPreset (file, mtimeMs, name, identity);
+    }
     juce::String getLoadedName() { return session.getLoadedName(); }
     juce::File getLoadedFile() { return session.getLoadedFile(); }
     juce::int64 getLoadedMtimeMs() { return session.getLoadedMtimeMs(); }

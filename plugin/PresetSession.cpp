@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TextRules.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "plugin/StateChunk.h"
 #include "presets/BankFolders.h"
@@ -159,20 +160,24 @@ namespace vorn
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name)
     {
         const auto mtime = lastWriteTimeMs (file);
+        const auto identity = Platform::FileIdentity::fromString (Platform::identityOf (file));
 
         const juce::ScopedLock sl (lock);
         loadedFile = file;
         loadedMtimeMs = mtime;
+        loadedIdentity = identity;
         loadedName = name;
         missingPath = juce::File();
         missingName.clear();
     }
 
-    void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs)
+    void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                                         const Platform::FileIdentity& identity)
     {
         const juce::ScopedLock sl (lock);
         loadedFile = file;
         loadedMtimeMs = mtimeMs;
+        loadedIdentity = identity;
         loadedName = name;
         missingPath = juce::File();
         missingName.clear();
@@ -184,6 +189,16 @@ namespace vorn
         file = loadedFile;
         mtimeMs = loadedMtimeMs;
         name = loadedName;
+    }
+
+    void PresetSession::getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name,
+                                         Platform::FileIdentity& identity)
+    {
+        const juce::ScopedLock sl (lock);
+        file = loadedFile;
+        mtimeMs = loadedMtimeMs;
+        name = loadedName;
+        identity = loadedIdentity;
     }
 
     juce::String PresetSession::getLoadedName()
@@ -209,6 +224,7 @@ namespace vorn
         const juce::ScopedLock sl (lock);
         loadedFile = juce::File();
         loadedMtimeMs = 0;
+        loadedIdentity = {};
         missingPath = juce::File();
         missingName.clear();
     }
@@ -335,14 +351,21 @@ namespace vorn
         const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
         if (key.isNotEmpty())
         {
-            const auto file = PresetStore::fileForLoadedPresetKey (key);
+            // A path that leads out of the bank through a link names no preset of the bank.
+            auto file = PresetStore::fileForLoadedPresetKey (key);
+            if (Platform::leadsThroughLink (file, PresetStore::bankRoot()))
+                file = juce::File();
+
             if (file.getFullPathName().isNotEmpty())
             {
                 // Keys compare ignoring letter case, as favourites do. A preset renamed in
                 // letter case outside the plug-in is still the loaded one; it keeps the
                 // spelling the state stored, so that a save reports it as changed on disk
                 // rather than missing.
-                const auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
+                auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
+                if (Platform::leadsThroughLink (found, PresetStore::bankRoot()))
+                    found = juce::File();
+
                 if (found.getFullPathName().isEmpty())
                 {
                     setMissingLoadedPath (file, loadedName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetRecord.h"
+#include "platform/FileIdentity.h"
 #include "engine/AudioEngine.h"
 #include "plugin/AbCompare.h"
 #include "plugin/CallbackGate.h"
@@ -70,10 +71,15 @@ namespace vorn
 
         // The loaded preset; each takes the lock.
         void setLoadedPreset (const juce::File& file, const juce::String& name);
-        /** As setLoadedPreset, with the stored time given instead of read from the file. */
-        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs);
+        /** As setLoadedPreset, with the stored time and identity given instead of read from the
+            file (an unknown identity leaves the changed-on-disk test to the time). */
+        void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                              const Platform::FileIdentity& identity = {});
         /** File, stored time and name at one moment (one acquisition of the lock). */
         void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
+        /** The same, with the file's identity as it was loaded or last saved. */
+        void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name,
+                              Platform::FileIdentity& identity);
         juce::String getLoadedName();
         juce::File getLoadedFile();
         juce::int64 getLoadedMtimeMs();
@@ -145,6 +151,7 @@ namespace vorn
         // Guarded by lock.
         juce::File loadedFile;
         juce::int64 loadedMtimeMs = 0;
+        Platform::FileIdentity loadedIdentity;
         juce::String loadedName;
         juce::File missingPath;
         juce::String missingName;

@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "platform/Platform.h"
+#include "presets/BankFolders.h"
 
 namespace vorn
 {
@@ -37,6 +38,24 @@ namespace
     juce::StringArray elementsBelow (const juce::File& f, const juce::File& folder, bool ignoreCase)
     {
         return elementsBelow (f.getFullPathName(), folder, ignoreCase);
+    }
+
+    /** openFolder, creating the missing folders on the way (each in the one above, as
+        opened). Not open when a link, a file or a refusal is in the way. */
+    Platform::OpenedFolder openOrCreateFolder (const juce::File& folder)
+    {
+        if (auto opened = BankDisk::openFolder (folder); opened.isOpen() || folder.exists() || folder.isSymbolicLink())
+            return opened;
+
+        const auto parentFile = folder.getParentDirectory();
+        if (parentFile == folder)
+            return {};
+
+        const auto parent = openOrCreateFolder (parentFile);
+        if (! parent.isOpen() || parent.createFolder (folder.getFileName()) == Platform::CreateResult::failed)
+            return {};
+
+        return BankDisk::openFolder (folder);
     }
 
     BankDisk::CommitHook& hook()
@@ -116,13 +135,13 @@ namespace BankDisk
             if (e.isDirectory())
                 return FolderCreation::exists;
 
-        const auto parent = folder.getParentDirectory();
-        if (! parent.isDirectory() && ! parent.createDirectory().wasOk())
+        const auto parent = openOrCreateFolder (folder.getParentDirectory());
+        if (! parent.isOpen())
             return FolderCreation::failed;
 
         atCommit (folder);
 
-        switch (Platform::createFolderNoReplace (folder))
+        switch (parent.createFolder (folder.getFileName()))
         {
             case Platform::CreateResult::created: return FolderCreation::created;
             // A folder that appeared meanwhile is somebody else's; a file there is no folder.
@@ -130,6 +149,13 @@ namespace BankDisk
             case Platform::CreateResult::failed:  return FolderCreation::failed;
         }
         return FolderCreation::failed;
+    }
+
+    Platform::OpenedFolder openFolder (const juce::File& folder)
+    {
+        const auto root = PresetStore::bankRoot();
+        const bool inBank = folder.getFullPathName() == root.getFullPathName() || liesInside (folder, root);
+        return Platform::OpenedFolder (inBank ? root : folder, folder);
     }
 
     juce::int64 writeTimeMs (const juce::File& f)

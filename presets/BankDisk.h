@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OpenedFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -10,9 +12,10 @@ namespace vorn
         label of the move messages, a folder creation that never takes over an existing folder,
         and a seam between every operation's last check and its commit.
 
-        Paths are compared as text. A link is a place of its own (never followed), so a link
-        inside the bank counts as inside it, and a path that only reaches the bank through "."
-        or ".." never does. Message thread. */
+        The checks here compare paths as text: a path that only reaches the bank through "." or
+        ".." never lies inside it. Whether a path inside by its text also stays inside on disk
+        (no link along it) is the file system's answer: Platform::resolvesInside, and the writes
+        act in folders opened with openFolder. Message thread. */
     namespace BankDisk
     {
         /** True when f lies strictly inside folder: f's path is folder's path, a "/", and one or
@@ -54,10 +57,15 @@ namespace vorn
             failed      // a file has the name, or the disk refused: nothing was done
         };
 
-        /** Creates folder (its missing parents too). The last step never takes over anything
+        /** Creates folder in its existing parent, opened with openFolder. It never takes over anything
             that another program put there meanwhile: a folder that appears between the check and
             the creation makes this exists, not created. */
         FolderCreation createNewFolder (const juce::File& folder);
+
+        /** folder opened through the file system: from the bank root, element by element without
+            following a link, when it is the root or lies inside it by its path; any other folder
+            by itself. */
+        Platform::OpenedFolder openFolder (const juce::File& folder);
 
         /** The last-write time of f, 0 when it cannot be read. */
         juce::int64 writeTimeMs (const juce::File& f);

@@ -3,6 +3,8 @@
 #include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
+#include "presets/SettingsFile.h"
+#include "presets/StaleTemporaryFiles.h"
 #include "platform/Platform.h"
 
 #include <cmath>
@@ -27,7 +29,14 @@ namespace vorn::PresetStore
 
     juce::File bankRoot()
     {
-        static const juce::File root = createBankRoot();
+        // Once per process, at the first use of the bank: temporary files that a stopped
+        // process left behind go (the browser never lists them, so nobody else would).
+        static const juce::File root = []
+        {
+            auto r = createBankRoot();
+            removeStaleTemporaryFiles (r, globalSettingsFile(), juce::Time::currentTimeMillis());
+            return r;
+        }();
         return root;
     }
 
@@ -72,15 +81,16 @@ namespace vorn::PresetStore
         return result.failed() ? result.getErrorMessage() : juce::String ("the folder could not be created");
     }
 
-    void countFolderContents (const juce::File& folder, int& presets, int& others)
+    bool countFolderContents (const juce::File& folder, int& presets, int& others)
     {
         presets = 0;
         others = 0;
 
         if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-            return;
+            return true;
 
         int all = 0;
+        bool listedAll = true;
         std::vector<juce::File> pending { folder };
 
         while (! pending.empty())
@@ -88,54 +98,53 @@ namespace vorn::PresetStore
             const auto current = pending.back();
             pending.pop_back();
 
-            for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
-                                                                     juce::File::findFilesAndDirectories
-                                                                         | juce::File::ignoreHiddenFiles))
+            const auto count = [&] (const juce::String& name)
             {
-                const auto f = entry.getFile();
-
-                if (f.isSymbolicLink())
-                {
-                    // Counted as what it is on its own; a link to a folder is never entered.
-                    if (! f.isDirectory())
-                    {
-                        ++all;
-                        if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
-                            ++presets;
-                    }
-                    continue;
-                }
-
-                if (entry.isDirectory())
-                {
-                    pending.push_back (f);
-                    continue;
-                }
-
                 ++all;
-                if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
+                if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
                     ++presets;
-            }
+            };
+
+            listedAll = Platform::forEachEntry (current, [&] (const juce::String& name, const Platform::EntryInfo* info)
+            {
+                if (name.startsWithChar ('.'))
+                    return true;
+
+                const auto f = childFile (current, name);
+                using Kind = Platform::EntryInfo::Kind;
+
+                if (info != nullptr && info->kind == Kind::folder)
+                    pending.push_back (f);
+                else if (info == nullptr || info->kind != Kind::link || ! f.isDirectory())
+                    count (name);   // a link to a folder is never entered, nor counted
+
+                return true;
+            }) && listedAll;
         }
 
         others = juce::jmax (0, all - presets);
+        return listedAll;
     }
 
     bool writeDefaultWindowWidth (int width)
     {
         const auto f = defaultPresetFile();
         std::unique_ptr<juce::XmlElement> xml;
+        WriteCommit commit;
 
         if (f.getFullPathName().isEmpty() || ! f.exists() || f.isDirectory())
         {
             xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
             xml->setAttribute ("fmt", 1);
             setExtra (*xml, presetNoteKey, windowSizeOnlyNote);
+            commit.createNew = true;
         }
         else
         {
-            // Only a file the preset reader would read (its root tag in exactly this case).
-            xml = readXmlFile (f);
+            // Only a file the preset reader would read (its root tag in exactly this case). The
+            // width goes into exactly the file read: another program's Default written since
+            // stays as it is.
+            xml = readXmlFile (f, nullptr, &commit.expected);
             if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
                 return false;
         }
@@ -146,7 +155,7 @@ namespace vorn::PresetStore
         if (! parent.exists() && ensureFolder (parent).isNotEmpty())
             return false;
 
-        return writeXmlFile (f, *xml);
+        return writeXmlFileWith (f, *xml, commit) == WriteResult::written;
     }
 
     int readDefaultWindowWidth()

@@ -35,8 +35,9 @@ namespace vorn::PresetStore
     /** Counts the files below folder, recursively, hidden ones and links to folders left out
         (a link is never followed, so a link loop cannot hang the caller): presets are those
         ending in ".VORNPreset" (any letter case), others all the rest. Both 0 when folder is
-        not an existing folder. */
-    void countFolderContents (const juce::File& folder, int& presets, int& others);
+        not an existing folder. False when the folder, or a folder inside it, could not be
+        listed: the counts then leave out what it holds. */
+    bool countFolderContents (const juce::File& folder, int& presets, int& others);
 
     /** Stores the editor's default window width in the Default, creating a Default that holds
         only the width (and a note saying so) when there is none. */

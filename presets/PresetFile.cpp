@@ -6,7 +6,9 @@
 #include "core/StoredValues.h"
 #include "core/TextRules.h"
 #include "presets/XmlDepth.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
+#include "presets/BankDisk.h"
 
 #include <cmath>
 #include <limits>
@@ -58,23 +60,23 @@ namespace
         return f.getFullPathName().isNotEmpty() && f.exists();
     }
 
-    /** A free name beside target: its name without extension, "_temp", a random 32-bit number in
-        lower-case hexadecimal, its extension. Built literally: juce::TemporaryFile names its
-        file through getChildFile, which takes a name beginning with "~" for a home folder (or,
-        with no such user, for a path in the working directory), so the file would not lie
-        beside the target at all. Empty when no free name turns up. */
-    juce::File temporaryFileBeside (const juce::File& target)
+    /** A free name in folder for the file that will replace target: target's name without
+        extension, "_temp", a random 32-bit number in lower-case hexadecimal, its extension.
+        Built here rather than by juce::TemporaryFile, which names its file through
+        getChildFile: a name beginning with "~" would be taken for a home folder, so the file
+        would not lie beside the target at all. Empty when no free name turns up. */
+    juce::String temporaryNameIn (const Platform::OpenedFolder& folder, const juce::File& target)
     {
-        const auto folder = target.getParentDirectory();
         const auto stem = target.getFileNameWithoutExtension() + "_temp";
         const auto extension = target.getFileExtension();
         juce::Random random;
 
         for (int attempt = 0; attempt < 64; ++attempt)
         {
-            const auto f = PresetStore::childFile (folder, stem + juce::String::toHexString (random.nextInt()) + extension);
-            if (f.getFullPathName().isNotEmpty() && ! f.exists() && ! f.isSymbolicLink())
-                return f;
+            const auto name = stem + juce::String::toHexString (random.nextInt()) + extension;
+            Platform::EntryInfo info;
+            if (! folder.entryInfo (name, info))
+                return name;
         }
 
         return {};
@@ -91,13 +93,15 @@ namespace PresetStore
                           juce::String* reason);
 
     //==============================================================================
-    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs)
+    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs,
+                         Platform::FileIdentity* identity)
     {
         if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
             return false;
 
         juce::int64 readTimeMs = 0;
-        const auto xml = readXmlFile (file, &readTimeMs);
+        Platform::FileIdentity readIdentity;
+        const auto xml = readXmlFile (file, &readTimeMs, &readIdentity);
         if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
             return false;
 
@@ -159,6 +163,8 @@ namespace PresetStore
         record = std::move (r);
         if (modifiedMs != nullptr)
             *modifiedMs = readTimeMs;
+        if (identity != nullptr)
+            *identity = readIdentity;
         return true;
     }
 
@@ -247,6 +253,8 @@ namespace PresetStore
         setExtra (*xml, presetTagsKey, normaliseTagsText (tags));
 
         WriteCommit inPlace;
+        inPlace.expected = Platform::FileIdentity::fromString (identity);
+        inPlace.writtenIdentity = commit.writtenIdentity;
         inPlace.mayCommit = [&]
         {
             if (commit.mayCommit != nullptr && ! commit.mayCommit())
@@ -274,7 +282,8 @@ namespace PresetStore
     }
 
     //==============================================================================
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs)
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs,
+                                                   Platform::FileIdentity* identity)
     {
         if (file.getFullPathName().isEmpty())
             return nullptr;
@@ -282,9 +291,28 @@ namespace PresetStore
         // Type, size and bytes from one open file: another program that replaces the preset
         // meanwhile is read before or after, never half.
         juce::MemoryBlock data;
-        juce::int64 readTimeMs = 0;
-        if (Platform::readRegularFile (file, maxPresetFileBytes, data, &readTimeMs) != Platform::ReadResult::read
-            || data.getSize() == 0)
+        Platform::FileIdentity readIdentity;
+        auto result = Platform::ReadResult::missing;
+
+        if (BankDisk::liesInside (file, bankRoot()))
+        {
+            // A preset in the bank is read through real folders only; a link in the bank to a
+            // preset is followed only as far as it stays inside the bank the same way.
+            Platform::EntryInfo info;
+            const auto source = Platform::entryInfo (file, info) && info.kind == Platform::EntryInfo::Kind::link
+                                    ? Platform::resolveLinks (file)
+                                    : file;
+
+            if (BankDisk::liesInside (source, bankRoot()))
+                result = BankDisk::openFolder (source.getParentDirectory())
+                             .readRegularFile (source.getFileName(), maxPresetFileBytes, data, &readIdentity);
+        }
+        else
+        {
+            result = Platform::readRegularFile (file, maxPresetFileBytes, data, nullptr, &readIdentity);
+        }
+
+        if (result != Platform::ReadResult::read || data.getSize() == 0)
             return nullptr;
 
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
@@ -296,7 +324,9 @@ namespace PresetStore
             removeTextElements (*xml);
             dropRepeatedAttributes (*xml);
             if (modifiedMs != nullptr)
-                *modifiedMs = readTimeMs;
+                *modifiedMs = readIdentity.modifiedNs / 1000000;
+            if (identity != nullptr)
+                *identity = readIdentity;
         }
         return xml;
     }
@@ -333,37 +363,49 @@ namespace PresetStore
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (xml, data);
 
-        const auto tempFile = temporaryFileBeside (file);
-        if (tempFile.getFullPathName().isEmpty())
+        // A file in the bank is written in its folder as reached from the bank root through real
+        // folders: a link along the way is never followed, so nothing lands outside the bank.
+        const auto opened = BankDisk::openFolder (file.getParentDirectory());
+        if (! opened.isOpen())
+            return fail (opened.failureReason());
+
+        const auto tempName = temporaryNameIn (opened, file);
+        if (tempName.isEmpty())
             return fail ({});
 
-        // Written, flushed and measured; an overwritten preset's permission bits go with it.
-        if (const auto why = Platform::writeCompleteFile (tempFile, file, data.getData(), data.getSize()); why.isNotEmpty())
+        // Written, flushed and measured; an overwritten preset's permission bits and owner go
+        // with it.
+        if (const auto why = opened.writeCompleteFile (tempName, file.getFileName(), data.getData(), data.getSize());
+            why.isNotEmpty())
             return fail (why);
 
-        // Deletes the temporary file in every case where it is not moved into the target's place.
-        const juce::TemporaryFile temp (file, tempFile);
+        // The temporary file goes in every case where it does not take the target's place.
+        bool committed = false;
+        const juce::ScopeGuard removeTemp { [&] { if (! committed) opened.removeFile (tempName); } };
 
         if (commit.mayCommit != nullptr && ! commit.mayCommit())
             return WriteResult::refused;
 
-        if (commit.createNew)
-        {
-            switch (Platform::renameNoReplace (temp.getFile(), file))
-            {
-                case Platform::RenameResult::renamed:      return WriteResult::written;
-                case Platform::RenameResult::targetExists: return WriteResult::targetTaken;
-                case Platform::RenameResult::failed:       return fail ({});
-            }
-            return fail ({});
-        }
-
         // Only an atomic rename may replace the target: JUCE's own replacement falls back to
         // copying over it, which could leave it half-written.
-        juce::String why;
-        if (! Platform::replaceAtomically (temp.getFile(), file, &why))
-            return fail (why);
+        using Commit = Platform::OpenedFolder::Commit;
+        const auto mode = commit.createNew ? Commit::createNew
+                        : commit.expected.isKnown() ? Commit::replaceExpected
+                                                    : Commit::replace;
 
+        juce::String why;
+        Platform::FileIdentity identity;
+        switch (opened.commit (tempName, file.getFileName(), mode, commit.expected, &identity, &why))
+        {
+            case Platform::OpenedFolder::CommitResult::committed:   break;
+            case Platform::OpenedFolder::CommitResult::targetTaken: return WriteResult::targetTaken;
+            case Platform::OpenedFolder::CommitResult::notExpected: return WriteResult::refused;
+            case Platform::OpenedFolder::CommitResult::failed:      return fail (why);
+        }
+
+        committed = true;
+        if (commit.writtenIdentity != nullptr)
+            *commit.writtenIdentity = identity;
         return WriteResult::written;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetRecord.h"
+#include "platform/FileIdentity.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,8 +25,10 @@ namespace vorn::PresetStore
 
     /** True when file was read into record; on false, record is unchanged. modifiedMs, when
         given, receives on true the last-write time of the file as it was read (from the same
-        open, so a rewrite right after the read is never taken for the version read). */
-    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs = nullptr);
+        open, so a rewrite right after the read is never taken for the version read), and
+        identity, when given, the whole identity of the file read. */
+    bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs = nullptr,
+                         Platform::FileIdentity* identity = nullptr);
 
     /** processor (may be null) only decides how values are written: with it, each value is
         written with the decimals its parameter's range needs; without it, as a plain number. */
@@ -50,9 +53,17 @@ namespace vorn::PresetStore
             at the target while this one is being written. */
         bool createNew = false;
 
+        /** Replace the target only while it is this file: the temporary file and the target are
+            swapped in one step and the swap is undone (refused) when what came out is not this
+            file. Unknown: replace whatever is there. */
+        Platform::FileIdentity expected;
+
         /** Asked once the temporary file is complete and measured, just before it takes the
             target's place; false cancels the write and leaves the target as it was. */
         std::function<bool()> mayCommit;
+
+        /** When set, receives the identity of the file written (on written). */
+        Platform::FileIdentity* writtenIdentity = nullptr;
     };
 
     /** writePresetFile and writeXmlFile with a choice of commit and an answer that tells a
@@ -80,8 +91,12 @@ namespace vorn::PresetStore
     /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
         (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
         not such a file. Repeated attributes are dropped (the first of each name stays).
-        modifiedMs, when given, receives the last-write time of the file read, from the same open. */
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs = nullptr);
+        modifiedMs, when given, receives the last-write time of the file read, from the same open,
+        and identity its whole identity. A file in the bank is read only through real folders
+        from the bank root; a link in the bank is followed only to a file that lies in the bank
+        the same way: what a link leads to outside it is never shown as the bank's. */
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs = nullptr,
+                                                   Platform::FileIdentity* identity = nullptr);
 
     /** Writes xml binary-wrapped through a temporary file; the target changes only on success,
         and an overwritten file keeps its permission bits. On failure, reason (when given)

@@ -4,6 +4,7 @@
 #include "core/ParamIDs.h"
 #include "core/TextRules.h"
 #include "platform/Platform.h"
+#include "presets/BankDisk.h"
 
 namespace vorn
 {
@@ -57,7 +58,7 @@ namespace
 namespace PresetStore
 {
     SavePlan planSave (const juce::File& loaded, juce::int64 loadedMtimeMs, const juce::File& folder,
-                       bool saveAs, const juce::String& typedName)
+                       bool saveAs, const juce::String& typedName, const Platform::FileIdentity& loadedIdentity)
     {
         if (const auto e = checkPresetFileName (typedName); e.isNotEmpty())
             return refuse (capitaliseFirst (e));
@@ -87,7 +88,7 @@ namespace PresetStore
         if (! Platform::existsAsFileIgnoringCase (loaded))
             return refuse (missingLoadedPresetText (loaded));
 
-        if (changedOnDisk (loaded, loadedMtimeMs))
+        if (changedOnDisk (loaded, loadedMtimeMs, loadedIdentity))
             return refuse ("Changed on disk since you loaded it (another instance, or " + Platform::fileManagerName()
                            + "). Reload it, or use SAVE AS.");
 
@@ -125,13 +126,16 @@ namespace PresetStore
         return "The loaded preset's file is gone (moved or deleted outside Vorn). Use SAVE AS.";
     }
 
-    bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs)
+    bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs, const Platform::FileIdentity& identity)
     {
         if (mtimeMs == 0)
             return false;
 
         juce::int64 now = 0;
         if (! Platform::lastWriteTimeMs (file, now) || now != mtimeMs)
+            return true;
+
+        if (identity.isKnown() && Platform::FileIdentity::fromString (Platform::identityOf (file)) != identity)
             return true;
 
         const auto onDisk = onDiskFileName (file);
@@ -171,7 +175,10 @@ namespace PresetStore
         if (Platform::isSameFile (to, from))
             return Platform::renameOntoSameFile (from, to) == Platform::RenameResult::renamed;
 
-        return Platform::renameNoReplace (from, to) == Platform::RenameResult::renamed;
+        // Between the folders as reached from the bank root, never through a link.
+        return Platform::OpenedFolder::rename (BankDisk::openFolder (from.getParentDirectory()), from.getFileName(),
+                                               BankDisk::openFolder (to.getParentDirectory()), to.getFileName())
+               == Platform::RenameResult::renamed;
     }
 
     int comparePaths (const juce::String& a, const juce::String& b)

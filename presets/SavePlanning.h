@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vorn
@@ -21,17 +23,21 @@ namespace PresetStore
 {
     /** SAVE (saveAs false) overwrites the loaded preset, renaming it when the typed name
         differs; SAVE AS writes a new preset into folder. typedName is trimmed by the caller.
-        Nothing is written here. */
+        Nothing is written here. loadedIdentity: the loaded file's identity as it was read (for
+        changedOnDisk). */
     SavePlan planSave (const juce::File& loaded, juce::int64 loadedMtimeMs, const juce::File& folder,
-                       bool saveAs, const juce::String& typedName);
+                       bool saveAs, const juce::String& typedName, const Platform::FileIdentity& loadedIdentity = {});
 
     /** Why the loaded preset is missing: its folder is gone, a folder took its name, or the
         file alone is gone. */
     juce::String missingLoadedPresetText (const juce::File& loaded);
 
     /** True when the file's last-write time differs from mtimeMs (or cannot be read), or when
-        its name on disk now has other letter case. False when no time was remembered (0). */
-    bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs);
+        its name on disk now has other letter case. False when no time was remembered (0).
+        With a known identity (taken from the same open as the file's read), also true when the
+        file's whole identity differs: another program's replacement that kept the last-write
+        time is a change too. */
+    bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs, const Platform::FileIdentity& identity = {});
 
     /** The spelling on disk of file's name: the exact name when an entry has it, otherwise the
         last entry equal to it ignoring case; empty when none. */

@@ -25,10 +25,11 @@ public:
         return loaded;
     }
 
-    void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs) override
+    void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
+                          const vorn::Platform::FileIdentity& identity) override
     {
         ++writes;
-        loaded = { file, mtimeMs, name };
+        loaded = { file, mtimeMs, name, identity };
     }
 
     vorn::PresetRecord captureValues (const juce::String& name, const juce::String& note) override
@@ -42,10 +43,16 @@ public:
 
     const juce::AudioProcessor* formattingProcessor() override { return nullptr; }
 
-    /** Loads file the way the browser does: its last-write time is remembered. */
+    /** Loads file the way the browser does: its last-write time and identity are remembered,
+        from the read's own open. */
     void load (const juce::File& file)
     {
-        loaded = { file, vorn::BankDisk::writeTimeMs (file), file.getFileNameWithoutExtension() };
+        vorn::PresetRecord record;
+        juce::int64 time = 0;
+        vorn::Platform::FileIdentity identity;
+        if (! vorn::PresetStore::readPresetFile (file, record, &time, &identity))
+            time = vorn::BankDisk::writeTimeMs (file);
+        loaded = { file, time, file.getFileNameWithoutExtension(), identity };
     }
 
     vorn::LoadedPreset loaded;

@@ -1,5 +1,6 @@
 #include "browser/ProcessorLoadedPreset.h"
 
+#include "platform/Platform.h"
 #include "plugin/PluginProcessor.h"
 #include "presets/StoreFixture.h"
 
@@ -19,7 +20,10 @@ TEST_F (ProcessorLoadedPresetTest, FileTimeAndNameAreReadAtOneMoment)
 
     const auto a = inBank ("A.VORNPreset");
     const auto b = inBank ("B.VORNPreset");
-    access.setLoadedPreset (a, "A", 1);
+    Platform::FileIdentity idA, idB;
+    idA.inode = 1;
+    idB.inode = 2;
+    access.setLoadedPreset (a, "A", 1, idA);
 
     std::atomic<bool> stop { false };
     std::thread writer ([&]
@@ -27,9 +31,9 @@ TEST_F (ProcessorLoadedPresetTest, FileTimeAndNameAreReadAtOneMoment)
         for (int i = 0; ! stop.load(); ++i)
         {
             if (i % 2 == 0)
-                access.setLoadedPreset (b, "B", 2);
+                access.setLoadedPreset (b, "B", 2, idB);
             else
-                access.setLoadedPreset (a, "A", 1);
+                access.setLoadedPreset (a, "A", 1, idA);
         }
     });
 
@@ -37,8 +41,8 @@ TEST_F (ProcessorLoadedPresetTest, FileTimeAndNameAreReadAtOneMoment)
     for (int i = 0; i < 20000; ++i)
     {
         const auto p = access.getLoadedPreset();
-        const bool isA = p.file == a && p.mtimeMs == 1 && p.name == "A";
-        const bool isB = p.file == b && p.mtimeMs == 2 && p.name == "B";
+        const bool isA = p.file == a && p.mtimeMs == 1 && p.name == "A" && p.identity == idA;
+        const bool isB = p.file == b && p.mtimeMs == 2 && p.name == "B" && p.identity == idB;
         if (! isA && ! isB)
             ++mixed;
     }
@@ -56,12 +60,14 @@ TEST_F (ProcessorLoadedPresetTest, TheStoredTimeIsTheOneGiven)
     const auto f = writeText (inBank ("Pad.VORNPreset"), "x");
     setWriteTimeMs (f, 1700000000999);
 
-    access.setLoadedPreset (f, "Pad", 1700000000100);
+    access.setLoadedPreset (f, "Pad", 1700000000100, {});
     EXPECT_EQ (processor.getLoadedMtimeMs(), 1700000000100);
     EXPECT_EQ (processor.getLoadedName(), "Pad");
 
     processor.setLoadedPreset (f, "Pad");
     EXPECT_EQ (access.getLoadedPreset().mtimeMs, 1700000000999);
+    EXPECT_EQ (access.getLoadedPreset().identity, Platform::FileIdentity::fromString (Platform::identityOf (f)))
+        << "the identity is read with the time";
 
     const auto r = access.captureValues (juce::String (juce::CharPointer_UTF8 ("Warm \xe2\x80\x94 MID")), "Saved in MID mode. Soft");
     EXPECT_EQ (r.name, "Warm");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -588,6 +590,11 @@ TEST_F (HostState, LoadedPresetResolvedInsideTheBankOnly)
     const auto outside = TestSupport::isolatedHome().getChildFile ("Outside.VORNPreset");
     writeText (outside, "x");
 
+    // A folder of the bank that is a link to a folder outside it, with a preset there.
+    const auto elsewhere = TestSupport::isolatedHome().getChildFile ("elsewhere");
+    writeText (elsewhere.getChildFile ("x.VORNPreset"), "x");
+    ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), inBank ("Shared").getFullPathName().toRawUTF8()), 0);
+
     struct Case
     {
         const char* what;
@@ -608,6 +615,8 @@ TEST_F (HostState, LoadedPresetResolvedInsideTheBankOnly)
         { "a key that climbs out of the bank", "Out", "../Outside.VORNPreset", "9", "Out", {}, {}, 0 },
         { "a key that climbs out further down", "Out", "Drums/../../Outside.VORNPreset", "9", "Out", {}, {}, 0 },
         { "an absolute key", "Out", outside.getFullPathName().toStdString(), "9", "Out", {}, {}, 0 },
+        { "a key through a link in the bank", "X", "Shared/x.VORNPreset", "9", "X", {}, {}, 0 },
+        { "a key through a link, to nothing", "Y", "Shared/y.VORNPreset", "9", "Y", {}, {}, 0 },
         { "a key to another kind of file", "Txt", "Drums/Kit.txt", "9", "Txt", {}, {}, 0 },
         { "a name with control characters and blanks", "  Pad\x07 ", "", "0", "Pad", {}, {}, 0 },
     };

@@ -1,0 +1,448 @@
+#include "platform/OpenedFolder.h"
+
+#if JUCE_LINUX
+
+#include "platform/PosixFiles.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace vorn::Platform
+{
+
+namespace
+{
+    /** The elements of path below root, taken literally; false when path is not root itself
+        or strictly inside it. */
+    bool elementsBelow (const juce::String& path, const juce::File& root, juce::StringArray& elements)
+    {
+        elements.clear();
+        auto base = root.getFullPathName();
+        if (base.isEmpty() || path.isEmpty())
+            return false;
+
+        if (path == base)
+            return true;
+
+        if (! base.endsWithChar ('/'))
+            base << '/';
+
+        if (path.length() <= base.length() || ! path.startsWith (base))
+            return false;
+
+        elements.addTokens (path.substring (base.length()), "/", {});
+        for (const auto& e : elements)
+            if (e.isEmpty() || e == "." || e == "..")
+                return false;
+
+        return true;
+    }
+
+    bool isEntryName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
+    }
+
+    std::function<void (const juce::File&)>& beforeSwapHook()
+    {
+        static std::function<void (const juce::File&)> hook;
+        return hook;
+    }
+
+    bool renameUnsupported (int error)
+    {
+        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
+        return error == EINVAL || error == ENOSYS;
+    }
+
+    bool statAt (int folder, const juce::String& name, struct stat& st)
+    {
+        return isEntryName (name) && ::fstatat (folder, name.toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+}
+
+OpenedFolder::OpenedFolder (const juce::File& root, const juce::File& f)
+    : folder (f)
+{
+    juce::StringArray elements;
+    if (! elementsBelow (f.getFullPathName(), root, elements))
+        return;
+
+    int fd = ::open (root.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    for (const auto& e : elements)
+    {
+        if (fd < 0)
+            break;
+
+        const int next = ::openat (fd, e.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close (fd);
+        fd = next;
+        errno = error;
+    }
+
+    if (fd < 0)
+        openError = errno;
+
+    handle = fd;
+}
+
+juce::String OpenedFolder::failureReason() const
+{
+    return openError != 0 ? PosixFiles::reasonText (openError) : juce::String();
+}
+
+OpenedFolder::~OpenedFolder()
+{
+    if (handle >= 0)
+        ::close (handle);
+}
+
+OpenedFolder::OpenedFolder (OpenedFolder&& other) noexcept
+    : handle (std::exchange (other.handle, -1)), openError (other.openError), folder (std::move (other.folder))
+{
+}
+
+OpenedFolder& OpenedFolder::operator= (OpenedFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (handle >= 0)
+            ::close (handle);
+        handle = std::exchange (other.handle, -1);
+        openError = other.openError;
+        folder = std::move (other.folder);
+    }
+    return *this;
+}
+
+bool OpenedFolder::entryInfo (const juce::String& name, EntryInfo& info) const
+{
+    struct stat st;
+    if (! isOpen() || ! statAt (handle, name, st))
+        return false;
+
+    info = PosixFiles::entryInfoOf (st);
+    return true;
+}
+
+bool OpenedFolder::identityOf (const juce::String& name, FileIdentity& identity) const
+{
+    struct stat st;
+    if (! isOpen() || ! statAt (handle, name, st))
+        return false;
+
+    identity = PosixFiles::identityOf (st);
+    return true;
+}
+
+bool OpenedFolder::forEachEntry (const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit) const
+{
+    if (! isOpen())
+        return false;
+
+    // The listing reads through a descriptor of its own (closedir closes it).
+    const int listed = ::openat (handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return false;
+
+    DIR* dir = ::fdopendir (listed);
+    if (dir == nullptr)
+    {
+        ::close (listed);
+        return false;
+    }
+
+    while (const auto* entry = ::readdir (dir))
+    {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+
+        struct stat st;
+        const bool known = ::fstatat (listed, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const auto info = known ? PosixFiles::entryInfoOf (st) : EntryInfo();
+        if (! visit (juce::String (juce::CharPointer_UTF8 (name)), known ? &info : nullptr))
+            break;
+    }
+
+    ::closedir (dir);
+    return true;
+}
+
+ReadResult OpenedFolder::readRegularFile (const juce::String& name, juce::int64 maxBytes, juce::MemoryBlock& data,
+                                          FileIdentity* identity) const
+{
+    data.reset();
+    if (! isOpen() || ! isEntryName (name))
+        return ReadResult::failed;
+
+    const int fd = ::openat (handle, name.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+
+    struct stat st;
+    const auto result = PosixFiles::readOpenFile (fd, maxBytes, data, st);
+    ::close (fd);
+
+    if (result == ReadResult::read && identity != nullptr)
+        *identity = PosixFiles::identityOf (st);
+
+    return result;
+}
+
+juce::String OpenedFolder::writeCompleteFile (const juce::String& tempName, const juce::String& ownerOf,
+                                              const void* data, size_t size) const
+{
+    if (! isOpen() || ! isEntryName (tempName))
+        return "No file name";
+
+    struct stat model;
+    const bool hasModel = statAt (handle, ownerOf, model);
+    return PosixFiles::writeNewFile (handle, tempName.toRawUTF8(), hasModel ? &model : nullptr, data, size);
+}
+
+bool OpenedFolder::removeFile (const juce::String& name) const
+{
+    return isOpen() && isEntryName (name) && ::unlinkat (handle, name.toRawUTF8(), 0) == 0;
+}
+
+OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, const juce::String& targetName, Commit mode,
+                                                 const FileIdentity& expected, FileIdentity* committedIdentity,
+                                                 juce::String* reason) const
+{
+    const auto fail = [reason] (int error)
+    {
+        if (reason != nullptr)
+            *reason = PosixFiles::reasonText (error);
+        return CommitResult::failed;
+    };
+
+    if (! isOpen() || ! isEntryName (tempName) || ! isEntryName (targetName))
+        return fail (EINVAL);
+
+    const char* temp = tempName.toRawUTF8();
+    const char* target = targetName.toRawUTF8();
+    const auto targetFile = folder.getChildFile (targetName);
+
+    switch (mode)
+    {
+        case Commit::createNew:
+        {
+            if (::renameat2 (handle, temp, handle, target, RENAME_NOREPLACE) != 0)
+            {
+                if (errno == EEXIST)
+                    return CommitResult::targetTaken;
+                if (! renameUnsupported (errno))
+                    return fail (errno);
+
+                // A second name that only a free name can take, then the temporary one goes.
+                if (::linkat (handle, temp, handle, target, 0) != 0)
+                    return errno == EEXIST ? CommitResult::targetTaken : fail (errno);
+                ::unlinkat (handle, temp, 0);
+            }
+            break;
+        }
+
+        case Commit::replace:
+        {
+            if (::renameat (handle, temp, handle, target) != 0)
+                return fail (errno);
+            break;
+        }
+
+        case Commit::replaceExpected:
+        {
+            struct stat now;
+            if (! statAt (handle, targetName, now) || PosixFiles::identityOf (now) != expected)
+                return CommitResult::notExpected;
+
+            if (auto& hook = beforeSwapHook())
+                hook (targetFile);
+
+            if (::renameat2 (handle, temp, handle, target, RENAME_EXCHANGE) == 0)
+            {
+                // What came out must be the file compared above. Another program's file that
+                // landed in between goes back in its place; ours is then under the temporary
+                // name again, for the caller to remove.
+                struct stat out;
+                if (! statAt (handle, tempName, out) || PosixFiles::identityOf (out) != expected)
+                {
+                    ::renameat2 (handle, temp, handle, target, RENAME_EXCHANGE);
+                    return CommitResult::notExpected;
+                }
+
+                ::unlinkat (handle, temp, 0);
+            }
+            else if (renameUnsupported (errno))
+            {
+                // No swap here: the comparison just made is the check.
+                if (::renameat (handle, temp, handle, target) != 0)
+                    return fail (errno);
+            }
+            else
+            {
+                return fail (errno);
+            }
+            break;
+        }
+    }
+
+    PosixFiles::syncFolder (handle);
+
+    if (committedIdentity != nullptr)
+    {
+        struct stat st;
+        *committedIdentity = statAt (handle, targetName, st) ? PosixFiles::identityOf (st) : FileIdentity();
+    }
+
+    return CommitResult::committed;
+}
+
+CreateResult OpenedFolder::createFolder (const juce::String& name) const
+{
+    if (! isOpen() || ! isEntryName (name))
+        return CreateResult::failed;
+
+    if (::mkdirat (handle, name.toRawUTF8(), 0777) == 0)
+    {
+        PosixFiles::syncFolder (handle);
+        return CreateResult::created;
+    }
+
+    return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+}
+
+RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String& fromName,
+                                   const OpenedFolder& to, const juce::String& toName)
+{
+    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName))
+        return RenameResult::failed;
+
+    const char* source = fromName.toRawUTF8();
+    const char* target = toName.toRawUTF8();
+
+    const auto done = [&]
+    {
+        PosixFiles::syncFolder (to.handle);
+        PosixFiles::syncFolder (from.handle);
+        return RenameResult::renamed;
+    };
+
+    if (::renameat2 (from.handle, source, to.handle, target, RENAME_NOREPLACE) == 0)
+        return done();
+
+    if (errno == EEXIST)
+        return RenameResult::targetExists;
+
+    if (! renameUnsupported (errno))
+        return RenameResult::failed;
+
+    struct stat st;
+    if (! statAt (from.handle, fromName, st))
+        return RenameResult::failed;
+
+    if (S_ISDIR (st.st_mode))
+    {
+        // Reserves the name with an empty folder of our own, which the plain rename may replace.
+        if (::mkdirat (to.handle, target, 0700) != 0)
+            return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+
+        if (::renameat (from.handle, source, to.handle, target) != 0)
+        {
+            ::unlinkat (to.handle, target, AT_REMOVEDIR);
+            return RenameResult::failed;
+        }
+        return done();
+    }
+
+    if (::linkat (from.handle, source, to.handle, target, 0) != 0)
+        return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+
+    ::unlinkat (from.handle, source, 0);
+    return done();
+}
+
+void OpenedFolder::setBeforeSwapHook (std::function<void (const juce::File&)> hook)
+{
+    beforeSwapHook() = std::move (hook);
+}
+
+//==============================================================================
+bool resolvesInside (const juce::File& f, const juce::File& root)
+{
+    juce::StringArray elements;
+    if (! elementsBelow (f.getFullPathName(), root, elements) || elements.isEmpty())
+        return false;
+
+    const OpenedFolder parent (root, f.getParentDirectory());
+    if (! parent.isOpen())
+        return false;
+
+    // The entry itself may be anything, a link too: what is done to it (a rename, the trash, a
+    // file put in its place) acts on the entry and never follows it.
+    struct stat st;
+    return statAt (parent.handle, f.getFileName(), st) || errno == ENOENT;
+}
+
+bool leadsThroughLink (const juce::File& f, const juce::File& root)
+{
+    juce::StringArray elements;
+    if (! elementsBelow (f.getFullPathName(), root, elements) || elements.isEmpty())
+        return false;
+
+    OpenedFolder current (root, root);
+    for (int i = 0; i < elements.size() && current.isOpen(); ++i)
+    {
+        struct stat st;
+        if (! statAt (current.handle, elements[i], st))
+            return false;
+
+        if (S_ISLNK (st.st_mode))
+            return true;
+
+        if (! S_ISDIR (st.st_mode))
+            return false;
+
+        const int next = ::openat (current.handle, elements[i].toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close (std::exchange (current.handle, next));
+    }
+
+    return false;
+}
+
+TrashResult moveToTrashInside (const juce::File& f, const juce::File& root)
+{
+    juce::StringArray elements;
+    if (! elementsBelow (f.getFullPathName(), root, elements) || elements.isEmpty())
+        return TrashResult::failed;
+
+    const OpenedFolder parent (root, f.getParentDirectory());
+    if (! parent.isOpen())
+        return TrashResult::failed;
+
+    struct stat entry;
+    if (! statAt (parent.handle, f.getFileName(), entry))
+        return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
+
+    // The desktop's trash takes a path. It must still lead to the folder that was opened and to
+    // the entry seen in it: a link put anywhere along the path since the walk leads elsewhere.
+    struct stat folderNow, folderOpened, entryNow;
+    if (::fstat (parent.handle, &folderOpened) != 0
+        || ::stat (parent.folder.getFullPathName().toRawUTF8(), &folderNow) != 0
+        || folderNow.st_dev != folderOpened.st_dev || folderNow.st_ino != folderOpened.st_ino
+        || ::lstat (f.getFullPathName().toRawUTF8(), &entryNow) != 0
+        || entryNow.st_dev != entry.st_dev || entryNow.st_ino != entry.st_ino)
+        return TrashResult::failed;
+
+    return moveToTrash (f);
+}
+
+} // namespace vorn::Platform
+
+#endif

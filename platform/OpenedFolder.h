@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/FileIdentity.h"
+#include "platform/Platform.h"
+
+namespace vorn::Platform
+{
+    /** True when f lies strictly inside root and its folder opens as an OpenedFolder from
+        root: no folder on the way is a link. f itself may be missing, or a link: what is done
+        to the entry (a rename, the trash, a file put in its place) never follows it. */
+    bool resolvesInside (const juce::File& f, const juce::File& root);
+
+    /** True when f's path leads below root through a link: some element of it that exists,
+        f's own included, is a link. False for a path that is not below root. */
+    bool leadsThroughLink (const juce::File& f, const juce::File& root);
+
+    /** moveToTrash for an entry that resolvesInside root (a link goes as the link itself);
+        failed (nothing moved) otherwise. The
+        path handed to the desktop's trash is checked just before to still lead, element by
+        element, to the folder and the entry that were opened. */
+    TrashResult moveToTrashInside (const juce::File& f, const juce::File& root);
+
+    /** A folder inside a root, opened through the file system rather than by its path text:
+        the root is opened as it is named (a user may keep the whole bank behind a link), and
+        every element below it is opened from the one above without following a link. A folder
+        reached through a link, or not inside the root at all, does not open. Everything done
+        through an open one happens in exactly that folder, whatever is renamed or replaced along
+        its path meanwhile. Names given to its functions are single entry names (no "/"). */
+    class OpenedFolder
+    {
+    public:
+        OpenedFolder() = default;
+
+        /** Opens folder: root itself, or a folder whose path is root's followed by real folders
+            (no element empty, "." or ".."; letter case counts). */
+        OpenedFolder (const juce::File& root, const juce::File& folder);
+
+        ~OpenedFolder();
+
+        OpenedFolder (OpenedFolder&& other) noexcept;
+        OpenedFolder& operator= (OpenedFolder&& other) noexcept;
+        OpenedFolder (const OpenedFolder&) = delete;
+        OpenedFolder& operator= (const OpenedFolder&) = delete;
+
+        bool isOpen() const noexcept { return handle >= 0; }
+
+        /** Why the folder did not open, in the system's words ("Not a directory"); empty when
+            it is open, or when its path is not inside the root. */
+        juce::String failureReason() const;
+
+        /** The folder's path as it was given. */
+        const juce::File& getFolder() const noexcept { return folder; }
+
+        /** The entry by itself (a link is a link). False when nothing is there. */
+        bool entryInfo (const juce::String& name, EntryInfo& info) const;
+        bool identityOf (const juce::String& name, FileIdentity& identity) const;
+
+        /** Calls visit for every entry but "." and ".." with what it is by itself; info is null
+            when its attributes cannot be read. Stops when visit returns false. False when the
+            folder cannot be listed. */
+        bool forEachEntry (const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit) const;
+
+        /** Platform::readRegularFile for the entry name, which must not be a link. identity, when
+            given, receives the identity of the file read, from the same open. */
+        ReadResult readRegularFile (const juce::String& name, juce::int64 maxBytes, juce::MemoryBlock& data,
+                                    FileIdentity* identity = nullptr) const;
+
+        /** Platform::writeCompleteFile into a new file tempName here. The permission bits, and
+            where the system allows it the owner and group, are those of the regular file
+            ownerOf here (when there is one). */
+        juce::String writeCompleteFile (const juce::String& tempName, const juce::String& ownerOf,
+                                        const void* data, size_t size) const;
+
+        /** Removes a file (never a folder) here. */
+        bool removeFile (const juce::String& name) const;
+
+        enum class Commit
+        {
+            createNew,          // never replace anything at the target
+            replaceExpected,    // replace the target only while it is the expected file
+            replace             // replace whatever is at the target
+        };
+
+        enum class CommitResult
+        {
+            committed,
+            targetTaken,        // createNew: something is at the target
+            notExpected,        // replaceExpected: another file is (or just came to be) there
+            failed
+        };
+
+        /** Puts the complete file tempName in targetName's place in one step. replaceExpected
+            compares the identity of the target with expected, swaps the two atomically and
+            checks that what came out is expected's file: when another program replaced it just
+            before, the swap is undone and its file stays. Where the file system cannot swap,
+            the comparison just before a plain rename is the check. On committed, the folder's
+            new entry is on the disk and committedIdentity (when given) is the new file's. */
+        CommitResult commit (const juce::String& tempName, const juce::String& targetName, Commit mode,
+                             const FileIdentity& expected, FileIdentity* committedIdentity = nullptr,
+                             juce::String* reason = nullptr) const;
+
+        /** Creates the folder name here, never taking over what is there. */
+        CreateResult createFolder (const juce::String& name) const;
+
+        /** Renames fromName in from to toName in to, never replacing anything. */
+        static RenameResult rename (const OpenedFolder& from, const juce::String& fromName,
+                                    const OpenedFolder& to, const juce::String& toName);
+
+        /** Tests: runs after commit's last look at the target and before it swaps (or renames), so
+            that a test can let a second process replace the file in that gap. Empty removes it. */
+        static void setBeforeSwapHook (std::function<void (const juce::File& target)> hook);
+
+    private:
+        friend bool resolvesInside (const juce::File&, const juce::File&);
+        friend bool leadsThroughLink (const juce::File&, const juce::File&);
+        friend TrashResult moveToTrashInside (const juce::File&, const juce::File&);
+
+        int handle = -1;
+        int openError = 0;
+        juce::File folder;
+    };
+}

@@ -1,0 +1,96 @@
+#include "presets/StaleTemporaryFiles.h"
+
+#include "core/ParamIDs.h"
+#include "core/TextRules.h"
+#include "platform/OpenedFolder.h"
+#include "presets/BankDisk.h"
+#include "presets/BankFolders.h"
+
+#include <vector>
+
+namespace vorn::PresetStore
+{
+    namespace
+    {
+        bool isStale (const Platform::EntryInfo* info, juce::int64 nowMs)
+        {
+            return info != nullptr && info->kind == Platform::EntryInfo::Kind::file
+                   && info->modifiedMs < nowMs - staleTemporaryFileAgeMs;
+        }
+
+        int removeIn (const Platform::OpenedFolder& folder, juce::int64 nowMs,
+                      const std::function<bool (const juce::String&)>& isOurs)
+        {
+            juce::StringArray names;
+            folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
+            {
+                if (isStale (info, nowMs) && isOurs (name))
+                    names.add (name);
+                return true;
+            });
+
+            int removed = 0;
+            for (const auto& name : names)
+                if (folder.removeFile (name))
+                    ++removed;
+            return removed;
+        }
+    }
+
+    bool isTemporaryNameFor (const juce::String& name, const juce::String& targetExtension, const juce::String& targetStem)
+    {
+        if (targetExtension.isEmpty() || ! name.endsWith (targetExtension))
+            return false;
+
+        const auto base = name.dropLastCharacters (targetExtension.length());
+        if (! isTempFileName (base))
+            return false;
+
+        return targetStem.isEmpty() || base.upToLastOccurrenceOf ("_temp", false, false) == targetStem;
+    }
+
+    int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs)
+    {
+        int removed = 0;
+
+        if (root.getFullPathName().isNotEmpty())
+        {
+            const auto isPresetTemp = [] (const juce::String& name)
+            {
+                return isTemporaryNameFor (name, ParamIDs::presetExtension);
+            };
+
+            std::vector<juce::File> pending { root };
+            while (! pending.empty())
+            {
+                const auto current = pending.back();
+                pending.pop_back();
+
+                const Platform::OpenedFolder folder (root, current);
+                if (! folder.isOpen())
+                    continue;
+
+                removed += removeIn (folder, nowMs, isPresetTemp);
+
+                folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
+                {
+                    if (info != nullptr && info->kind == Platform::EntryInfo::Kind::folder)
+                        pending.push_back (childFile (current, name));
+                    return true;
+                });
+            }
+        }
+
+        if (settingsFile.getFullPathName().isNotEmpty())
+        {
+            const auto folder = settingsFile.getParentDirectory();
+            const Platform::OpenedFolder opened (folder, folder);
+            removed += removeIn (opened, nowMs, [&] (const juce::String& name)
+            {
+                return isTemporaryNameFor (name, settingsFile.getFileExtension(), settingsFile.getFileNameWithoutExtension());
+            });
+        }
+
+        return removed;
+    }
+}
