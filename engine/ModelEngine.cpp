@@ -31,20 +31,26 @@ namespace
         if (! (std::abs (x) < 4503599627370496.0))
             return std::round (x);
 
-        double t = (double) (int64_t) x;
+        // Without branches: which way a sample rounds is as good as random.
+        const double t = (double) (int64_t) x;
         const double rest = x - t;
-        if (rest >= 0.5)
-            t += 1.0;
-        else if (rest <= -0.5)
-            t -= 1.0;
-
-        return std::copysign (t, x);
+        const double up = rest >= 0.5 ? 1.0 : 0.0;
+        const double down = rest <= -0.5 ? 1.0 : 0.0;
+        return std::copysign (t + (up - down), x);
     }
 
     // The quantisers and the dither, for the tick loop to inline (the public static members
     // call these too: a call through them from the loop would go through the PLT).
 
-    inline double linearQuantizer (double s, double L, bool follower, double gain, double ditherValue) noexcept
+    /** 1/L when dividing by L is the same as multiplying by it (L a power of two, as every
+        model's is), else 0. */
+    inline double exactInverse (double L) noexcept
+    {
+        int exponent = 0;
+        return std::frexp (L, &exponent) == 0.5 ? 1.0 / L : 0.0;
+    }
+
+    inline double linearQuantizer (double s, double L, double inverseL, bool follower, double gain, double ditherValue) noexcept
     {
         double a = 1.0;
 
@@ -57,7 +63,8 @@ namespace
 
         double q = roundHalfAway (a * s * L + ditherValue);
         q = q < -L ? -L : juce::jmin (L - 1.0, q);
-        return q / L / a;
+        const double scaled = inverseL != 0.0 ? q * inverseL : q / L;
+        return follower ? scaled / a : scaled;   // a is 1 without the follower
     }
 
     inline double gainRangedQuantizer (double s, double L, int holdCount, ModelEngine::GainRange& r) noexcept
@@ -319,6 +326,8 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
     for (auto& c : outputChains)
         c = outputChain;
 
+    levelsInverse = exactInverse (levels);
+
     holdActive = oversampledRate > modelRate;
     if (! holdActive)
         modelRate = oversampledRate;
@@ -380,7 +389,7 @@ void ModelEngine::setDynamics (double amountPercent, double newAttackMs, double 
 //==============================================================================
 double ModelEngine::quantizeLinear (double s, double L, bool follower, double gain, double ditherValue) noexcept
 {
-    return linearQuantizer (s, L, follower, gain, ditherValue);
+    return linearQuantizer (s, L, exactInverse (L), follower, gain, ditherValue);
 }
 
 double ModelEngine::quantizeGainRanged (double s, double L, int holdCount, GainRange& r) noexcept
@@ -409,11 +418,11 @@ inline double ModelEngine::quantize (int channel, double s, double currentAmount
             return levelsQuantizer (s, zxLevels, zxMid, zxGain);
 
         case linear:
-            return linearQuantizer (s, levels, currentAmount > 0.0, followerGain,
+            return linearQuantizer (s, levels, levelsInverse, currentAmount > 0.0, followerGain,
                                     dither ? tpdfDither (ditherCounter, factor, subIndex, channel) : 0.0);
 
         default:
-            return linearQuantizer (s, levels, false, 1.0, 0.0);
+            return linearQuantizer (s, levels, levelsInverse, false, 1.0, 0.0);
     }
 }
 

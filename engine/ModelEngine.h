@@ -122,6 +122,7 @@ private:
     double envelope = 0.0;
     double followerGain = 1.0;
     double levels = 32768.0;
+    double levelsInverse = 1.0 / 32768.0;   // 1/levels when multiplying by it is exact, else 0
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amount;
     int model = linear;
     int64_t ditherCounter = 0;
