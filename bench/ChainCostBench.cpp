@@ -1,5 +1,6 @@
 #include "core/ParamIDs.h"
 #include "support/TestHost.h"
+#include "SteadyBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,7 @@ namespace
         host.setParameter (ParamIDs::match, setting.match ? 1.0f : 0.0f);
         host.prepare (rate, block);
 
-        juce::AudioBuffer<float> signal (2, block), buffer (2, block);
+        juce::AudioBuffer<float> signal (2, block);
         juce::Random random (7);
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < block; ++k)
@@ -59,18 +60,7 @@ namespace
                                             + 0.05f * (random.nextFloat() - 0.5f));
 
         // Past any crossfade, and long enough for HOLD's first frames.
-        for (int i = 0; i < (int) (0.5 * rate) / block; ++i)
-        {
-            buffer.makeCopyOf (signal, true);
-            host.processBlock (buffer);
-        }
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (signal, true);
-            host.processBlock (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        timeSteadyBlocks (state, host, signal, (int) (0.5 * rate) / block);
 
         const double frames = (double) state.iterations() * block;
         state.SetLabel (setting.label);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorn
 {
@@ -34,9 +35,22 @@ namespace
         // Without branches: which way a sample rounds is as good as random.
         const double t = (double) (int64_t) x;
         const double rest = x - t;
-        const double up = rest >= 0.5 ? 1.0 : 0.0;
-        const double down = rest <= -0.5 ? 1.0 : 0.0;
-        return std::copysign (t + (up - down), x);
+        const int step = (int) (rest >= 0.5) - (int) (rest <= -0.5);
+        return std::copysign (t + (double) step, x);
+    }
+
+    /** One channel's tick in a pair's frames, read and written as plain doubles in memory: an
+        element of a vector picked by a variable index would go through a copy on the stack. */
+    inline double laneAt (const StereoFrame* frames, int k, int lane) noexcept
+    {
+        double v;
+        std::memcpy (&v, reinterpret_cast<const char*> (frames + k) + sizeof (double) * (size_t) lane, sizeof (double));
+        return v;
+    }
+
+    inline void setLane (StereoFrame* frames, int k, int lane, double v) noexcept
+    {
+        std::memcpy (reinterpret_cast<char*> (frames + k) + sizeof (double) * (size_t) lane, &v, sizeof (double));
     }
 
     // The quantisers and the dither, for the tick loop to inline (the public static members
@@ -518,18 +532,18 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
         {
             double sum = 0.0;
             for (int c = 0; c < numChannels; ++c)
-                sum += pairTicks (c / 2)[k][c & 1];
+                sum += laneAt (pairTicks (c / 2), k, c & 1);
 
             const double mean = sum / numChannels;
             for (int c = 0; c < numChannels; ++c)
-                pairTicks (c / 2)[k][c & 1] = mean;
+                setLane (pairTicks (c / 2), k, c & 1, mean);
         }
 
         if (linearModel && currentAmount > 0.0)
         {
             double p = 0.0;
             for (int c = 0; c < numChannels; ++c)
-                p = juce::jmax (p, std::abs (pairTicks (c / 2)[k][c & 1]));
+                p = juce::jmax (p, std::abs (laneAt (pairTicks (c / 2), k, c & 1)));
 
             envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
             const double base = followerTarget / juce::jmax (0.001, envelope);
@@ -539,8 +553,8 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
         for (int c = 0; c < numChannels; ++c)
         {
             auto& s = state[(size_t) c];
-            StereoFrame& tick = pairTicks (c / 2)[k];
-            const double v = tick[c & 1];
+            StereoFrame* frames = pairTicks (c / 2);
+            const double v = laneAt (frames, k, c & 1);
             const double heldBefore = s.held;
 
             if (take)
@@ -560,12 +574,12 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
                     carry = s.held - at * at * w;
                 }
 
-                tick[c & 1] = s.stepCarry;
+                setLane (frames, k, c & 1, s.stepCarry);
                 s.stepCarry = carry;
             }
             else
             {
-                tick[c & 1] = s.held;
+                setLane (frames, k, c & 1, s.held);
             }
         }
 
@@ -584,7 +598,7 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
         const StereoFrame* d = pairTicks (c / 2);
         double* x = buffer.getWritePointer (c, start);
         for (int j = 0; j < length; ++j)
-            x[j] = d[j * factor + factor - 1][c & 1];
+            x[j] = laneAt (d, j * factor + factor - 1, c & 1);
     }
 }
 

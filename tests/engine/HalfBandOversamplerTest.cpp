@@ -105,8 +105,10 @@ TEST_P (HalfBandAgainstJuce, UpAndDownMatchJuceSampleBySample)
             ASSERT_LE (relativeError (theirs.getSample (c, i), mine.getSample (c, i)), 1.0e-12) << "down, channel " << c << " at " << i;
         }
 
-    RecordProperty ("worst_up", std::to_string (worstUp));
-    RecordProperty ("worst_down", std::to_string (worstDown));
+    // Each lane sums in JUCE's order, so the two agree to the last bit on this machine; the
+    // bound above leaves room for a compiler that contracts multiply and add.
+    RecordProperty ("worst_up", juce::String (worstUp, 3, true).toStdString());
+    RecordProperty ("worst_down", juce::String (worstDown, 3, true).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks, HalfBandAgainstJuce,
