@@ -1,6 +1,7 @@
 #include "core/ParamIDs.h"
 #include "engine/ModelEngine.h"
 #include "support/TestHost.h"
+#include "SteadyBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,25 +68,13 @@ namespace
         host.setParameter (ParamIDs::zxChannels, (float) state.range (1));
         host.setParameter (ParamIDs::rate, (float) state.range (2));
 
-        juce::AudioBuffer<float> signal (2, block), buffer (2, block);
+        juce::AudioBuffer<float> signal (2, block);
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < block; ++k)
                 signal.setSample (c, k, 0.5f * std::sin (0.05f * (float) k + (float) c) + 0.05f * (random.nextFloat() - 0.5f));
 
-        for (int i = 0; i < 20; ++i)   // past the crossfade to the chosen model
-        {
-            buffer.makeCopyOf (signal, true);
-            host.processBlock (buffer);
-        }
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (signal, true);
-            host.processBlock (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
+        timeSteadyBlocks (state, host, signal, 20);   // past the crossfade to the chosen model
         report (state, block, rate);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StereoFrame.h"
+
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -70,10 +72,12 @@ public:
     /** Clears the state of both channels. */
     void reset() noexcept { state = {}; }
 
-    /** One section step: x in, the section's output out. */
-    static double step (const BiquadCoefficients& k, double& z1, double& z2, double x) noexcept
+    /** One section step: x in, the section's output out. Sample is a double or a StereoFrame
+        (both channels at once, each with the arithmetic of a double). */
+    template <typename Sample>
+    static Sample step (const BiquadCoefficients& k, Sample& z1, Sample& z2, Sample x) noexcept
     {
-        const double y = x * k.b0 + z1;
+        const Sample y = x * k.b0 + z1;
         z1 = x * k.b1 - y * k.a1 + z2;
         z2 = x * k.b2 - y * k.a2;
         return y;
@@ -95,6 +99,48 @@ public:
             run<2> (channels, numSamples);
         else if (numChannels == 1)
             run<1> (channels, numSamples);
+    }
+
+    /** numFrames frames of two channels side by side (channel 0 in lane 0) through every
+        section, in place: the arithmetic of process() on the same two channels, in half the
+        instructions. */
+    void processFrames (StereoFrame* x, int numFrames) noexcept
+    {
+        const int sections_ = count;
+        if (sections_ == 0 || numFrames <= 0)
+            return;
+
+        std::array<StereoFrame, (std::size_t) maxSections> z1, z2;
+        for (std::size_t m = 0; m < (std::size_t) sections_; ++m)
+        {
+            z1[m] = StereoFrame { state[0][m][0], state[1][m][0] };
+            z2[m] = StereoFrame { state[0][m][1], state[1][m][1] };
+        }
+
+        // The wavefront of run(): at step k section m works on frame k - m.
+        auto stepRange = [&] (int k, int first, int last) noexcept
+        {
+            for (int m = first; m <= last; ++m)
+            {
+                auto& f = x[k - m];
+                f = step (sections[(std::size_t) m], z1[(std::size_t) m], z2[(std::size_t) m], f);
+            }
+        };
+
+        const int steps = numFrames + sections_ - 1;
+        int k = 0;
+        for (; k < steps && k < sections_ - 1; ++k)
+            stepRange (k, k - numFrames + 1 > 0 ? k - numFrames + 1 : 0, k);
+        for (; k < numFrames; ++k)
+            stepRange (k, 0, sections_ - 1);
+        for (; k < steps; ++k)
+            stepRange (k, k - numFrames + 1 > 0 ? k - numFrames + 1 : 0, sections_ - 1 < k ? sections_ - 1 : k);
+
+        for (std::size_t m = 0; m < (std::size_t) sections_; ++m)
+        {
+            state[0][m] = { z1[m][0], z2[m][0] };
+            state[1][m] = { z1[m][1], z2[m][1] };
+        }
     }
 
 private:

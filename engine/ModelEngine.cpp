@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorn
 {
@@ -21,6 +22,142 @@ namespace
             return 0.0;
 
         return x < -16.0 ? -16.0 : (x > 16.0 ? 16.0 : x);
+    }
+
+    /** std::round (halves away from zero, the sign of zero kept) without the call into libm that
+        the baseline instruction set needs for it: truncation through a 64-bit integer, whose
+        remainder x - t is exact. Beyond 2^52 every double is an integer already. */
+    inline double roundHalfAway (double x) noexcept
+    {
+        if (! (std::abs (x) < 4503599627370496.0))
+            return std::round (x);
+
+        // Without branches: which way a sample rounds is as good as random.
+        const double t = (double) (int64_t) x;
+        const double rest = x - t;
+        const int step = (int) (rest >= 0.5) - (int) (rest <= -0.5);
+        return std::copysign (t + (double) step, x);
+    }
+
+    /** One channel's tick in a pair's frames, read and written as plain doubles in memory: an
+        element of a vector picked by a variable index would go through a copy on the stack. */
+    inline double laneAt (const StereoFrame* frames, int k, int lane) noexcept
+    {
+        double v;
+        std::memcpy (&v, reinterpret_cast<const char*> (frames + k) + sizeof (double) * (size_t) lane, sizeof (double));
+        return v;
+    }
+
+    inline void setLane (StereoFrame* frames, int k, int lane, double v) noexcept
+    {
+        std::memcpy (reinterpret_cast<char*> (frames + k) + sizeof (double) * (size_t) lane, &v, sizeof (double));
+    }
+
+    // The quantisers and the dither, for the tick loop to inline (the public static members
+    // call these too: a call through them from the loop would go through the PLT).
+
+    /** 1/L when dividing by L is the same as multiplying by it (L a power of two, as every
+        model's is), else 0. */
+    inline double exactInverse (double L) noexcept
+    {
+        int exponent = 0;
+        return std::frexp (L, &exponent) == 0.5 ? 1.0 / L : 0.0;
+    }
+
+    inline double linearQuantizer (double s, double L, double inverseL, bool follower, double gain, double ditherValue) noexcept
+    {
+        double a = 1.0;
+
+        if (follower)
+        {
+            s = juce::jlimit (-1.0, (L - 1.0) / L, s);
+            // Lifted, the sample stays just below full scale.
+            a = juce::jmin (gain, (L - 1.0) * 0.99 / (L * juce::jmax (1.0e-12, std::abs (s))));
+        }
+
+        double q = roundHalfAway (a * s * L + ditherValue);
+        q = q < -L ? -L : juce::jmin (L - 1.0, q);
+        const double scaled = inverseL != 0.0 ? q * inverseL : q / L;
+        return follower ? scaled / a : scaled;   // a is 1 without the follower
+    }
+
+    inline double gainRangedQuantizer (double s, double L, int holdCount, ModelEngine::GainRange& r) noexcept
+    {
+        if (r.rangeDownPending)
+        {
+            if (r.rangeIndex > 0)
+                --r.rangeIndex;
+
+            r.rangeDownPending = false;
+        }
+
+        const double g = rangeGains[(size_t) juce::jlimit (0, 3, r.rangeIndex)];
+        double b = g * s;
+        b = std::isnan (b) ? 0.0 : juce::jlimit (-1.0, 1.0, b);
+
+        double q = roundHalfAway (L * b) / L;
+        q = q < -1.0 ? -1.0 : juce::jmin ((L - 1.0) / L, q);
+
+        // A loud model sample drops the gain one range from the next sample on.
+        if (std::abs (q) > 0.875)
+            r.rangeDownPending = true;
+
+        // A quiet run of holdCount model samples lifts it one range.
+        if (std::abs (q) < 0.25)
+        {
+            if (++r.lowRun >= holdCount)
+            {
+                r.rangeIndex = juce::jmin (3, r.rangeIndex + 1);
+                r.lowRun = 0;
+            }
+        }
+        else
+        {
+            r.lowRun = 0;
+        }
+
+        return q / g;
+    }
+
+    inline double levelsQuantizer (double s, const std::array<double, 16>& zx, double mid, double gain) noexcept
+    {
+        if (! (gain > 0.0))
+            return 0.0;
+
+        double y = s * gain;
+        y = std::isnan (y) ? 0.0 : juce::jlimit (-1.0, 1.0, y);
+        const double e = (y + 1.0) / 2.0;
+
+        // Strictly nearer only: a tie keeps the lower index.
+        size_t best = 0;
+        double bestDistance = std::abs (e - zx[0]);
+        for (size_t i = 1; i < zx.size(); ++i)
+        {
+            const double d = std::abs (e - zx[i]);
+            if (d < bestDistance)
+            {
+                best = i;
+                bestDistance = d;
+            }
+        }
+
+        return (zx[best] - mid) * 2.0 / gain;
+    }
+
+    inline double tpdfDither (int64_t counter, int f, int tick, int channel) noexcept
+    {
+        const auto perSample = (uint64_t) juce::jmax (2, f);
+        const auto lane = (uint64_t) (((channel % 64) + 64) % 64);
+        const uint64_t key = (((perSample * (uint64_t) counter + (uint64_t) tick) * 64u) + lane) ^ 0x5eed2026u;
+
+        // SplitMix64 output for the state `key`.
+        uint64_t z = key + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+
+        constexpr double scale = 1.0 / 4294967296.0;
+        return (double) (z >> 32) * scale - (double) (z & 0xffffffffull) * scale;
     }
 }
 
@@ -74,8 +211,7 @@ void ModelEngine::prepare (const EngineSpec& spec)
             zxMid = level;
 
     state.assign ((size_t) channels, ChannelState {});
-    ticks.setSize (juce::jmax (1, channels), subBlock * 8);   // eight ticks a sample at most
-    ticks.clear();
+    ticks.assign ((size_t) ((channels + 1) / 2) * (size_t) ticksPerPair, StereoFrame {});
 
     attackCoef = releaseCoef = 0.0;
     inputChainOn = outputChainOn = emphasisOn = stepCorrection = false;
@@ -204,6 +340,8 @@ void ModelEngine::configure (int newModel, int bitsOrZx, int rateIndex, int mult
     for (auto& c : outputChains)
         c = outputChain;
 
+    levelsInverse = exactInverse (levels);
+
     holdActive = oversampledRate > modelRate;
     if (! holdActive)
         modelRate = oversampledRate;
@@ -265,123 +403,48 @@ void ModelEngine::setDynamics (double amountPercent, double newAttackMs, double 
 //==============================================================================
 double ModelEngine::quantizeLinear (double s, double L, bool follower, double gain, double ditherValue) noexcept
 {
-    double a = 1.0;
-
-    if (follower)
-    {
-        s = juce::jlimit (-1.0, (L - 1.0) / L, s);
-        // Lifted, the sample stays just below full scale.
-        a = juce::jmin (gain, (L - 1.0) * 0.99 / (L * juce::jmax (1.0e-12, std::abs (s))));
-    }
-
-    double q = std::round (a * s * L + ditherValue);
-    q = q < -L ? -L : juce::jmin (L - 1.0, q);
-    return q / L / a;
+    return linearQuantizer (s, L, exactInverse (L), follower, gain, ditherValue);
 }
 
 double ModelEngine::quantizeGainRanged (double s, double L, int holdCount, GainRange& r) noexcept
 {
-    if (r.rangeDownPending)
-    {
-        if (r.rangeIndex > 0)
-            --r.rangeIndex;
-
-        r.rangeDownPending = false;
-    }
-
-    const double g = rangeGains[(size_t) juce::jlimit (0, 3, r.rangeIndex)];
-    double b = g * s;
-    b = std::isnan (b) ? 0.0 : juce::jlimit (-1.0, 1.0, b);
-
-    double q = std::round (L * b) / L;
-    q = q < -1.0 ? -1.0 : juce::jmin ((L - 1.0) / L, q);
-
-    // A loud model sample drops the gain one range from the next sample on.
-    if (std::abs (q) > 0.875)
-        r.rangeDownPending = true;
-
-    // A quiet run of holdCount model samples lifts it one range.
-    if (std::abs (q) < 0.25)
-    {
-        if (++r.lowRun >= holdCount)
-        {
-            r.rangeIndex = juce::jmin (3, r.rangeIndex + 1);
-            r.lowRun = 0;
-        }
-    }
-    else
-    {
-        r.lowRun = 0;
-    }
-
-    return q / g;
+    return gainRangedQuantizer (s, L, holdCount, r);
 }
 
 double ModelEngine::quantizeToLevels (double s, const std::array<double, 16>& zx, double mid, double gain) noexcept
 {
-    if (! (gain > 0.0))
-        return 0.0;
-
-    double y = s * gain;
-    y = std::isnan (y) ? 0.0 : juce::jlimit (-1.0, 1.0, y);
-    const double e = (y + 1.0) / 2.0;
-
-    // Strictly nearer only: a tie keeps the lower index.
-    size_t best = 0;
-    double bestDistance = std::abs (e - zx[0]);
-    for (size_t i = 1; i < zx.size(); ++i)
-    {
-        const double d = std::abs (e - zx[i]);
-        if (d < bestDistance)
-        {
-            best = i;
-            bestDistance = d;
-        }
-    }
-
-    return (zx[best] - mid) * 2.0 / gain;
+    return levelsQuantizer (s, zx, mid, gain);
 }
 
 double ModelEngine::ditherNoise (int64_t counter, int f, int tick, int channel) noexcept
 {
-    const auto perSample = (uint64_t) juce::jmax (2, f);
-    const auto lane = (uint64_t) (((channel % 64) + 64) % 64);
-    const uint64_t key = (((perSample * (uint64_t) counter + (uint64_t) tick) * 64u) + lane) ^ 0x5eed2026u;
-
-    // SplitMix64 output for the state `key`.
-    uint64_t z = key + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-
-    constexpr double scale = 1.0 / 4294967296.0;
-    return (double) (z >> 32) * scale - (double) (z & 0xffffffffull) * scale;
+    return tpdfDither (counter, f, tick, channel);
 }
 
-double ModelEngine::quantize (int channel, double s, double currentAmount) noexcept
+inline double ModelEngine::quantize (int channel, double s, double currentAmount) noexcept
 {
     switch (model)
     {
         case m93:
-            return quantizeGainRanged (s, levels, rangeHoldCount, state[(size_t) channel].range);
+            return gainRangedQuantizer (s, levels, rangeHoldCount, state[(size_t) channel].range);
 
         case zxSpectrum:
-            return quantizeToLevels (s, zxLevels, zxMid, zxGain);
+            return levelsQuantizer (s, zxLevels, zxMid, zxGain);
 
         case linear:
-            return quantizeLinear (s, levels, currentAmount > 0.0, followerGain,
-                                   dither ? ditherNoise (ditherCounter, factor, subIndex, channel) : 0.0);
+            return linearQuantizer (s, levels, levelsInverse, currentAmount > 0.0, followerGain,
+                                    dither ? tpdfDither (ditherCounter, factor, subIndex, channel) : 0.0);
 
         default:
-            return quantizeLinear (s, levels, false, 1.0, 0.0);
+            return linearQuantizer (s, levels, levelsInverse, false, 1.0, 0.0);
     }
 }
 
 //==============================================================================
-void ModelEngine::runChain (std::vector<Chain>& chains, double* const* t, int numChannels, int numTicks) noexcept
+void ModelEngine::runChains (std::vector<Chain>& chains, int numChannels, int numTicks) noexcept
 {
     for (int c = 0; c < numChannels; c += 2)
-        chains[(size_t) c / 2].process (t + c, juce::jmin (2, numChannels - c), numTicks);
+        chains[(size_t) c / 2].processFrames (pairTicks (c / 2), numTicks);
 }
 
 void ModelEngine::takeOverFollower (const ModelEngine& outgoing) noexcept
@@ -399,7 +462,7 @@ void ModelEngine::process (juce::AudioBuffer<double>& buffer) noexcept
     const juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();
-    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size(), ticks.getNumChannels());
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
 
     for (int start = 0; start < n; start += subBlock)
         processSubBlock (buffer, numChannels, start, juce::jmin (subBlock, n - start));
@@ -408,29 +471,34 @@ void ModelEngine::process (juce::AudioBuffer<double>& buffer) noexcept
 void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept
 {
     const int numTicks = length * factor;
-    double* const* t = ticks.getArrayOfWritePointers();
 
-    // Up to the oversampled rate (zero stuffing with gain), then the input filters.
-    for (int c = 0; c < numChannels; ++c)
+    // Up to the oversampled rate (zero stuffing with gain), then the input filters. A lone last
+    // channel has a silent partner lane.
+    for (int c = 0; c < numChannels; c += 2)
     {
-        const double* x = buffer.getReadPointer (c, start);
-        double* d = t[c];
+        const double* left = buffer.getReadPointer (c, start);
+        const double* right = c + 1 < numChannels ? buffer.getReadPointer (c + 1, start) : nullptr;
+        StereoFrame* d = pairTicks (c / 2);
+
+        auto frame = [left, right] (int j) noexcept
+        {
+            return StereoFrame { cleanInput (left[j]), right != nullptr ? cleanInput (right[j]) : 0.0 };
+        };
 
         if (factor == 1)
         {
             for (int j = 0; j < length; ++j)
-                d[j] = cleanInput (x[j]);
+                d[j] = frame (j);
         }
         else
         {
-            std::fill (d, d + numTicks, 0.0);
+            std::fill (d, d + numTicks, StereoFrame {});
             for (int j = 0; j < length; ++j)
-                d[j * factor] = cleanInput (x[j]) * factor;
+                d[j * factor] = frame (j) * (double) factor;
         }
-
     }
 
-    runChain (inputChains, t, numChannels, numTicks);
+    runChains (inputChains, numChannels, numTicks);
 
     // Clock, follower, quantiser and step correction, tick by tick.
     const bool linearModel = model == linear;
@@ -464,18 +532,18 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
         {
             double sum = 0.0;
             for (int c = 0; c < numChannels; ++c)
-                sum += t[c][k];
+                sum += laneAt (pairTicks (c / 2), k, c & 1);
 
             const double mean = sum / numChannels;
             for (int c = 0; c < numChannels; ++c)
-                t[c][k] = mean;
+                setLane (pairTicks (c / 2), k, c & 1, mean);
         }
 
         if (linearModel && currentAmount > 0.0)
         {
             double p = 0.0;
             for (int c = 0; c < numChannels; ++c)
-                p = juce::jmax (p, std::abs (t[c][k]));
+                p = juce::jmax (p, std::abs (laneAt (pairTicks (c / 2), k, c & 1)));
 
             envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
             const double base = followerTarget / juce::jmax (0.001, envelope);
@@ -485,7 +553,8 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
         for (int c = 0; c < numChannels; ++c)
         {
             auto& s = state[(size_t) c];
-            const double v = t[c][k];
+            StereoFrame* frames = pairTicks (c / 2);
+            const double v = laneAt (frames, k, c & 1);
             const double heldBefore = s.held;
 
             if (take)
@@ -505,12 +574,12 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
                     carry = s.held - at * at * w;
                 }
 
-                t[c][k] = s.stepCarry;
+                setLane (frames, k, c & 1, s.stepCarry);
                 s.stepCarry = carry;
             }
             else
             {
-                t[c][k] = s.held;
+                setLane (frames, k, c & 1, s.held);
             }
         }
 
@@ -522,14 +591,14 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
     }
 
     // Output filters, then back to the host rate by keeping the last tick of each sample.
-    runChain (outputChains, t, numChannels, numTicks);
+    runChains (outputChains, numChannels, numTicks);
 
     for (int c = 0; c < numChannels; ++c)
     {
-        double* d = t[c];
+        const StereoFrame* d = pairTicks (c / 2);
         double* x = buffer.getWritePointer (c, start);
         for (int j = 0; j < length; ++j)
-            x[j] = d[j * factor + factor - 1];
+            x[j] = laneAt (d, j * factor + factor - 1, c & 1);
     }
 }
 

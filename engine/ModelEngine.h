@@ -24,7 +24,7 @@ namespace vorn
     run on the audio thread and never allocate: configure copies the numbers of sections designed
     in prepare (all biquads) into fixed chains, so no reference-counted coefficient object is
     touched there. The chains are biquad cascades run over sub-blocks of oversampled ticks, two
-    channels at a time. */
+    channels at a time side by side in one vector register. */
 class ModelEngine
 {
 public:
@@ -122,6 +122,7 @@ private:
     double envelope = 0.0;
     double followerGain = 1.0;
     double levels = 32768.0;
+    double levelsInverse = 1.0 / 32768.0;   // 1/levels when multiplying by it is exact, else 0
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amount;
     int model = linear;
     int64_t ditherCounter = 0;
@@ -146,7 +147,8 @@ private:
     double quantize (int channel, double s, double currentAmount) noexcept;
     static void appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept;
     static void appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept;
-    static void runChain (std::vector<Chain>& chains, double* const* ticksOf, int numChannels, int numTicks) noexcept;
+    void runChains (std::vector<Chain>& chains, int numChannels, int numTicks) noexcept;
+    StereoFrame* pairTicks (int pair) noexcept { return ticks.data() + (size_t) pair * (size_t) ticksPerPair; }
     void computeFollowerCoefficients() noexcept;
 
     ModelTable table;
@@ -176,7 +178,9 @@ private:
     std::vector<Chain> inputChains, outputChains;   // one per pair of channels, all alike
     int inputFilters = 0, outputFilters = 0;
     std::vector<ChannelState> state;
-    juce::AudioBuffer<double> ticks;   // one sub-block at the oversampled rate, per channel
+    // One sub-block at the oversampled rate, per pair of channels side by side.
+    static constexpr int ticksPerPair = subBlock * 8;   // eight ticks a sample at most
+    std::vector<StereoFrame> ticks;
 
     JUCE_DECLARE_NON_COPYABLE (ModelEngine)
 };

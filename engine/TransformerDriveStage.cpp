@@ -34,12 +34,18 @@ void TransformerDriveStage::setOversamplingFactor (int factor) noexcept
 
 double TransformerDriveStage::getOversamplerLatency() const noexcept
 {
+    if (! halfBands.empty())
+        return halfBands.front().getLatencyInSamples();
+
     return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0;
 }
 
 double TransformerDriveStage::getDrive (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, (int) state.size()) ? state[(size_t) channel].drive : 0.0;
+    if (! juce::isPositiveAndBelow (channel, juce::jmin (channels, 2 * (int) state.size())))
+        return 0.0;
+
+    return state[(size_t) channel / 2].drive[channel & 1];
 }
 
 void TransformerDriveStage::prepare (const EngineSpec& spec)
@@ -52,14 +58,26 @@ void TransformerDriveStage::prepare (const EngineSpec& spec)
     maxBlock = juce::jmax (1, newMaxBlock);
     channels = juce::jmax (1, newChannels);
 
-    state.assign ((size_t) channels, ChannelState {});
-    highpass.assign ((size_t) (channels + 1) / 2, {});
-    shelf.assign ((size_t) (channels + 1) / 2, {});
+    const auto pairs = (size_t) (channels + 1) / 2;
+    state.assign (pairs, PairState {});
+    halfBands.clear();
+    oversampler.reset();
+    frames.clear();
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
-        (size_t) channels, (size_t) stagesForFactor (oversamplingFactor),
-        juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) maxBlock);
+    if (oversamplingFactor == 2)
+    {
+        halfBands.assign (pairs, HalfBandOversampler {});
+        for (auto& h : halfBands)
+            h.prepare (maxBlock);
+    }
+    else
+    {
+        const int stages = stagesForFactor (oversamplingFactor);
+        oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
+            (size_t) channels, (size_t) stages, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, true);
+        oversampler->initProcessing ((size_t) maxBlock);
+        frames.assign ((size_t) maxBlock << stages, StereoFrame {});
+    }
 
     updateCoefficients();
     dirty.store (false);
@@ -69,11 +87,9 @@ void TransformerDriveStage::prepare (const EngineSpec& spec)
 void TransformerDriveStage::reset() noexcept
 {
     for (auto& s : state)
-        s = ChannelState {};
-    for (auto& f : highpass)
-        f.reset();
-    for (auto& f : shelf)
-        f.reset();
+        s = PairState {};
+    for (auto& h : halfBands)
+        h.reset();
 
     if (oversampler != nullptr)
         oversampler->reset();
@@ -122,11 +138,6 @@ void TransformerDriveStage::updateCoefficients() noexcept
         shelfCoefficients = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
     }
 
-    for (auto& f : highpass)
-        f.setSections ({ highpassCoefficients });
-    for (auto& f : shelf)
-        f.setSections ({ shelfCoefficients });
-
     blendLevel = juce::jmax (0.006 * dbToGain (blendThresholdDb + 18.0), 1.0e-6);
 }
 
@@ -137,72 +148,108 @@ void TransformerDriveStage::process (juce::AudioBuffer<double>& buffer) noexcept
     if (dirty.exchange (false) || sampleRate * oversamplingFactor != coefficientRate)
         updateCoefficients();
 
-    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), 2 * (int) state.size());
     const int total = buffer.getNumSamples();
 
-    if (oversampler == nullptr || numChannels <= 0)
+    if (! hasOversampler() || numChannels <= 0)
         return;
 
     // The oversampler holds room for the prepared block; anything longer goes through in pieces.
     for (int offset = 0; offset < total; offset += maxBlock)
-    {
-        juce::dsp::AudioBlock<double> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
-                                             (size_t) offset, (size_t) juce::jmin (maxBlock, total - offset));
-        processBlock (block, numChannels);
-    }
+        processPiece (buffer, numChannels, offset, juce::jmin (maxBlock, total - offset));
 }
 
-void TransformerDriveStage::processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept
+void TransformerDriveStage::processPiece (juce::AudioBuffer<double>& buffer, int numChannels, int offset, int length) noexcept
 {
-    auto up = oversampler->processSamplesUp (block);
+    if (! halfBands.empty())
+    {
+        for (int c = 0; c < numChannels; c += 2)
+        {
+            double* left = buffer.getWritePointer (c, offset);
+            double* right = c + 1 < numChannels ? buffer.getWritePointer (c + 1, offset) : nullptr;
+            auto& halfBand = halfBands[(size_t) c / 2];
 
-    const double g = juce::jmax (preGain, 1.0e-6);
-    const double b = lowpassCoef;
+            saturate (halfBand.upsample (left, right, length), 2 * length, state[(size_t) c / 2]);
+            halfBand.downsample (left, right, length);
+        }
+
+        return;
+    }
+
+    juce::dsp::AudioBlock<double> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                         (size_t) offset, (size_t) length);
+    auto up = oversampler->processSamplesUp (block);
     const auto upSamples = (int) up.getNumSamples();
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < numChannels; c += 2)
     {
-        // The sections run through step() on their own state: the libm calls of every sample would
-        // make the compiler save and restore copies held in registers around them.
-        using Section = BiquadCascade<1>;
-        const int lane = c & 1;
-        auto& s = state[(size_t) c];
-        auto& hp = highpass[(size_t) c / 2];
-        auto& sh = shelf[(size_t) c / 2];
-        const auto& hpK = hp.getSection (0);
-        const auto& shelfK = sh.getSection (0);
-        auto& hpState = hp.stateOf (lane, 0);
-        auto& shelfState = sh.stateOf (lane, 0);
-        double* data = up.getChannelPointer ((size_t) c);
+        double* left = up.getChannelPointer ((size_t) c);
+        double* right = c + 1 < numChannels ? up.getChannelPointer ((size_t) c + 1) : nullptr;
+
+        for (int i = 0; i < upSamples; ++i)
+            frames[(size_t) i] = StereoFrame { left[i], right != nullptr ? right[i] : 0.0 };
+
+        saturate (frames.data(), upSamples, state[(size_t) c / 2]);
 
         for (int i = 0; i < upSamples; ++i)
         {
-            const double in = g * data[i];
-
-            s.lowpass = (1.0 - b) * in + b * s.lowpass;
-            const double e = std::abs (3.056 * s.lowpass);
-            const double a = e > s.level ? attackCoef : releaseCoef;
-            s.level = (1.0 - a) * e + a * s.level;
-
-            const double k = juce::jmax (1.0e-6, juce::jmin (maxDrive, driveScale * s.level));
-            s.drive = k;
-
-            // What the saturation adds to the signal, with its low harmonics taken out.
-            const double r = std::tanh (k * in) / k - in;
-            const double h = Section::step (hpK, hpState[0], hpState[1], r);
-
-            const double y = (in + residueMix * h) / g;
-
-            // The shelf runs on every sample, so its state is current when the blend moves.
-            const double shelved = Section::step (shelfK, shelfState[0], shelfState[1], y);
-
-            const double w = juce::jlimit (0.0, 1.0, s.level / blendLevel);
-            const double m = w * w * (3.0 - 2.0 * w);
-            data[i] = y * (1.0 - m) + shelved * m;
+            left[i] = frames[(size_t) i][0];
+            if (right != nullptr)
+                right[i] = frames[(size_t) i][1];
         }
     }
 
     oversampler->processSamplesDown (block);
+}
+
+void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& s) const noexcept
+{
+    using Section = BiquadCascade<1>;
+    const double g = juce::jmax (preGain, 1.0e-6);
+    const double b = lowpassCoef;
+    const StereoFrame attack = stereoSplat (attackCoef), release = stereoSplat (releaseCoef);
+    const StereoFrame smallest = stereoSplat (1.0e-6), largest = stereoSplat (maxDrive);
+    const StereoFrame zero {}, one = stereoSplat (1.0);
+
+    // The state lives in locals for the loop, so that the calls to tanh leave it in registers
+    // or on the stack rather than reloading it through the pointer.
+    StereoFrame lowpass = s.lowpass, level = s.level, drive = s.drive;
+    StereoFrame hp1 = s.highpass[0], hp2 = s.highpass[1], sh1 = s.shelf[0], sh2 = s.shelf[1];
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const StereoFrame in = g * x[i];
+
+        lowpass = (1.0 - b) * in + b * lowpass;
+        const StereoFrame e = stereoAbs (3.056 * lowpass);
+        const StereoFrame a = e > level ? attack : release;
+        level = (1.0 - a) * e + a * level;
+
+        const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
+        drive = k;
+
+        // What the saturation adds to the signal, with its low harmonics taken out.
+        const StereoFrame bent = k * in;
+        const StereoFrame r = StereoFrame { std::tanh (bent[0]), std::tanh (bent[1]) } / k - in;
+        const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
+
+        const StereoFrame y = (in + residueMix * h) / g;
+
+        // The shelf runs on every sample, so its state is current when the blend moves.
+        const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
+
+        const StereoFrame w = stereoLimit (zero, one, level / blendLevel);
+        const StereoFrame m = w * w * (3.0 - 2.0 * w);
+        x[i] = y * (1.0 - m) + shelved * m;
+    }
+
+    s.lowpass = lowpass;
+    s.level = level;
+    s.drive = drive;
+    s.highpass[0] = hp1;
+    s.highpass[1] = hp2;
+    s.shelf[0] = sh1;
+    s.shelf[1] = sh2;
 }
 
 } // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "engine/Biquad.h"
 #include "engine/EngineSpec.h"
+#include "engine/HalfBandOversampler.h"
+#include "engine/StereoFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -18,9 +20,11 @@ namespace vorn
     mixed back, and whose output tilts into a high shelf as the level rises.
 
     Oversampling is JUCE's half-band equiripple FIR at maximum quality with integer latency; that
-    latency is the only delay Transformers adds. Setters mark the coefficients dirty and the next
-    process() recomputes them. prepare() allocates (it rebuilds the oversampler); reset() and
-    process() do not. */
+    latency is the only delay Transformers adds. At a factor of 2 (the one the engine uses) the
+    filter runs in HalfBandOversampler, which gives JUCE's output at a fraction of its cost; other
+    factors go through juce::dsp::Oversampling itself. The saturator works on pairs of channels
+    side by side. Setters mark the coefficients dirty and the next process() recomputes them.
+    prepare() allocates (it rebuilds the oversampler); reset() and process() do not. */
 class TransformerDriveStage
 {
 public:
@@ -39,7 +43,7 @@ public:
     /** Processes min(prepared, buffer) channels in place, in pieces of the prepared block length. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
-    bool hasOversampler() const noexcept { return oversampler != nullptr; }
+    bool hasOversampler() const noexcept { return oversampler != nullptr || ! halfBands.empty(); }
     /** The oversampler's latency in host samples (0 without one). */
     double getOversamplerLatency() const noexcept;
 
@@ -60,13 +64,16 @@ public:
     static constexpr double shelfHz = 3500.0;
 
 private:
-    struct ChannelState
+    /** The saturator's state for a pair of channels, one lane each. */
+    struct PairState
     {
-        double lowpass = 0.0, level = 0.0, drive = 1.0e-6;
+        StereoFrame lowpass {}, level {}, drive { 1.0e-6, 1.0e-6 };
+        StereoFrame highpass[2] {}, shelf[2] {};
     };
 
     void updateCoefficients() noexcept;
-    void processBlock (juce::dsp::AudioBlock<double>& block, int numChannels) noexcept;
+    void processPiece (juce::AudioBuffer<double>& buffer, int numChannels, int offset, int length) noexcept;
+    void saturate (StereoFrame* x, int numFrames, PairState& s) const noexcept;
 
     double sampleRate = 44100.0;
     int maxBlock = 1;
@@ -79,9 +86,10 @@ private:
     double lowpassCoef = 0.0, attackCoef = 0.0, releaseCoef = 0.0, blendLevel = 0.006;
     BiquadCoefficients highpassCoefficients, shelfCoefficients;
 
-    std::vector<ChannelState> state;
-    std::vector<BiquadCascade<1>> highpass, shelf;   // one per pair of channels
-    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
+    std::vector<PairState> state;                    // one per pair of channels
+    std::vector<HalfBandOversampler> halfBands;      // factor 2: one per pair of channels
+    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;   // any other factor
+    std::vector<StereoFrame> frames;                 // JUCE's planar blocks, a pair at a time
 
     JUCE_DECLARE_NON_COPYABLE (TransformerDriveStage)
 };

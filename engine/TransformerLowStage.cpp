@@ -21,7 +21,10 @@ void TransformerLowStage::setThresholdDb (double db) noexcept  { thresholdDb = d
 
 double TransformerLowStage::getBellGainDb (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, (int) state.size()) ? state[(size_t) channel].bellGainDb : 0.0;
+    if (! juce::isPositiveAndBelow (channel, juce::jmin (channels, 2 * (int) state.size())))
+        return 0.0;
+
+    return state[(size_t) channel / 2].bellGainDb[channel & 1];
 }
 
 void TransformerLowStage::prepare (const EngineSpec& spec)
@@ -34,9 +37,7 @@ void TransformerLowStage::prepare (const EngineSpec& spec)
     maxBlock = juce::jmax (1, newMaxBlock);
     channels = juce::jmax (1, newChannels);
 
-    state.assign ((size_t) channels, ChannelState {});
-    band.assign ((size_t) (channels + 1) / 2, {});
-    bell.assign ((size_t) (channels + 1) / 2, {});
+    state.assign ((size_t) (channels + 1) / 2, PairState {});
 
     updateCoefficients();
     dirty.store (false);
@@ -46,11 +47,7 @@ void TransformerLowStage::prepare (const EngineSpec& spec)
 void TransformerLowStage::reset() noexcept
 {
     for (auto& s : state)
-        s = ChannelState {};
-    for (auto& f : band)
-        f.reset();
-    for (auto& f : bell)
-        f.reset();
+        s = PairState {};
 }
 
 void TransformerLowStage::updateCoefficients() noexcept
@@ -63,11 +60,6 @@ void TransformerLowStage::updateCoefficients() noexcept
 
     const double norm = 1.0 + alpha;
     bandCoefficients = { alpha / norm, 0.0, -alpha / norm, -2.0 * cosW0 / norm, (1.0 - alpha) / norm };
-
-    for (auto& f : band)
-        f.setSections ({ bandCoefficients });
-    for (auto& f : bell)
-        f.setSections ({ BiquadCoefficients {} });
 
     attackCoef = std::exp (-1.0 / (juce::jmax (attackS, 1.0e-5) * rate));
     releaseCoef = std::exp (-1.0 / (juce::jmax (releaseS, 1.0e-5) * rate));
@@ -84,53 +76,72 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
     if (dirty.exchange (false))
         updateCoefficients();
 
-    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), (int) state.size());
+    const int numChannels = juce::jmin (channels, buffer.getNumChannels(), 2 * (int) state.size());
     const int n = buffer.getNumSamples();
 
-    for (int c = 0; c < numChannels; ++c)
+    using Section = BiquadCascade<1>;
+    const StereoFrame attack = stereoSplat (attackCoef), release = stereoSplat (releaseCoef);
+    const StereoFrame zero {}, one = stereoSplat (1.0);
+
+    for (int c = 0; c < numChannels; c += 2)
     {
-        // The sections run through step() on their own state, as in the drive stage.
-        using Section = BiquadCascade<1>;
-        const int lane = c & 1;
-        auto& s = state[(size_t) c];
-        const auto& bandK = band[(size_t) c / 2].getSection (0);
-        auto& bandState = band[(size_t) c / 2].stateOf (lane, 0);
-        auto& bellState = bell[(size_t) c / 2].stateOf (lane, 0);
-        double* data = buffer.getWritePointer (c);
+        double* left = buffer.getWritePointer (c);
+        double* right = c + 1 < numChannels ? buffer.getWritePointer (c + 1) : nullptr;
+
+        // The state lives in locals for the loop, as in the drive stage.
+        auto& s = state[(size_t) c / 2];
+        StereoFrame band1 = s.band[0], band2 = s.band[1], bell1 = s.bell[0], bell2 = s.bell[1];
+        StereoFrame level = s.level, previousResidue = s.previousResidue, dcBlocked = s.dcBlocked;
+        StereoFrame gainDb = s.bellGainDb;
 
         for (int i = 0; i < n; ++i)
         {
-            const double x = data[i];
+            const StereoFrame x { left[i], right != nullptr ? right[i] : 0.0 };
 
-            const double v = Section::step (bandK, bandState[0], bandState[1], x);
+            const StereoFrame v = Section::step (bandCoefficients, band1, band2, x);
 
-            const double magnitude = std::abs (v);
-            const double a = magnitude > s.level ? attackCoef : releaseCoef;
-            s.level = (1.0 - a) * magnitude + a * s.level;
+            const StereoFrame magnitude = stereoAbs (v);
+            const StereoFrame a = magnitude > level ? attack : release;
+            level = (1.0 - a) * magnitude + a * level;
 
-            const double q = juce::jlimit (0.0, 1.0, s.level / threshold);
-            const double m = q * q * (3.0 - 2.0 * q);
+            const StereoFrame q = stereoLimit (zero, one, level / threshold);
+            const StereoFrame m = q * q * (3.0 - 2.0 * q);
 
             // Peaking bell whose gain follows the band level; its coefficients change per sample
             // (a1 equals b1 in a peaking filter).
-            const double gainDb = m * bellMaxDb;
-            const double bigA = std::exp (gainDb * (2.302585092994045684 / 40.0));   // 10^(dB/40)
-            const double a0 = 1.0 + alpha / bigA;
-            const double b0 = (1.0 + alpha * bigA) / a0;
-            const double b1 = -2.0 * cosW0 / a0;
-            const double b2 = (1.0 - alpha * bigA) / a0;
-            const double a2 = (1.0 - alpha / bigA) / a0;
+            gainDb = m * bellMaxDb;
+            const StereoFrame exponent = gainDb * (2.302585092994045684 / 40.0);
+            const StereoFrame bigA { std::exp (exponent[0]), std::exp (exponent[1]) };   // 10^(dB/40)
+            const StereoFrame a0 = 1.0 + alpha / bigA;
+            const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
+            const StereoFrame b1 = -2.0 * cosW0 / a0;
+            const StereoFrame b2 = (1.0 - alpha * bigA) / a0;
+            const StereoFrame a2 = (1.0 - alpha / bigA) / a0;
 
-            const double y = Section::step ({ b0, b1, b2, b1, a2 }, bellState[0], bellState[1], x);
-            s.bellGainDb = gainDb;
+            const StereoFrame y = x * b0 + bell1;
+            bell1 = x * b1 - y * b1 + bell2;
+            bell2 = x * b2 - y * a2;
 
             // What a biased tanh adds to the band, without the DC that the bias brings.
-            const double r = (std::tanh (residueDrive * v + residueBias) - biasTanh) / residueDrive - v;
-            s.dcBlocked = dcCoef * s.dcBlocked + r - s.previousResidue;
-            s.previousResidue = r;
+            const StereoFrame biased = residueDrive * v + residueBias;
+            const StereoFrame r = (StereoFrame { std::tanh (biased[0]), std::tanh (biased[1]) } - biasTanh) / residueDrive - v;
+            dcBlocked = dcCoef * dcBlocked + r - previousResidue;
+            previousResidue = r;
 
-            data[i] = y + s.dcBlocked * (1.0 - m * m * m / 2.0);
+            const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
+            left[i] = out[0];
+            if (right != nullptr)
+                right[i] = out[1];
         }
+
+        s.band[0] = band1;
+        s.band[1] = band2;
+        s.bell[0] = bell1;
+        s.bell[1] = bell2;
+        s.level = level;
+        s.previousResidue = previousResidue;
+        s.dcBlocked = dcBlocked;
+        s.bellGainDb = gainDb;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Biquad.h"
 #include "engine/EngineSpec.h"
+#include "engine/StereoFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,7 +16,7 @@ namespace vorn
     in that band, plus the residue of a biased (hence asymmetric) saturation of the band, strongest
     at low level. Runs at the host rate and adds no latency.
 
-    Setters mark the coefficients dirty and the next process() recomputes them. prepare()
+    Pairs of channels run side by side. Setters mark the coefficients dirty and the next process() recomputes them. prepare()
     allocates; reset() and process() do not. */
 class TransformerLowStage
 {
@@ -50,11 +51,13 @@ public:
     static constexpr double residueBias = 0.15;
 
 private:
-    struct ChannelState
+    /** The state of a pair of channels, one lane each. */
+    struct PairState
     {
-        double level = 0.0;
-        double previousResidue = 0.0, dcBlocked = 0.0;
-        double bellGainDb = 0.0;
+        StereoFrame band[2] {}, bell[2] {};
+        StereoFrame level {};
+        StereoFrame previousResidue {}, dcBlocked {};
+        StereoFrame bellGainDb {};
     };
 
     void updateCoefficients() noexcept;
@@ -79,8 +82,7 @@ private:
     double dcCoef = 0.0;
     double biasTanh = 0.0;
 
-    std::vector<ChannelState> state;
-    std::vector<BiquadCascade<1>> band, bell;   // one per pair of channels; the bell's coefficients move per sample
+    std::vector<PairState> state;   // one per pair of channels
 
     JUCE_DECLARE_NON_COPYABLE (TransformerLowStage)
 };

@@ -29,7 +29,7 @@ namespace
     }
 }
 
-// The block path (the model chains' wavefront over two channels) and the sample path (K-weighting,
+// The block paths (the wavefront over two channels, planar or side by side) and the sample path (K-weighting,
 // Transformers) must be the same filter, bit for bit, and the same as JUCE's IIR filter.
 TEST (BiquadCascade, BlockAndSampleAndJuceAgreeBitForBit)
 {
@@ -40,13 +40,14 @@ TEST (BiquadCascade, BlockAndSampleAndJuceAgreeBitForBit)
         IIR::makeBandPass (48000.0, 700.0, 2.0),
     };
 
-    BiquadCascade<8> block, sample;
+    BiquadCascade<8> block, sample, frames;
     std::vector<juce::dsp::IIR::Filter<double>> juceLeft, juceRight;
     for (const auto& d : designs)
     {
         const auto k = fromJuce (*d);
         ASSERT_TRUE (block.addSection (k));
         ASSERT_TRUE (sample.addSection (k));
+        ASSERT_TRUE (frames.addSection (k));
         juceLeft.emplace_back (d);
         juceRight.emplace_back (d);
     }
@@ -55,12 +56,26 @@ TEST (BiquadCascade, BlockAndSampleAndJuceAgreeBitForBit)
     auto left = noise (n, 1), right = noise (n, 2);
     auto sampleLeft = left, sampleRight = right, juceL = left, juceR = right;
 
+    // The two channels side by side, in blocks of other uneven lengths (some shorter than the
+    // cascade, so the wavefront's start and end meet).
+    std::vector<StereoFrame> stereo ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        stereo[(size_t) i] = StereoFrame { left[(size_t) i], right[(size_t) i] };
+    for (int start = 0, len = 2; start < n; start += len, len = len * 5 % 89 + 1)
+        frames.processFrames (stereo.data() + start, juce::jmin (len, n - start));
+
     // Blocks of uneven lengths: the state carries over between them.
     for (int start = 0, len = 1; start < n; start += len, len = len * 3 % 97 + 1)
     {
         const int m = juce::jmin (len, n - start);
         double* channels[] = { left.data() + start, right.data() + start };
         block.process (channels, 2, m);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (stereo[(size_t) i][0], left[(size_t) i]) << i;
+        ASSERT_EQ (stereo[(size_t) i][1], right[(size_t) i]) << i;
     }
 
     for (int i = 0; i < n; ++i)

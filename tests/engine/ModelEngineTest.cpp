@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -57,6 +58,43 @@ TEST (ModelQuantisers, Sp1200RoundsToTwelveBitsAndClipsAtFullScale)
     // Halves round away from zero.
     EXPECT_EQ (ModelEngine::quantizeLinear (0.5 / 2048.0, 2048.0, false, 1.0, 0.0), 1.0 / 2048.0);
     EXPECT_EQ (ModelEngine::quantizeLinear (-0.5 / 2048.0, 2048.0, false, 1.0, 0.0), -1.0 / 2048.0);
+}
+
+TEST (ModelQuantisers, RoundHalvesAwayFromZeroAndKeepTheSignOfZero)
+{
+    // The linear quantiser against its definition with std::round, bit for bit: exact halves of a
+    // step (either side of zero), values a hair inside and outside them, tiny negatives (which
+    // round to -0), dither that lands on a half, and huge or NaN values.
+    const double hair = std::ldexp (1.0, -40);
+    for (const double L : { 2.0, 16.0, 2048.0, 32768.0, 8388608.0 })
+    {
+        std::vector<double> samples { 0.0, -0.0, -0.1 / L, 0.1 / L, -0.49 / L, 1.0e300, -1.0e300,
+                                      std::numeric_limits<double>::quiet_NaN() };
+        for (int k = -5; k <= 5; ++k)
+            for (const double d : { 0.0, hair, -hair })
+                samples.push_back ((k + 0.5 + d) / L);
+
+        for (const double s : samples)
+            for (const double dither : { 0.0, 0.5, -0.5, 0.25 })
+            {
+                double q = std::round (s * L + dither);
+                q = q < -L ? -L : std::min (L - 1.0, q);
+                const double expected = q / L / 1.0;
+                const double got = ModelEngine::quantizeLinear (s, L, false, 1.0, dither);
+
+                if (std::isnan (expected))
+                    EXPECT_TRUE (std::isnan (got)) << s;
+                else
+                    EXPECT_EQ (std::memcmp (&expected, &got, sizeof (double)), 0)
+                        << "L " << L << " s " << s << " dither " << dither << ": " << got << " instead of " << expected;
+            }
+    }
+
+    // The gain-ranged quantiser rounds the same way.
+    ModelEngine::GainRange range;
+    EXPECT_EQ (ModelEngine::quantizeGainRanged (2.5 / 512.0, 512.0, 100, range), 3.0 / 512.0);
+    EXPECT_EQ (ModelEngine::quantizeGainRanged (-2.5 / 512.0, 512.0, 100, range), -3.0 / 512.0);
+    EXPECT_TRUE (std::signbit (ModelEngine::quantizeGainRanged (-0.2 / 512.0, 512.0, 100, range)));
 }
 
 TEST (ModelQuantisers, FollowerLiftsQuietSamplesBelowFullScaleAndScalesThemBack)
