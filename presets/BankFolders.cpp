@@ -88,34 +88,28 @@ namespace vorn::PresetStore
             const auto current = pending.back();
             pending.pop_back();
 
-            for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*",
-                                                                     juce::File::findFilesAndDirectories
-                                                                         | juce::File::ignoreHiddenFiles))
+            auto prefix = current.getFullPathName();
+            if (! prefix.endsWithChar ('/'))
+                prefix << '/';
+
+            Platform::forEachEntryKind (current, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
             {
-                const auto f = entry.getFile();
+                if (name.startsWithChar ('.'))
+                    return true;
 
-                if (f.isSymbolicLink())
-                {
-                    // Counted as what it is on its own; a link to a folder is never entered.
-                    if (! f.isDirectory())
-                    {
-                        ++all;
-                        if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
-                            ++presets;
-                    }
-                    continue;
-                }
+                const juce::File f (prefix + name);
 
-                if (entry.isDirectory())
-                {
+                // A link counts as what it is on its own; a link to a folder is never entered.
+                if (kind == Platform::EntryInfo::Kind::folder)
                     pending.push_back (f);
-                    continue;
+                else if (kind != Platform::EntryInfo::Kind::link || ! f.isDirectory())
+                {
+                    ++all;
+                    if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
+                        ++presets;
                 }
-
-                ++all;
-                if (f.getFileName().endsWithIgnoreCase (ParamIDs::presetExtension))
-                    ++presets;
-            }
+                return true;
+            });
         }
 
         others = juce::jmax (0, all - presets);
