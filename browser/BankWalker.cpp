@@ -26,6 +26,12 @@ namespace vorn
             return f;
         }
 
+        BankWalker::FolderHook& folderHook()
+        {
+            static BankWalker::FolderHook f;
+            return f;
+        }
+
         bool isRootFolder (const juce::File& root)
         {
             // The root itself may be a link (a bank moved to another disk); only what lies
@@ -119,6 +125,9 @@ namespace vorn
         // depth: levels below the folder the walk started from.
         // The folder's listing is taken whole first, so no folder stays open while the walk is
         // below it (a deep tree would otherwise hold a descriptor per level).
+        if (const auto& hook = folderHook())
+            hook (folder);
+
         const auto entries = listFolder (folder, thread);
         if (asked (thread))
             return 0;
@@ -300,6 +309,11 @@ namespace vorn
     void BankWalker::setReadHook (ReadHook f)
     {
         readHook() = std::move (f);
+    }
+
+    void BankWalker::setFolderHook (FolderHook f)
+    {
+        folderHook() = std::move (f);
     }
 
     bool BankWalker::pathOrder (const juce::String& a, const juce::String& b)

@@ -74,6 +74,13 @@ namespace vorn
             empty function removes it. */
         static void setReadHook (ReadHook f);
 
+        using FolderHook = std::function<void (const juce::File& folder)>;
+
+        /** Tests: f runs on the walking thread just before every folder is listed, and may block
+            as the listing of a folder on a hung mount would. Set and removed only while no walk
+            runs; an empty function removes it. */
+        static void setFolderHook (FolderHook f);
+
         BankWalker() = delete;
     };
 }
