@@ -20,7 +20,8 @@ namespace vorn
         - on every tick of that timer, after its own hint and status work: tick();
         - after moving a preset or a folder away: markGone() or excludeFolder();
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
-        - at the end of its rebuildLists: setStoredFingerprint (BankWalker::bankFingerprint()).
+        - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
+          for the polling thread), then setStoredFingerprint with that fingerprint.
         Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
         still running then ends without posting anything, and a result already posted is
         dropped. The thread is never killed: one still blocked after the wait (in a read on a
