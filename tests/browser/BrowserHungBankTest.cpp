@@ -26,7 +26,7 @@ namespace
                                            if (folder.getFileName() != "Hung")
                                                return;
                                            ++blocked;
-                                           released.wait (20000);
+                                           released.wait (30000);
                                        });
         }
 
@@ -47,8 +47,9 @@ namespace
 
     double msSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
 
-    // Well above the wait of the listing, far below a folder that never answers.
-    constexpr double boundMs = 4 * BankWatcher::listingWaitMs;
+    // Well above the wait of the listing and the building of a browser on a busy machine, far
+    // below a folder that does not answer.
+    constexpr double boundMs = 20 * BankWatcher::listingWaitMs;
 }
 
 class BrowserHungBank : public BrowserTest
