@@ -177,4 +177,99 @@ namespace
     }
 }
 
+namespace
+{
+    /** A folder nested levels deep, one preset in each: the tree a script run in a loop leaves.
+        What the user waits for when the editor is built and the browser opens on it, the
+        longest message-thread step until the index is complete, and how long a pass takes and
+        takes to stop. */
+    void browserOnDeepFolders (benchmark::State& state)
+    {
+        const int levels = (int) state.range (0);
+        const auto root = PresetStore::bankRoot();
+        root.deleteRecursively();
+        root.createDirectory();
+
+        TestHost host;
+
+        // The typefaces and look-and-feels that the first browser of a process loads.
+        {
+            juce::Component editor;
+            vorn::OVBankBrowser warmUp (host.processor());
+            editor.addChildComponent (warmUp);
+            warmUp.setOpen (true);
+        }
+
+        auto folder = root;
+        for (int i = 0; i < levels; ++i)
+        {
+            folder = folder.getChildFile ("d");
+            folder.createDirectory();
+            if (std::FILE* out = std::fopen (folder.getChildFile ("p.VORNPreset").getFullPathName().toRawUTF8(), "wb"))
+                std::fclose (out);
+        }
+
+        double buildMs = 0, openMs = 0, reopenMs = 0, longestMs = 0, rebuildMs = 0, stepMs = 0, passMs = 0, stopMs = 0;
+
+        for (auto _ : state)
+        {
+            juce::Component editor;
+            editor.setSize (1000, 540);
+
+            StallProbe probe;
+            auto start = Clock::now();
+            auto browser = std::make_unique<vorn::OVBankBrowser> (host.processor());
+            buildMs = msSince (start);
+            editor.addChildComponent (*browser);
+            browser->setBounds (140, 42, 720, 368);
+
+            start = Clock::now();
+            browser->setOpen (true);
+            openMs = msSince (start);
+
+            probe.begin();
+            while (browser->getIndex() == nullptr && msSince (start) < 60000.0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            probe.stopTimer();
+            longestMs = probe.longestMs;
+
+            start = Clock::now();
+            browser->rebuildLists();
+            rebuildMs = msSince (start);
+            browser->setOpen (false);
+            start = Clock::now();
+            browser->setOpen (true);
+            reopenMs = msSince (start);
+            start = Clock::now();
+            browser->stepPreset (1);
+            stepMs = msSince (start);
+            browser.reset();
+
+            // A pass on the polling thread, then one asked to stop as soon as it has begun.
+            FingerprintThread thread;
+            start = Clock::now();
+            thread.startThread();
+            thread.waitForThreadToExit (-1);
+            passMs = msSince (start);
+
+            thread.startThread();
+            start = Clock::now();
+            thread.signalThreadShouldExit();
+            thread.waitForThreadToExit (-1);
+            stopMs = msSince (start);
+        }
+
+        state.counters["editor_build_ms"] = buildMs;
+        state.counters["open_ms"] = openMs;
+        state.counters["reopen_ms"] = reopenMs;
+        state.counters["longest_step_ms"] = longestMs;
+        state.counters["rebuild_lists_ms"] = rebuildMs;
+        state.counters["bank_step_ms"] = stepMs;
+        state.counters["pass_ms"] = passMs;
+        state.counters["stop_ms"] = stopMs;
+        root.deleteRecursively();
+    }
+}
+
+BENCHMARK (browserOnDeepFolders)->Arg (1)->Arg (1500)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (browserOnALargeBank)->Args ({ 10000, 200 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

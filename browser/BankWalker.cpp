@@ -26,6 +26,12 @@ namespace vorn
             return f;
         }
 
+        BankWalker::FolderHook& folderHook()
+        {
+            static BankWalker::FolderHook f;
+            return f;
+        }
+
         bool isRootFolder (const juce::File& root)
         {
             // The root itself may be a link (a bank moved to another disk); only what lies
@@ -100,12 +106,28 @@ namespace vorn
         }
     }
 
+    /** The walk; with foldersOnly, the index gets the folders but no entries. */
+    static juce::uint64 walkFolder (const juce::File& root, const juce::File& folder, int depth, const juce::Thread* thread,
+                                    BankIndex* index, bool foldersOnly, const BankIndex* previous, int& budget,
+                                    std::atomic<int>* readsDone);
+
     juce::uint64 BankWalker::walkBank (const juce::File& root, const juce::File& folder, const juce::Thread* thread,
                                        BankIndex* index, const BankIndex* previous, int& budget,
                                        std::atomic<int>* readsDone)
     {
+        return walkFolder (root, folder, 0, thread, index, false, previous, budget, readsDone);
+    }
+
+    static juce::uint64 walkFolder (const juce::File& root, const juce::File& folder, int depth, const juce::Thread* thread,
+                                    BankIndex* index, bool foldersOnly, const BankIndex* previous, int& budget,
+                                    std::atomic<int>* readsDone)
+    {
+        // depth: levels below the folder the walk started from.
         // The folder's listing is taken whole first, so no folder stays open while the walk is
         // below it (a deep tree would otherwise hold a descriptor per level).
+        if (const auto& hook = folderHook())
+            hook (folder);
+
         const auto entries = listFolder (folder, thread);
         if (asked (thread))
             return 0;
@@ -123,22 +145,26 @@ namespace vorn
             if (asked (thread))
                 return 0;
 
+            const bool isFolder = item.known && item.info.kind == Platform::EntryInfo::Kind::folder;
+            if (isFolder && depth >= BankWalker::maxFolderDepth)
+                continue;
+
             const auto path = prefix + item.name;
             const juce::int64 modifiedMs = item.known ? item.info.modifiedMs : 0;
             sum += (juce::uint64) path.hashCode64() + (juce::uint64) modifiedMs;
 
-            if (item.known && item.info.kind == Platform::EntryInfo::Kind::folder)
+            if (isFolder)
             {
                 if (index != nullptr)
                     index->folders.add (path);
 
-                sum += walkBank (root, juce::File (path), thread, index, previous, budget, readsDone);
+                sum += walkFolder (root, juce::File (path), depth + 1, thread, index, foldersOnly, previous, budget, readsDone);
                 if (asked (thread))
                     return 0;
                 continue;
             }
 
-            if (index == nullptr || ! isPresetFileName (item.name))
+            if (index == nullptr || foldersOnly || ! isPresetFileName (item.name))
                 continue;
 
             const auto name = item.name.dropLastCharacters (ParamIDs::presetExtension.length());
@@ -221,6 +247,22 @@ namespace vorn
         return true;
     }
 
+    bool BankWalker::listBank (const juce::File& root, const juce::Thread* thread, BankIndex& listing)
+    {
+        listing = BankIndex();
+        if (! isRootFolder (root))
+            return ! asked (thread);
+
+        int budget = 0;
+        listing.fingerprint = walkFolder (root, root, 0, thread, &listing, true, nullptr, budget, nullptr);
+        if (asked (thread))
+            return false;
+
+        std::sort (listing.folders.begin(), listing.folders.end(),
+                   [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
+        return true;
+    }
+
     juce::uint64 BankWalker::bankFingerprint()
     {
         const auto root = PresetStore::bankRoot();
@@ -231,8 +273,18 @@ namespace vorn
         return walkBank (root, root, nullptr, nullptr, nullptr, budget);
     }
 
+    static void listSubfoldersBelow (const juce::File& folder, int depth, juce::StringArray& output);
+
     void BankWalker::listSubfolders (const juce::File& folder, juce::StringArray& output)
     {
+        listSubfoldersBelow (folder, 0, output);
+    }
+
+    static void listSubfoldersBelow (const juce::File& folder, int depth, juce::StringArray& output)
+    {
+        if (depth >= BankWalker::maxFolderDepth)
+            return;
+
         auto prefix = folder.getFullPathName();
         if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
             prefix << juce::File::getSeparatorChar();
@@ -250,13 +302,18 @@ namespace vorn
         for (const auto& path : found)
         {
             output.add (path);
-            listSubfolders (juce::File (path), output);
+            listSubfoldersBelow (juce::File (path), depth + 1, output);
         }
     }
 
     void BankWalker::setReadHook (ReadHook f)
     {
         readHook() = std::move (f);
+    }
+
+    void BankWalker::setFolderHook (FolderHook f)
+    {
+        folderHook() = std::move (f);
     }
 
     bool BankWalker::pathOrder (const juce::String& a, const juce::String& b)

@@ -27,6 +27,12 @@ namespace vorn
         /** Preset reads per pass; the other presets become placeholders that later passes fill. */
         static constexpr int readsPerPass = 2000;
 
+        /** How many folder levels below the folder it starts from a walk or a listing goes: a
+            folder deeper than that is neither entered nor counted nor listed. A tree nested
+            without end (a folder made in a loop, say) would otherwise cost time and stack in
+            proportion to its depth and the length of its paths, on every pass. */
+        static constexpr int maxFolderDepth = 32;
+
         /** Walks folder (the root or a folder below it) and returns the fingerprint sum of its
             subtree. thread, index and previous may be null. With a thread, stops and returns 0
             as soon as the thread is asked to exit: it looks before every entry and before
@@ -43,12 +49,18 @@ namespace vorn
         static bool buildIndex (const juce::File& root, const juce::Thread* thread, BankIndex* index,
                                 const BankIndex* previous, std::atomic<int>* readsDone = nullptr);
 
+        /** The walk without the presets: listing gets the fingerprint and the sorted folders
+            (as buildIndex gives them) and no entries; reads no preset file. A root that is not
+            a folder gives fingerprint 0 and no folders. False only when the thread was asked
+            to exit. */
+        static bool listBank (const juce::File& root, const juce::Thread* thread, BankIndex& listing);
+
         /** The fingerprint of the bank root on the calling thread, without reading any preset
             file; 0 when the root is not a folder. */
         static juce::uint64 bankFingerprint();
 
-        /** Appends the full paths of all subfolders of folder, each followed by its own
-            subfolders, leaving out links and names beginning with ".". */
+        /** Appends the full paths of all subfolders of folder down to maxFolderDepth, each
+            followed by its own subfolders, leaving out links and names beginning with ".". */
         static void listSubfolders (const juce::File& folder, juce::StringArray& output);
 
         /** Natural order ignoring case, then exact order, so that equal names in other letter
@@ -61,6 +73,13 @@ namespace vorn
             a read on a hung network mount would. Set and removed only while no walk runs; an
             empty function removes it. */
         static void setReadHook (ReadHook f);
+
+        using FolderHook = std::function<void (const juce::File& folder)>;
+
+        /** Tests: f runs on the walking thread just before every folder is listed, and may block
+            as the listing of a folder on a hung mount would. Set and removed only while no walk
+            runs; an empty function removes it. */
+        static void setFolderHook (FolderHook f);
 
         BankWalker() = delete;
     };

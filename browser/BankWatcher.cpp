@@ -3,6 +3,7 @@
 namespace vorn
 {
     const juce::String BankWatcher::bankChangedText { "The bank changed on disk; the list has been re-read." };
+    const juce::String BankWatcher::stillReadingText { "Still reading the bank; its folders will show as soon as it answers." };
 
     BankWatcher::BankWatcher (Client& c)
         : client (c), pollThread (std::make_shared<FingerprintThread>())
@@ -78,6 +79,7 @@ namespace vorn
         if (indexed)
         {
             index = std::move (delivered);
+            lastWalk = index;
 
             // The pass started after the last removal, so its walk saw the disk without the
             // removed paths: nothing needs hiding any more.
@@ -104,6 +106,39 @@ namespace vorn
                 client.rebuildLists();
             client.setStatus (bankChangedText);
         }
+    }
+
+    std::shared_ptr<const BankIndex> BankWatcher::listBank (int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+
+        // A listing that was given up on is blocked in the file system: waiting again would
+        // only freeze the caller once more.
+        if (pollThread->isRunningAbandonedListing())
+            return nullptr;
+
+        if (pollThread->isThreadRunning() && ! pollThread->waitForThreadToExit (timeoutMs))
+            return nullptr;
+
+        pollThread->prepareListing (juce::WeakReference<BankWatcher> (this), { hideGeneration, listsEpoch, 0 });
+        if (! pollThread->startThread())
+            return nullptr;
+
+        const auto spent = (int) (juce::Time::getMillisecondCounter() - start);
+        auto listing = pollThread->awaitListing (juce::jmax (0, timeoutMs - spent));
+        if (listing != nullptr)
+            lastWalk = listing;
+        return listing;
+    }
+
+    void BankWatcher::onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag)
+    {
+        if (listing == nullptr)
+            return;
+
+        lastWalk = listing;
+        if (! client.isSavePanelShowing())
+            client.rebuildListsFromPass (*listing);
     }
 
     bool BankWatcher::stopPolling (int timeoutMs)

@@ -20,7 +20,8 @@ namespace vorn
         - on every tick of that timer, after its own hint and status work: tick();
         - after moving a preset or a folder away: markGone() or excludeFolder();
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
-        - at the end of its rebuildLists: setStoredFingerprint (BankWalker::bankFingerprint()).
+        - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
+          for the polling thread), then setStoredFingerprint with that fingerprint.
         Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
         still running then ends without posting anything, and a result already posted is
         dropped. The thread is never killed: one still blocked after the wait (in a read on a
@@ -75,11 +76,18 @@ namespace vorn
         /** What the status strip says after a pass found the bank changed. */
         static const juce::String bankChangedText;
 
+        /** What the status strip says when the bank's folders could not be listed in time. */
+        static const juce::String stillReadingText;
+
         /** Ticks of the browser's 250 ms timer from one pass to the next. */
         static constexpr int ticksPerPass = 6;
 
         /** How long destruction waits for a running pass. */
         static constexpr int stopTimeoutMs = 4000;
+
+        /** How long listBank waits for the polling thread: a sound bank of any size is listed
+            well within it; a folder on a hung mount never is. */
+        static constexpr int listingWaitMs = 250;
 
         explicit BankWatcher (Client& client);
 
@@ -88,6 +96,17 @@ namespace vorn
 
         /** The latest index; null until the first pass returns. */
         std::shared_ptr<const BankIndex> getIndex() const { return index; }
+
+        /** The bank's fingerprint and folders, listed now by the polling thread (the message
+            thread never walks the bank itself: a folder on a hung mount would freeze it). Waits
+            up to timeoutMs in all, for a pass that is running and then for the listing. Null
+            when the answer did not come in time: the listing then arrives later by itself
+            (onListingResult), and while it is blocked no other pass starts. */
+        std::shared_ptr<const BankIndex> listBank (int timeoutMs = listingWaitMs);
+
+        /** The latest walk that listed the bank's folders (a pass's index, or a listing); null
+            before the first. */
+        std::shared_ptr<const BankIndex> getLastWalk() const { return lastWalk; }
 
         /** The fingerprint the browser's lists were last built against; 0 at first. Storing
             one also notes that the lists were re-read. */
@@ -128,6 +147,10 @@ namespace vorn
         void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
                            FingerprintThread::PassTag tag);
 
+        /** Receives a listing that came after listBank had stopped waiting for it: the lists are
+            re-read from it (rebuildListsFromPass), unless a save panel shows. */
+        void onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag tag);
+
         /** Passes started since construction; each one's serial is this count at its start. */
         int getPassesStarted() const noexcept { return passesStarted; }
 
@@ -147,6 +170,7 @@ namespace vorn
         std::shared_ptr<FingerprintThread> pollThread;
 
         std::shared_ptr<const BankIndex> index;
+        std::shared_ptr<const BankIndex> lastWalk;
         juce::uint64 storedFingerprint = 0;
         std::unordered_set<juce::String> goneSet;
         juce::StringArray excludedPrefixes;

@@ -53,6 +53,47 @@ namespace vorn
         owner = std::move (newOwner);
         previous = std::move (newPrevious);
         tag = newTag;
+        listingOnly = false;
+    }
+
+    void FingerprintThread::prepareListing (juce::WeakReference<BankWatcher> newOwner, PassTag newTag)
+    {
+        prepare (std::move (newOwner), nullptr, newTag);
+        listingOnly = true;
+
+        const std::lock_guard<std::mutex> l (listingLock);
+        listing.reset();
+        listingAbandoned = false;
+        listingReady.reset();
+    }
+
+    std::shared_ptr<const BankIndex> FingerprintThread::awaitListing (int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        listingReady.wait (timeoutMs);
+
+        std::shared_ptr<const BankIndex> taken;
+        {
+            const std::lock_guard<std::mutex> l (listingLock);
+            if (listing == nullptr)
+            {
+                listingAbandoned = true;
+                return nullptr;
+            }
+            taken = std::move (listing);
+        }
+
+        // Handed over as the last thing the pass does: the thread is leaving, and the next pass
+        // may start only once it is gone.
+        const auto spent = (int) (juce::Time::getMillisecondCounter() - start);
+        waitForThreadToExit (juce::jmax (0, timeoutMs - spent));
+        return taken;
+    }
+
+    bool FingerprintThread::isRunningAbandonedListing() const
+    {
+        const std::lock_guard<std::mutex> l (listingLock);
+        return listingOnly && listingAbandoned && isThreadRunning();
     }
 
     BankWatcher* FingerprintThread::getOwner() const
@@ -80,6 +121,32 @@ namespace vorn
         readsInPass.store (0);
 
         const auto root = PresetStore::bankRoot();
+
+        if (listingOnly)
+        {
+            auto walked = std::make_shared<BankIndex>();
+            if (! BankWalker::listBank (root, this, *walked) || threadShouldExit())
+                return;
+
+            {
+                const std::lock_guard<std::mutex> l (listingLock);
+                if (! listingAbandoned)
+                {
+                    listing = std::move (walked);
+                    listingReady.signal();
+                    return;
+                }
+            }
+
+            std::shared_ptr<const BankIndex> delivered = std::move (walked);
+            juce::MessageManager::callAsync ([target, delivered, passTag]
+                                             {
+                                                 if (auto* watcher = target.get())
+                                                     watcher->onListingResult (delivered, passTag);
+                                             });
+            return;
+        }
+
         auto fresh = std::make_shared<BankIndex>();
         const bool built = BankWalker::buildIndex (root, this, fresh.get(), base.get(), &readsInPass);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace vorn
 {
@@ -44,6 +45,20 @@ namespace vorn
             index the watcher holds (may be null). */
         void prepare (juce::WeakReference<BankWatcher> owner, std::shared_ptr<const BankIndex> previous, PassTag tag);
 
+        /** Message thread, while no pass runs: the next pass only lists the bank (its
+            fingerprint and folders, BankWalker::listBank) for a caller that waits for it with
+            awaitListing instead of taking a posted result. */
+        void prepareListing (juce::WeakReference<BankWatcher> owner, PassTag tag);
+
+        /** Message thread, after starting a listing pass: waits up to timeoutMs for its result.
+            Null when it did not come in time; the pass then posts it to the watcher
+            (BankWatcher::onListingResult) once it ends, unless it was asked to exit. */
+        std::shared_ptr<const BankIndex> awaitListing (int timeoutMs);
+
+        /** A listing pass runs whose caller stopped waiting for it: it is blocked somewhere in
+            the file system. */
+        bool isRunningAbandonedListing() const;
+
         /** One pass. */
         void run() override;
 
@@ -75,6 +90,14 @@ namespace vorn
         juce::WeakReference<BankWatcher> owner;
         std::shared_ptr<const BankIndex> previous;
         PassTag tag;
+        bool listingOnly = false;
+
+        // The hand-over of a listing: the waiting message thread takes it, or, once that has
+        // stopped waiting, the pass posts it.
+        mutable std::mutex listingLock;
+        std::shared_ptr<const BankIndex> listing;
+        bool listingAbandoned = false;
+        juce::WaitableEvent listingReady { true };
 
         // The index the last pass started from, kept by this thread alone until the next pass
         // begins: the watcher lets go of it when the new one arrives, and a bank's index is

@@ -1670,19 +1670,19 @@ namespace vorn
             root.createDirectory();
 
         folders.add (root);
-        juce::StringArray subfolders;
-        if (pass != nullptr)
-        {
-            subfolders = pass->folders;   // listed by the pass's walk, already in order
-        }
-        else
-        {
-            if (root.isDirectory())
-                BankWalker::listSubfolders (root, subfolders);
-            std::sort (subfolders.begin(), subfolders.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
-        }
-        for (const auto& path : subfolders)
-            folders.add (juce::File (path));
+
+        // The folders come from a walk of the polling thread (already in order): the pass's,
+        // or one made now and waited for with a bound. When that does not answer in time (a
+        // folder on a hung mount), the last walk stands in until the listing arrives.
+        std::shared_ptr<const BankIndex> listing;
+        if (pass == nullptr)
+            listing = watcher.listBank();
+        const BankIndex* walked = pass != nullptr ? pass : listing.get();
+        const auto lastWalk = watcher.getLastWalk();
+
+        if (const auto* source = walked != nullptr ? walked : lastWalk.get())
+            for (const auto& path : source->folders)
+                folders.add (juce::File (path));
 
         selectedFolder = 0;
         if (keptFolder.isNotEmpty())
@@ -1692,12 +1692,11 @@ namespace vorn
 
         bankHasEntries = false;
         if (root.isDirectory())
-            for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
-            {
-                juce::ignoreUnused (entry);
-                bankHasEntries = true;
-                break;
-            }
+            Platform::forEachEntryKind (root, [this] (const juce::String& name, Platform::EntryInfo::Kind)
+                                        {
+                                            bankHasEntries = ! name.startsWithChar ('.');
+                                            return ! bankHasEntries;
+                                        });
 
         PresetStore::pruneFavourites (bankHasEntries);
         favouriteKeys = PresetStore::loadFavourites();
@@ -1715,15 +1714,16 @@ namespace vorn
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
 
-        // The fingerprint is compared only while the browser shows, and opening re-reads the
-        // lists: a hidden browser (a bank-bar step, the editor's construction) need not walk
-        // the bank for it.
-        if (pass != nullptr)
-            watcher.setStoredFingerprint (pass->fingerprint);
-        else if (isVisible())
-            watcher.setStoredFingerprint (BankWalker::bankFingerprint());
+        if (walked != nullptr)
+        {
+            watcher.setStoredFingerprint (walked->fingerprint);
+        }
         else
+        {
             watcher.noteListsReRead();
+            if (isVisible())
+                setStatus (BankWatcher::stillReadingText);
+        }
     }
 
     void OVBankBrowser::selectFolder (int i)

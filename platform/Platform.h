@@ -28,6 +28,18 @@ namespace vorn::Platform
         cannot be read. */
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms);
 
+    /** The name of a directory entry as text, from its bytes as the system gives them. True
+        only when the bytes are strict UTF-8 (no overlong form, no surrogate, nothing above
+        U+10FFFF, no sequence cut short, no NUL) and the text names one entry of a folder: not
+        empty, not "." or "..", no "/". Otherwise false and name empty: such an entry is left out
+        of every listing here, never shown, compared or joined into a path. (JUCE's own decoder
+        reads an overlong form as the character it stands for, so "\xc0\xaf" would become a "/",
+        and it sizes its copy from the decoded text, which overflows on such bytes.) */
+    bool entryNameFromBytes (const char* bytes, size_t size, juce::String& name);
+
+    /** True when the bytes are strict UTF-8 in the sense of entryNameFromBytes, NUL excluded. */
+    bool isStrictUtf8 (const char* bytes, size_t size) noexcept;
+
     /** What a directory entry is by itself, a link being a link (what it leads to is not
         looked at). */
     struct EntryInfo
@@ -50,16 +62,18 @@ namespace vorn::Platform
         untouched) when its attributes cannot be read. */
     bool entryInfo (const juce::File& f, EntryInfo& info);
 
-    /** Calls visit for every entry of folder but "." and "..", in the order the system lists
-        them, with its name and what it is by itself (never following a link); info is null for
+    /** Calls visit for every entry of folder but "." and ".." and those whose name is no usable
+        text (entryNameFromBytes), in the order the system lists them, with its name and what it is by itself (never following a link); info is null for
         an entry whose attributes cannot be read. Stops early when visit returns false. False
         when the folder cannot be listed. One system call per entry: for walking large trees. */
     bool forEachEntry (const juce::File& folder,
                        const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit);
 
     /** Like forEachEntry, but tells only what each entry is by itself (never following a
-        link), and costs no system call for the entries that the listing already names as
-        regular files: for listing large folders on the message thread. Kind::other also
+        link), and costs no system call for the entries whose kind the listing already names
+        (on most file systems, all of them; a mount point is then never looked at, so a hung
+        mount cannot block the listing of the folder that holds it): for listing folders on the
+        message thread. Kind::other also
         stands for an entry whose attributes cannot be read. */
     bool forEachEntryKind (const juce::File& folder,
                            const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit);

@@ -27,9 +27,16 @@ namespace vorn
 
 namespace
 {
+    /** Text from the system (the environment, the user database, a link's target): empty
+        unless it is strict UTF-8, which JUCE's own decoder does not check. */
+    juce::String fromUtf8 (const char* s, size_t size)
+    {
+        return s != nullptr && Platform::isStrictUtf8 (s, size) ? juce::String::fromUTF8 (s, (int) size) : juce::String();
+    }
+
     juce::String fromUtf8 (const char* s)
     {
-        return s != nullptr ? juce::String (juce::CharPointer_UTF8 (s)) : juce::String();
+        return s != nullptr ? fromUtf8 (s, std::strlen (s)) : juce::String();
     }
 
     /** A child path built by appending the separator and the name as it stands: never a home
@@ -244,8 +251,9 @@ namespace
         return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
-    // Lists a folder once, leaving out "." and ".."; visit gets the folder's descriptor (for
-    // lookups relative to it) and the entry, and returns false to stop.
+    // Lists a folder once, leaving out "." and ".." and every name that is no usable text
+    // (Platform::entryNameFromBytes); visit gets the folder's descriptor (for lookups relative
+    // to it), the entry and its name, and returns false to stop.
     template <typename Visit>
     bool forEachDirectoryEntry (const juce::File& folder, Visit&& visit)
     {
@@ -260,11 +268,11 @@ namespace
         const int fd = ::dirfd (dir);
         while (const auto* entry = ::readdir (dir))
         {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            juce::String name;
+            if (! Platform::entryNameFromBytes (entry->d_name, std::strlen (entry->d_name), name))
                 continue;
 
-            if (! visit (fd, *entry))
+            if (! visit (fd, *entry, name))
                 break;
         }
 
@@ -323,35 +331,40 @@ namespace Platform
     bool forEachEntry (const juce::File& folder,
                        const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit)
     {
-        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry)
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry, const juce::String& name)
         {
             struct stat st;
             const bool known = ::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
             const auto info = known ? entryInfoOf (st) : EntryInfo();
-            return visit (fromUtf8 (entry.d_name), known ? &info : nullptr);
+            return visit (name, known ? &info : nullptr);
         });
     }
 
     bool forEachEntryKind (const juce::File& folder,
                            const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit)
     {
-        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry)
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry, const juce::String& name)
         {
-            // Regular files, the bulk of a bank, are known from the listing itself; anything
-            // else (folders are few) is looked at, as forEachEntry would.
+            // The listing itself names the kind on most file systems; only where it does not is
+            // the entry looked at. Besides the system call per entry, this spares a folder that
+            // is a mount point: looking at it asks the mounted file system, which may hang.
             auto kind = EntryInfo::Kind::other;
-            if (entry.d_type == DT_REG)
+            switch (entry.d_type)
             {
-                kind = EntryInfo::Kind::file;
-            }
-            else
-            {
-                struct stat st;
-                if (::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    kind = entryInfoOf (st).kind;
+                case DT_REG: kind = EntryInfo::Kind::file; break;
+                case DT_DIR: kind = EntryInfo::Kind::folder; break;
+                case DT_LNK: kind = EntryInfo::Kind::link; break;
+                case DT_UNKNOWN:
+                {
+                    struct stat st;
+                    if (::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        kind = entryInfoOf (st).kind;
+                    break;
+                }
+                default: break;
             }
 
-            return visit (fromUtf8 (entry.d_name), kind);
+            return visit (name, kind);
         });
     }
 
@@ -411,23 +424,15 @@ namespace Platform
         if (name.isEmpty() || folder.getFullPathName().isEmpty())
             return found;
 
-        DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-        if (dir == nullptr)
-            return found;
-
-        while (const auto* entry = ::readdir (dir))
+        forEachDirectoryEntry (folder, [&] (int, const struct dirent&, const juce::String& entryName)
         {
-            const auto entryName = fromUtf8 (entry->d_name);
-            if (entryName == "." || entryName == "..")
-                continue;
-
             if (entryName == name)
                 found.insert (0, literalChild (folder, entryName));
             else if (equalsIgnoringCase (entryName, name))
                 found.add (literalChild (folder, entryName));
-        }
+            return true;
+        });
 
-        ::closedir (dir);
         return found;
     }
 
@@ -654,7 +659,11 @@ namespace Platform
             if (n <= 0)
                 return f;
 
-            const auto next = fromUtf8 (std::string (target.data(), (size_t) n).c_str());
+            // A target that is no text is not followed.
+            const auto next = fromUtf8 (target.data(), (size_t) n);
+            if (next.isEmpty())
+                return f;
+
             path = isAbsolute (next) ? next : juce::File (path).getParentDirectory().getFullPathName() + "/" + next;
         }
 

@@ -98,26 +98,22 @@ namespace vorn::PresetStore
             const auto current = pending.back();
             pending.pop_back();
 
-            const auto count = [&] (const juce::String& name)
-            {
-                ++all;
-                if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
-                    ++presets;
-            };
-
-            listedAll = Platform::forEachEntry (current, [&] (const juce::String& name, const Platform::EntryInfo* info)
+            listedAll = Platform::forEachEntryKind (current, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
             {
                 if (name.startsWithChar ('.'))
                     return true;
 
                 const auto f = childFile (current, name);
-                using Kind = Platform::EntryInfo::Kind;
 
-                if (info != nullptr && info->kind == Kind::folder)
+                // A link counts as what it is on its own; a link to a folder is never entered.
+                if (kind == Platform::EntryInfo::Kind::folder)
                     pending.push_back (f);
-                else if (info == nullptr || info->kind != Kind::link || ! f.isDirectory())
-                    count (name);   // a link to a folder is never entered, nor counted
-
+                else if (kind != Platform::EntryInfo::Kind::link || ! f.isDirectory())
+                {
+                    ++all;
+                    if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
+                        ++presets;
+                }
                 return true;
             }) && listedAll;
         }

@@ -3,7 +3,7 @@
 # build folder of its own (the Release build stays gcc).
 #
 #   fuzz.sh build [dir]                    configure and build the fuzz targets
-#   fuzz.sh run <dir> <target> <seconds>   fuzz one target (state, preset) from its seed corpus;
+#   fuzz.sh run <dir> <target> <seconds>   fuzz one target (state, preset, names) from its seed corpus;
 #                                          fails on any crash, hang, leak or sanitizer report
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -7,6 +7,7 @@
 set(VORN_THREAD_TEST_SOURCES
     browser/BankPollThreadTest.cpp
     browser/BankWatcherTest.cpp
+    browser/BrowserHungBankTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
@@ -59,6 +60,9 @@ set(VORN_THREAD_TESTS
     # watchers at once, results handed over by message, destruction in the middle of a pass,
     # and a pass blocked in a read that is left to end by itself instead of being killed.
     BankWatch.*
+    # A folder of the bank that hangs: the message thread waits for the polling thread with a
+    # bound and takes the listing by message later.
+    BrowserHungBank.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread

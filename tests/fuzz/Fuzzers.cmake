@@ -11,7 +11,7 @@ if(VORN_FUZZ_TESTS)
     add_test(NAME fuzz.Build COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh build ${fuzz_dir})
     set_tests_properties(fuzz.Build PROPERTIES FIXTURES_SETUP vorn_fuzz_build TIMEOUT 2400)
 
-    foreach(target state preset)
+    foreach(target state preset names)
         add_test(NAME fuzz.${target}
             COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz.sh run ${fuzz_dir} ${target} ${VORN_FUZZ_SECONDS})
         set_tests_properties(fuzz.${target} PROPERTIES
