@@ -2522,7 +2522,10 @@ namespace vorn
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
-        applyOutcome (bankOps.applyMetadata (file, description, tags));
+        const bool diskMatchedLists = watcher.diskMatchesLists();
+        const auto outcome = bankOps.applyMetadata (file, description, tags);
+        watcher.noteOwnChange (diskMatchedLists);
+        applyOutcome (outcome);
     }
 
     //==============================================================================
@@ -2817,7 +2820,10 @@ namespace vorn
 
         // The operations keep the loaded preset's stored time in step, as for every other own
         // change: it follows this write only when the file had not changed on disk before it.
-        if (! bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead))
+        const bool diskMatchedLists = watcher.diskMatchesLists();
+        const bool written = bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead);
+        watcher.noteOwnChange (diskMatchedLists);
+        if (! written)
         {
             setStatus ("Could not update that preset's tags.");
             return;
