@@ -84,7 +84,8 @@ namespace
     /** Applies change to the list as it is on disk now, under the settings file's lock, and
         saves it when change altered it: an instance that stars a preset never writes back a
         list read before another instance starred one. False, with error (when given) set,
-        when it could not be saved; change may then not have run. */
+        when it could not be saved; change may then not have run, and may run more than once
+        (each time on a list read afresh). */
     bool changeFavourites (const std::function<void (juce::StringArray&)>& change, juce::String* error)
     {
         juce::String failure;
@@ -278,6 +279,7 @@ namespace PresetStore
         int count = 0;
         changeFavourites ([&] (juce::StringArray& list)
                           {
+                              count = 0;
                               for (auto& e : list)
                                   if (isKeyOrUnder (e, fk))
                                   {
@@ -304,6 +306,7 @@ namespace PresetStore
         int count = 0;
         changeFavourites ([&] (juce::StringArray& list)
                           {
+                              count = 0;
                               for (int i = list.size(); --i >= 0;)
                                   if (isKeyOrUnder (list[i], k))
                                   {
@@ -323,6 +326,7 @@ namespace PresetStore
         int stale = 0;
         const bool saved = changeFavourites ([&stale] (juce::StringArray& list)
                                              {
+                                                 stale = 0;
                                                  juce::StringArray kept;
                                                  for (const auto& e : list)
                                                      if (namesAFile (existingFileForKey (e)))

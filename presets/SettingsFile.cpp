@@ -188,6 +188,15 @@ namespace PresetStore
         if (path.isDirectory() || (path.existsAsFile() && Platform::isReadOnly (path)))
             return fail (settingsNotWritableReason);
 
+        // A change that changes nothing writes nothing: no file, no folder, no lock.
+        const auto valueIn = [&key] (const Settings& read)
+        {
+            return std::pair (read.values.containsKey (key), read.values.containsKey (key) ? read.values[key] : juce::String());
+        };
+        if (const auto [present, value] = valueIn (readSettings (path));
+            change (value) == value && (present ? path.existsAsFile() : value.isEmpty()))
+            return true;
+
         const auto folder = path.getParentDirectory();
         if (! folder.isDirectory())
             if (const auto why = ensureFolder (folder); why.isNotEmpty())
@@ -206,7 +215,7 @@ namespace PresetStore
         const bool present = settings.values.containsKey (key);
         const auto before = present ? settings.values[key] : juce::String();
         const auto text = change (before);
-        if (present && text == before && path.existsAsFile())
+        if (text == before && (present ? path.existsAsFile() : text.isEmpty()))
             return true;
 
         settings.values.set (key, text);

@@ -49,7 +49,8 @@ namespace PresetStore
         file (globalSettingsLockFile), so that instances changing the file at the same time
         each apply their change to the other's. The wait for the lock is bounded
         (FileLock::defaultTimeoutMs); when it runs out nothing is written and failure says so.
-        Nothing is written when change gives the value already there. */
+        Nothing is written when change gives the value already there; change may be called
+        more than once (first without the lock), so it must give the same for the same value. */
     bool updateGlobalSetting (const juce::String& key, const std::function<juce::String (const juce::String&)>& change,
                               juce::String* failure = nullptr);
 
