@@ -66,9 +66,9 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     window.setVisible (true);
     ASSERT_TRUE (x.waitForWindow (window));
 
-    // The bar's name opens the browser. While it shows, a click on the bar's right arrow only
-    // closes it (a click outside the browser reaches nothing else); once the 400 ms guard has
-    // passed, the arrow steps and loads.
+    // The bar's name opens the browser. While it shows, a click on the bar's right arrow steps
+    // and loads, and the browser stays open; a click on the name closes it (a click outside the
+    // browser reaches nothing else), and once the 400 ms guard has passed the name opens it.
     TestSupport::ManualClock clock (10000);
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
@@ -76,16 +76,15 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
 
     const auto rightArrow = bankBar.localPointToGlobal (bankBar.getRightArrowArea().getCentre());
     ASSERT_TRUE (x.click (rightArrow));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
-    EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "the click closed the browser and stepped nothing";
-
-    clock.advance (401);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
-    ASSERT_TRUE (x.click (rightArrow));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
+    EXPECT_TRUE (b.isVisible()) << "the arrow stepped and left the browser open";
     EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
     EXPECT_EQ (b.currentName, processor().getLoadedName());
 
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    clock.advance (401);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
