@@ -1,4 +1,5 @@
 #include "browser/BankWatcher.h"
+#include "browser/BankWalker.h"
 
 namespace vorn
 {
@@ -40,6 +41,20 @@ namespace vorn
                 return true;
 
         return false;
+    }
+
+    bool BankWatcher::diskMatchesLists() const
+    {
+        return client.isBrowserShowing() && BankWalker::bankFingerprint() == storedFingerprint;
+    }
+
+    void BankWatcher::noteOwnChange (bool diskMatchedBefore)
+    {
+        if (! diskMatchedBefore)
+            return;
+
+        storedFingerprint = BankWalker::bankFingerprint();
+        passesBeforeOwnChange = passesStarted;
     }
 
     void BankWatcher::tick()
@@ -93,7 +108,12 @@ namespace vorn
                 client.bankIndexReplaced();
         }
 
-        if (client.isBrowserShowing() && fingerprint != storedFingerprint && ! client.isSavePanelShowing())
+        // A pass that started before the browser's own last rewrite may have walked the bank
+        // before or during it: its fingerprint tells nothing about other programs.
+        const bool olderThanOwnChange = tag.serial <= passesBeforeOwnChange;
+
+        if (client.isBrowserShowing() && ! olderThanOwnChange && fingerprint != storedFingerprint
+            && ! client.isSavePanelShowing())
         {
             storedFingerprint = fingerprint;
 

@@ -120,6 +120,18 @@ namespace vorn
         /** The browser re-read its lists: a pass started before cannot stand in for them. */
         void noteListsReRead() noexcept { ++listsEpoch; }
 
+        /** Just before the browser rewrites a preset itself without re-reading its lists (a tag,
+            the description): true when the browser shows and the bank on disk is still the one
+            its lists were built against. Walks the bank (BankWalker::bankFingerprint). */
+        bool diskMatchesLists() const;
+
+        /** Just after that rewrite, with what diskMatchesLists said before it: the bank's new
+            fingerprint becomes the stored one, so the browser's own change is never reported as
+            one made outside, not even by a pass that was walking while it was written (such a
+            pass is not compared; the next one is). When the disk had already changed before
+            the rewrite, nothing is stored, and the next pass reports that change. */
+        void noteOwnChange (bool diskMatchedBefore);
+
         /** After the browser moved a preset away: hides its path. */
         void markGone (const juce::File& preset);
 
@@ -179,6 +191,7 @@ namespace vorn
         int listsEpoch = 0;
         int passesStarted = 0;
         int lastPassReceived = 0;
+        int passesBeforeOwnChange = 0;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
         JUCE_DECLARE_NON_COPYABLE (BankWatcher)

@@ -1,5 +1,7 @@
 #include "browser/CatModel.h"
 
+#include "core/TextRules.h"
+
 #include "browser/OVBankBrowser.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
@@ -30,7 +32,7 @@ namespace vorn
         if (i == 0)
             return "All / root";
 
-        return juce::isPositiveAndBelow (i, owner->folders.size()) ? owner->folders[i].getFileName() : juce::String();
+        return juce::isPositiveAndBelow (i, owner->folders.size()) ? PresetStore::sanitiseText (owner->folders[i].getFileName()) : juce::String();
     }
 
     void CatModel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)

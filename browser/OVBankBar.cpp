@@ -1,5 +1,6 @@
 #include "browser/OVBankBar.h"
 
+#include "core/TextRules.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
@@ -28,10 +29,12 @@ namespace vorn
 
     void OVBankBar::setPresetName (const juce::String& name)
     {
-        if (name == shownName)
+        // The name is a file's: its control and direction characters are never drawn.
+        const auto shown = PresetStore::sanitiseText (name);
+        if (shown == shownName)
             return;
 
-        shownName = name;
+        shownName = shown;
         repaint();
     }
 

@@ -26,7 +26,8 @@ namespace vorn
         std::function<void (int)> onStep;
         std::function<void()> onNameClicked;
 
-        /** Repaints only when the text differs (exact comparison). */
+        /** Shows the name as PresetStore::sanitiseText leaves it; repaints only when that text
+            differs from the one shown (exact comparison). */
         void setPresetName (const juce::String& name);
         void setModified (bool isModified);
 

@@ -59,10 +59,10 @@ namespace vorn
             const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
             juce::String text;
             if (! tags.isEmpty())
-                text << dot << tags.joinIntoString (", ");
+                text << dot << PresetStore::sanitiseText (tags.joinIntoString (", "));
 
-            if (description.isNotEmpty())
-                text << dot << description;
+            if (const auto shown = PresetStore::sanitiseText (description); shown.isNotEmpty())
+                text << dot << shown;
             else
                 text << "  (no description)";
 
@@ -493,8 +493,11 @@ namespace vorn
     }
 
     //==============================================================================
-    void OVBankBrowser::setStatus (const juce::String& text)
+    void OVBankBrowser::setStatus (const juce::String& message)
     {
+        // Messages quote names and tags from files, which may hold control and direction
+        // characters; what reaches the strip or the help bar never does.
+        const auto text = PresetStore::sanitiseText (message);
         if (! isVisible())
         {
             if (onStatus != nullptr)
@@ -576,7 +579,7 @@ namespace vorn
     {
         const auto path = file.getFullPathName();
         const auto m = modificationMs (file);
-        const auto name = baseName (file);
+        const auto name = shownName (file);
         auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
 
         if (const auto index = getIndex())
@@ -1121,7 +1124,7 @@ namespace vorn
 
         juce::String header;
         if (valid)
-            header = baseName (rows[row]);
+            header = shownName (rows[row]);
         else if (view == 1 || view == 2)
             header = viewTitle();
         else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
@@ -1907,7 +1910,8 @@ namespace vorn
         if (i <= 0 || i >= folders.size())
             return "All / root";
 
-        return folders[i].getRelativePathFrom (folders[0]).replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+        return PresetStore::sanitiseText (folders[i].getRelativePathFrom (folders[0]))
+            .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
     }
 
     bool OVBankBrowser::showFolderOf (const juce::File& file)
@@ -2106,8 +2110,10 @@ namespace vorn
         if (onPresetLoaded != nullptr)
             onPresetLoaded (currentName);
 
-        if (onStatus != nullptr && record.note.isNotEmpty())
-            onStatus (fitDescription (record.note, fitsStatusLine));
+        // Cleaned and cut before it is fitted, so that nothing here grows with the length of
+        // what the file holds.
+        if (const auto description = PresetStore::sanitiseText (record.note); onStatus != nullptr && description.isNotEmpty())
+            onStatus (fitDescription (description, fitsStatusLine));
 
         if (close)
         {
@@ -2132,9 +2138,10 @@ namespace vorn
             if (! PresetStore::readPresetFile (rows[row], record))
                 infoLine = "(unreadable preset)";
             else if (record.tags.isEmpty())
-                infoLine = record.note;
+                infoLine = PresetStore::sanitiseText (record.note);
             else
-                infoLine = record.tags.joinIntoString (", ") + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  ")) + record.note;
+                infoLine = PresetStore::sanitiseText (record.tags.joinIntoString (", ")) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "))
+                         + PresetStore::sanitiseText (record.note);
         }
 
         repaint();
@@ -2145,18 +2152,20 @@ namespace vorn
         if (fits == nullptr || text.isEmpty() || fits (text))
             return text;
 
+        // One walk by character pointer: indexing a UTF-8 String by position costs the length
+        // of the text before that position every time.
         juce::String best;
-        const auto length = text.length();
-        for (int i = 0; i < length; ++i)
+        const auto start = text.getCharPointer();
+        for (auto p = start; ! p.isEmpty();)
         {
-            const auto c = text[i];
+            const auto c = p.getAndAdvance();
             if (c != '.' && c != '!' && c != '?')
                 continue;
 
-            if (i + 1 < length && ! juce::CharacterFunctions::isWhitespace (text[i + 1]))
+            if (! p.isEmpty() && ! juce::CharacterFunctions::isWhitespace (*p))
                 continue;
 
-            const auto candidate = text.substring (0, i + 1).trimEnd();
+            const auto candidate = juce::String (start, p).trimEnd();
             if (! fits (candidate))
                 break;
 
@@ -2259,7 +2268,8 @@ namespace vorn
             const auto parent = file.getParentDirectory();
             const auto label = (folders.isEmpty() || samePath (parent, folders[0]))
                                    ? juce::String ("root")
-                                   : parent.getRelativePathFrom (folders[0]).replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+                                   : PresetStore::sanitiseText (parent.getRelativePathFrom (folders[0]))
+                                         .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
             const auto labelFont = uiFont (0.5f * fh, false);
             const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
             g.setFont (labelFont);
@@ -2270,7 +2280,7 @@ namespace vorn
 
         g.setFont (uiFont (0.6f * fh, false));
         g.setColour (p.text);
-        g.drawText (baseName (file), x, 0, a, h, juce::Justification::centredLeft, true);
+        g.drawText (shownName (file), x, 0, a, h, juce::Justification::centredLeft, true);
     }
 
     void OVBankBrowser::selectedRowsChanged (int)
@@ -2523,7 +2533,10 @@ namespace vorn
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
-        applyOutcome (bankOps.applyMetadata (file, description, tags));
+        const bool diskMatchedLists = watcher.diskMatchesLists();
+        const auto outcome = bankOps.applyMetadata (file, description, tags);
+        watcher.noteOwnChange (diskMatchedLists);
+        applyOutcome (outcome);
     }
 
     //==============================================================================
@@ -2727,7 +2740,7 @@ namespace vorn
 
         PresetRecord record;
         const bool read = PresetStore::readPresetFile (file, record);
-        items.push_back (InlineMenu::makeHeader (baseName (file) + " - tags"));
+        items.push_back (InlineMenu::makeHeader (shownName (file) + " - tags"));
 
         if (! read)
         {
@@ -2818,7 +2831,10 @@ namespace vorn
 
         // The operations keep the loaded preset's stored time in step, as for every other own
         // change: it follows this write only when the file had not changed on disk before it.
-        if (! bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead))
+        const bool diskMatchedLists = watcher.diskMatchesLists();
+        const bool written = bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead);
+        watcher.noteOwnChange (diskMatchedLists);
+        if (! written)
         {
             setStatus ("Could not update that preset's tags.");
             return;

@@ -16,6 +16,7 @@
 #include "browser/OutsideCatcher.h"
 #include "browser/ProcessorLoadedPreset.h"
 #include "browser/SavePanel.h"
+#include "core/TextRules.h"
 #include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
 #include "browser/WarningInlinePanel.h"
@@ -359,6 +360,10 @@ namespace vorn
         void updateHints();
         /** The row text of a preset (name and info), as the hover hint shows it. */
         juce::String hoverRowText (const juce::File& file);
+
+        /** A preset's name as drawn: a file's name may hold control and direction characters,
+            which are never shown (PresetStore::sanitiseText); the file keeps its name. */
+        static juce::String shownName (const juce::File& f) { return PresetStore::sanitiseText (f.getFileNameWithoutExtension()); }
         /** The status strip's area and the text it shows now. */
         juce::Rectangle<int> statusStripArea() const;
         juce::String shownStatusText() const;

@@ -1,5 +1,6 @@
 #include "browser/OutsideCatcher.h"
 
+#include "browser/OVBankBar.h"
 #include "browser/OVBankBrowser.h"
 #include "ui/InlineMenu.h"
 #include "platform/MillisecondClock.h"
@@ -61,6 +62,15 @@ namespace vorn
             if (child->isVisible() && dynamic_cast<InlineMenu*> (child) != nullptr)
                 return false;
 
+        // The bank bar's arrows step the loaded preset whether the browser shows or not (in
+        // the Search view through its results): their clicks reach them.
+        const auto inParent = getPosition() + juce::Point<int> (x, y);
+        for (auto* child : parent->getChildren())
+            if (auto* bar = dynamic_cast<OVBankBar*> (child); bar != nullptr && bar->isVisible())
+                if (const auto p = bar->getLocalPoint (parent, inParent);
+                    bar->getLeftArrowArea().contains (p) || bar->getRightArrowArea().contains (p))
+                    return false;
+
         if (! owner.isVisible() || owner.getParentComponent() != parent)
             return isGuarding();
 
@@ -68,7 +78,7 @@ namespace vorn
         if (children.indexOf (this) < children.indexOf (&owner))
             return true;
 
-        return ! owner.getBounds().contains (getPosition() + juce::Point<int> (x, y));
+        return ! owner.getBounds().contains (inParent);
     }
 
     void OutsideCatcher::timerCallback()

@@ -11,7 +11,8 @@ namespace vorn
         below the browser: a click beside the browser lands here, closes the browser as CLOSE
         does, and reaches nothing else, nor does any click in the 400 ms after it. While a panel
         shows, a click outside is caught and does nothing. An open inline menu lets every click
-        through to itself.
+        through to itself, and the bank bar's two arrows get theirs (they step the preset with
+        the browser open as well).
 
         The browser moves and shows it (OVBankBrowser::syncOutsideCatcher). Time runs on
         MillisecondClock. Declared as OVBankBrowser::OutsideCatcher. Message thread only. */

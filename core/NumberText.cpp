@@ -76,7 +76,11 @@ namespace NumberText
     {
         const auto s = shapeOf (text);
         if (s.exponentDigits <= maxExponentDigits)
-            return text.getDoubleValue();
+        {
+            // JUCE's reader gives +0 for "-0"; the sign is part of the value written.
+            const auto v = text.getDoubleValue();
+            return v == 0.0 && s.negative ? -0.0 : v;
+        }
 
         const double magnitude = (! s.nonZeroDigit || s.exponentNegative) ? 0.0 : std::numeric_limits<double>::infinity();
         return s.negative ? -magnitude : magnitude;

@@ -317,23 +317,35 @@ namespace PresetStore
 
     juce::String sanitiseText (const juce::String& text)
     {
+        // Read only as far as the result needs: once more than the limit is kept and it ends in
+        // something other than white space, trimming the end can no longer shorten it below
+        // the limit, and the rest of the text (a description of a megabyte, say) is never
+        // looked at.
         CodePoints kept;
+        int keptBytes = 0;
         for (auto p = text.getCharPointer(); ! p.isEmpty();)
         {
             const auto c = p.getAndAdvance();
-            if (! isInvisibleMark (c))
-                kept.push_back (c);
+            if (isInvisibleMark (c) || (kept.empty() && Platform::isWhiteSpace (c)))
+                continue;
+
+            kept.push_back (c);
+            keptBytes += utf8Length (c);
+            if (keptBytes > maxSanitisedBytes && ! Platform::isWhiteSpace (c))
+                break;
         }
 
-        auto cps = toCodePoints (trimmed (fromCodePoints (kept)));
+        size_t end = kept.size();
+        while (end > 0 && Platform::isWhiteSpace (kept[end - 1]))
+            --end;
 
         int bytes = 0;
         size_t keep = 0;
-        while (keep < cps.size() && bytes + utf8Length (cps[keep]) <= maxSanitisedBytes)
-            bytes += utf8Length (cps[keep++]);
+        while (keep < end && bytes + utf8Length (kept[keep]) <= maxSanitisedBytes)
+            bytes += utf8Length (kept[keep++]);
 
-        cps.resize (keep);
-        return fromCodePoints (cps);
+        kept.resize (keep);
+        return fromCodePoints (kept);
     }
 
     juce::String applyModeToName (const juce::String& name, bool add, int mode)

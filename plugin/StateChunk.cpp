@@ -57,6 +57,13 @@ namespace
         return (float) v;
     }
 
+    /** Two values are the same baseline value only with the same sign as well: a preset's -0
+        must come back as -0, not as the 0 a parameter holds. */
+    bool sameBaselineValue (float a, float b) noexcept
+    {
+        return a == b && std::signbit (a) == std::signbit (b);
+    }
+
     /** Leaves only what the plug-in itself writes: its own root keys, one "PARAM" per
         parameter with just its ID and value, and the baseline. Every value is written anew
         from its number. */
@@ -196,10 +203,10 @@ namespace StateChunk
         for (const auto& [id, value] : baseline)
         {
             const auto it = written.find (id);
-            const bool differsFromWritten = it == written.end() || narrow (it->second) != value;
+            const bool differsFromWritten = it == written.end() || ! sameBaselineValue (narrow (it->second), value);
 
             const auto* live = params.getParameter (id) != nullptr ? params.getRawParameterValue (id) : nullptr;
-            const bool differsFromLive = live == nullptr || live->load() != value;
+            const bool differsFromLive = live == nullptr || ! sameBaselineValue (live->load(), value);
 
             if (differsFromWritten && differsFromLive)
             {

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vorn
 {
@@ -65,6 +66,43 @@ namespace
     bool namesAFile (const juce::File& f)
     {
         return f.getFullPathName().isNotEmpty() && f.existsAsFile();
+    }
+
+    /** The stored text as a list: one key a line, blank lines dropped, the first of keys that
+        are equal ignoring case kept. */
+    juce::StringArray parseList (const juce::String& stored)
+    {
+        juce::StringArray keys;
+        for (const auto& line : splitLines (stored))
+            if (line.containsNonWhitespaceChars())
+                keys.add (line);
+
+        vorn::PresetStore::removeDuplicateKeys (keys);
+        return keys;
+    }
+
+    /** Applies change to the list as it is on disk now, under the settings file's lock, and
+        saves it when change altered it: an instance that stars a preset never writes back a
+        list read before another instance starred one. False, with error (when given) set,
+        when it could not be saved; change may then not have run, and may run more than once
+        (each time on a list read afresh). */
+    bool changeFavourites (const std::function<void (juce::StringArray&)>& change, juce::String* error)
+    {
+        juce::String failure;
+        const auto changeStored = [&change] (const juce::String& stored)
+        {
+            auto list = parseList (stored);
+            const auto before = list;
+            change (list);
+            return list == before ? stored : list.joinIntoString (vorn::ParamIDs::favouritesSeparator);
+        };
+
+        if (vorn::PresetStore::updateGlobalSetting (favouritesKey, changeStored, &failure))
+            return true;
+
+        if (error != nullptr)
+            *error = vorn::PresetStore::favouritesNotSavedMessage (failure);
+        return false;
     }
 
 }
@@ -167,13 +205,7 @@ namespace PresetStore
 
     juce::StringArray loadFavourites()
     {
-        juce::StringArray keys;
-        for (const auto& line : splitLines (readGlobalSetting (favouritesKey)))
-            if (line.containsNonWhitespaceChars())
-                keys.add (line);
-
-        removeDuplicateKeys (keys);
-        return keys;
+        return parseList (readGlobalSetting (favouritesKey));
     }
 
     bool saveFavourites (const juce::StringArray& keys, juce::String* error)
@@ -204,17 +236,20 @@ namespace PresetStore
             return false;
         }
 
-        auto list = loadFavourites();
-        const int index = indexOfIgnoringCase (list, k);
-        const bool wasStarred = index >= 0;
-
-        if (wasStarred)
-            list.remove (index);
-        else
-            list.add (k);
-
-        if (! saveFavourites (list, &error))
-            return wasStarred;
+        // Only this star changes; the list it changes is the one on disk at that moment.
+        bool wasStarred = false;
+        const bool saved = changeFavourites ([&] (juce::StringArray& list)
+                                             {
+                                                 const int index = indexOfIgnoringCase (list, k);
+                                                 wasStarred = index >= 0;
+                                                 if (wasStarred)
+                                                     list.remove (index);
+                                                 else
+                                                     list.add (k);
+                                             },
+                                             &error);
+        if (! saved)
+            return indexOfIgnoringCase (loadFavourites(), k) >= 0;
 
         return ! wasStarred;
     }
@@ -240,23 +275,23 @@ namespace PresetStore
         if (fk == tk)
             return 0;
 
-        auto list = loadFavourites();
         const int prefixLength = fk.length();
         int count = 0;
+        changeFavourites ([&] (juce::StringArray& list)
+                          {
+                              count = 0;
+                              for (auto& e : list)
+                                  if (isKeyOrUnder (e, fk))
+                                  {
+                                      e = tk + e.substring (prefixLength);
+                                      ++count;
+                                  }
 
-        for (auto& e : list)
-            if (isKeyOrUnder (e, fk))
-            {
-                e = tk + e.substring (prefixLength);
-                ++count;
-            }
-
-        if (count > 0)
-        {
-            removeDuplicateKeys (list);
-            saveFavourites (list, &error);
-        }
-
+                              // A rename onto a starred key leaves one entry.
+                              if (count > 0)
+                                  removeDuplicateKeys (list);
+                          },
+                          &error);
         return count;
     }
 
@@ -268,19 +303,18 @@ namespace PresetStore
         if (k.isEmpty())
             return 0;
 
-        auto list = loadFavourites();
         int count = 0;
-
-        for (int i = list.size(); --i >= 0;)
-            if (isKeyOrUnder (list[i], k))
-            {
-                list.remove (i);
-                ++count;
-            }
-
-        if (count > 0)
-            saveFavourites (list, &error);
-
+        changeFavourites ([&] (juce::StringArray& list)
+                          {
+                              count = 0;
+                              for (int i = list.size(); --i >= 0;)
+                                  if (isKeyOrUnder (list[i], k))
+                                  {
+                                      list.remove (i);
+                                      ++count;
+                                  }
+                          },
+                          &error);
         return count;
     }
 
@@ -289,19 +323,24 @@ namespace PresetStore
         if (! enabled)
             return 0;
 
-        auto list = loadFavourites();
-        const int n = list.size();
+        int stale = 0;
+        const bool saved = changeFavourites ([&stale] (juce::StringArray& list)
+                                             {
+                                                 stale = 0;
+                                                 juce::StringArray kept;
+                                                 for (const auto& e : list)
+                                                     if (namesAFile (existingFileForKey (e)))
+                                                         kept.add (e);
 
-        juce::StringArray kept;
-        for (const auto& e : list)
-            if (namesAFile (existingFileForKey (e)))
-                kept.add (e);
-
-        const int stale = n - kept.size();
-        if (stale == 0 || (stale >= 2 && 2 * stale >= n))
-            return 0;
-
-        return saveFavourites (kept) ? stale : 0;
+                                                 const int n = list.size();
+                                                 stale = n - kept.size();
+                                                 if (stale == 0 || (stale >= 2 && 2 * stale >= n))
+                                                     stale = 0;
+                                                 else
+                                                     list.swapWith (kept);
+                                             },
+                                             nullptr);
+        return saved ? stale : 0;
     }
 
     juce::StringArray existingFavouriteFiles()

@@ -3,6 +3,7 @@
 #include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
 #include "presets/XmlDepth.h"
+#include "platform/FileLock.h"
 #include "platform/Platform.h"
 
 namespace vorn
@@ -153,7 +154,19 @@ namespace PresetStore
         return settings.values.containsKey (key) ? settings.values[key] : fallback;
     }
 
+    juce::File globalSettingsLockFile (const juce::File& settings)
+    {
+        return settings.getSiblingFile (settings.getFileName() + lockFileSuffix);
+    }
+
     bool writeGlobalSetting (const juce::String& key, const juce::var& value, juce::String* failure)
+    {
+        const auto text = value.toString();
+        return updateGlobalSetting (key, [&text] (const juce::String&) { return text; }, failure);
+    }
+
+    bool updateGlobalSetting (const juce::String& key, const std::function<juce::String (const juce::String&)>& change,
+                              juce::String* failure)
     {
         const auto fail = [failure] (const juce::String& why)
         {
@@ -167,24 +180,45 @@ namespace PresetStore
 
         // A settings file kept elsewhere through a link stays there, and the link stays a link.
         const auto path = Platform::resolveLinks (globalSettingsFile());
-        auto settings = readSettings (path);
 
-        if (! settings.writable)
+        // What can be refused without waiting for another instance is refused before it.
+        if (! readSettings (path).writable)
             return fail (settingsNotReadableReason);
 
         if (path.isDirectory() || (path.existsAsFile() && Platform::isReadOnly (path)))
             return fail (settingsNotWritableReason);
 
-        const auto text = value.toString();
-        if (settings.values.containsKey (key) && settings.values[key] == text && path.existsAsFile())
+        // A change that changes nothing writes nothing: no file, no folder, no lock.
+        const auto valueIn = [&key] (const Settings& read)
+        {
+            return std::pair (read.values.containsKey (key), read.values.containsKey (key) ? read.values[key] : juce::String());
+        };
+        if (const auto [present, value] = valueIn (readSettings (path));
+            change (value) == value && (present ? path.existsAsFile() : value.isEmpty()))
             return true;
-
-        settings.values.set (key, text);
 
         const auto folder = path.getParentDirectory();
         if (! folder.isDirectory())
             if (const auto why = ensureFolder (folder); why.isNotEmpty())
                 return fail ("the settings folder could not be created: " + systemReasonText (why));
+
+        // Read, changed and written by one instance at a time, each change applied to what is on
+        // disk now: two instances starring at once never write over each other's stars.
+        const FileLock lock (globalSettingsLockFile (path));
+        if (! lock.isLocked())
+            return fail (lock.getFailure() == FileLock::busyReason ? lock.getFailure() : juce::String (settingsNotWritableReason));
+
+        auto settings = readSettings (path);
+        if (! settings.writable)
+            return fail (settingsNotReadableReason);
+
+        const bool present = settings.values.containsKey (key);
+        const auto before = present ? settings.values[key] : juce::String();
+        const auto text = change (before);
+        if (text == before && (present ? path.existsAsFile() : text.isEmpty()))
+            return true;
+
+        settings.values.set (key, text);
 
         const auto temp = temporaryFileBeside (path);
         if (temp.getFullPathName().isEmpty())

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 namespace vorn
 {
 
@@ -41,6 +43,20 @@ namespace PresetStore
         says why, as the end of a sentence (settingsNotReadableReason, settingsNotWritableReason
         or the system's reason). */
     bool writeGlobalSetting (const juce::String& key, const juce::var& value, juce::String* failure = nullptr);
+
+    /** The same, with the new value made by change from the value on disk (empty when the file
+        has none), read and written under an advisory lock on the lock file beside the settings
+        file (globalSettingsLockFile), so that instances changing the file at the same time
+        each apply their change to the other's. The wait for the lock is bounded
+        (FileLock::defaultTimeoutMs); when it runs out nothing is written and failure says so.
+        Nothing is written when change gives the value already there; change may be called
+        more than once (first without the lock), so it must give the same for the same value. */
+    bool updateGlobalSetting (const juce::String& key, const std::function<juce::String (const juce::String&)>& change,
+                              juce::String* failure = nullptr);
+
+    /** The lock file beside a settings file: its name with lockFileSuffix. */
+    constexpr const char* lockFileSuffix = ".lock";
+    juce::File globalSettingsLockFile (const juce::File& settings);
 }
 
 } // namespace vorn

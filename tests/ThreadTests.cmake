@@ -70,5 +70,7 @@ set(VORN_THREAD_TESTS
     # its pass walks the bank.
     BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
     BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges
+    # The browser's own tag and description edits, with its polling thread running.
+    BrowserIndex.TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk
     # Bank operations that remove paths while a pass walks the bank.
     BrowserOps.SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBank)

@@ -180,6 +180,50 @@ TEST_F (BankWatch, AChangeOnDiskIsReportedOnceAndTheBrowsersOwnNever)
     EXPECT_EQ (search ("deep"), juce::StringArray ({ "Bass" }));
 }
 
+TEST_F (BankWatch, TheBrowsersOwnRewriteIsNeverReportedNorAChangeBeforeItLost)
+{
+    const auto pad = writePreset ("Pad", "airy");
+    runPass (watcher);
+    const auto messages = client.changeMessages();
+    juce::int64 writeTime = 1700000000000;
+
+    // The browser rewrites a preset itself (a tag, the description), with or without a pass
+    // that walked the bank before the rewrite and delivers after it.
+    const auto rewriteOwn = [&]
+    {
+        const bool matched = watcher.diskMatchesLists();
+        EXPECT_TRUE (PresetStore::rewriteNoteAndTags (pad, "dry", { "warm" }));
+        setWriteTimeMs (pad, writeTime += 1000);
+        watcher.noteOwnChange (matched);
+        return matched;
+    };
+
+    for (const bool passWalkingMeanwhile : { false, true })
+    {
+        SCOPED_TRACE (passWalkingMeanwhile);
+        if (passWalkingMeanwhile)
+        {
+            ASSERT_TRUE (watcher.startPass());
+            while (watcher.isPassRunning())
+                std::this_thread::yield();
+        }
+
+        EXPECT_TRUE (rewriteOwn());
+        deliverPostedMessages();
+        runPass (watcher);
+        EXPECT_EQ (client.changeMessages(), messages);
+        EXPECT_EQ (watcher.getStoredFingerprint(), BankWalker::bankFingerprint());
+    }
+
+    // Another program changed the bank before the browser's own rewrite: that change is still
+    // reported.
+    writePreset ("Lead", "bright");
+    EXPECT_FALSE (rewriteOwn());
+    runPass (watcher);
+    EXPECT_EQ (client.changeMessages(), messages + 1);
+    EXPECT_EQ (search ("bright"), juce::StringArray ({ "Lead" }));
+}
+
 TEST_F (BankWatch, AHiddenBrowserOnlyTakesTheIndex)
 {
     writePreset ("Pad", "airy");

@@ -9,6 +9,8 @@
 #include "support/XvfbSession.h"
 #include "ui/Palette.h"
 
+#include <algorithm>
+
 using namespace vorn;
 
 namespace
@@ -66,9 +68,9 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     window.setVisible (true);
     ASSERT_TRUE (x.waitForWindow (window));
 
-    // The bar's name opens the browser. While it shows, a click on the bar's right arrow only
-    // closes it (a click outside the browser reaches nothing else); once the 400 ms guard has
-    // passed, the arrow steps and loads.
+    // The bar's name opens the browser. While it shows, a click on the bar's right arrow steps
+    // and loads, and the browser stays open; a click on the name closes it (a click outside the
+    // browser reaches nothing else), and once the 400 ms guard has passed the name opens it.
     TestSupport::ManualClock clock (10000);
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
@@ -76,16 +78,15 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
 
     const auto rightArrow = bankBar.localPointToGlobal (bankBar.getRightArrowArea().getCentre());
     ASSERT_TRUE (x.click (rightArrow));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
-    EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "the click closed the browser and stepped nothing";
-
-    clock.advance (401);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
-    ASSERT_TRUE (x.click (rightArrow));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
+    EXPECT_TRUE (b.isVisible()) << "the arrow stepped and left the browser open";
     EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
     EXPECT_EQ (b.currentName, processor().getLoadedName());
 
+    ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    clock.advance (401);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
@@ -241,6 +242,89 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     window.reset();
     EXPECT_EQ (processor().abCompare().labels[(size_t) processor().abCompare().live], "Kit Two");
     juce::ignoreUnused (kit);
+}
+
+namespace
+{
+    /** True when text holds a control character or an invisible direction mark. */
+    bool holdsHiddenMarks (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f
+                || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0xfeff)
+                return true;
+        }
+        return false;
+    }
+}
+
+TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
+{
+    const juce::String rlo (juce::CharPointer_UTF8 ("\xe2\x80\xae"));
+    const auto bell = juce::String::charToString ((juce::juce_wchar) 7);
+    const auto note = "Warm" + rlo + " pad." + bell + " Soft.";
+    const auto file = writePreset ("Evil" + rlo + "Pad", note, { "lo" + rlo + "fi" });
+    writePreset ("Dark" + rlo + "Room/Kit");
+
+    auto window = std::make_unique<vorn::PluginEditor> (processor());
+    auto& bankBar = *window->bankBar;
+    auto& b = *window->browser;
+    b.setOpen (true);
+    ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
+    const auto row = b.files.getSelectedRow();
+    b.loadRow (row, false);
+    ASSERT_EQ (processor().getLoadedFile(), file);
+
+    // The bank bar, the help bar, the status strip, the list, its hints and the folder list.
+    EXPECT_EQ (bankBar.getPresetName(), "EvilPad");
+    EXPECT_EQ (window->toastText, "Warm pad. Soft.");
+    b.showInfo (row);
+    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
+    EXPECT_EQ (b.shownName (file), "EvilPad");
+    EXPECT_FALSE (holdsHiddenMarks (b.hoverRowText (file))) << b.hoverRowText (file);
+    EXPECT_FALSE (holdsHiddenMarks (b.folderLabel (b.folderIndexOf (inBank ("Dark" + rlo + "Room").getFullPathName()))));
+    for (int i = 0; i < b.catModel.getNumRows(); ++i)
+        EXPECT_FALSE (holdsHiddenMarks (b.catModel.rowText (i))) << i;
+    b.toggleStar (row);
+    EXPECT_EQ (b.shownStatusText(), "\"EvilPad\" starred.");
+
+    // Nothing of it was written back.
+    PresetRecord record;
+    ASSERT_TRUE (PresetStore::readPresetFile (file, record));
+    EXPECT_EQ (record.note, note);
+    EXPECT_EQ (record.tags, juce::StringArray ("lo" + rlo + "fi"));
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST_F (BrowserInEditor, ALongDescriptionIsCutBeforeTheHelpBarFitsIt)
+{
+    // 20 KB of sentences: the help bar fits only what the interface ever shows, 1024 bytes.
+    juce::String note;
+    while (note.getNumBytesAsUTF8() < 20000)
+        note << "A long and winding description. ";
+    const auto file = writePreset ("Long", note);
+
+    auto window = std::make_unique<vorn::PluginEditor> (processor());
+    auto& b = *window->browser;
+    b.setOpen (true);
+    size_t longest = 0;
+    const auto editorFits = b.fitsStatusLine;
+    ASSERT_NE (editorFits, nullptr);
+    b.fitsStatusLine = [&] (const juce::String& s)
+    {
+        longest = std::max (longest, s.getNumBytesAsUTF8());
+        return editorFits (s);
+    };
+
+    ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
+    b.loadRow (b.files.getSelectedRow(), false);
+    ASSERT_EQ (processor().getLoadedFile(), file);
+    EXPECT_GT (longest, 0u);
+    EXPECT_LE (longest, 1024u);
+    EXPECT_TRUE (window->toastText.startsWith ("A long and winding description.")) << window->toastText;
+    EXPECT_LE (window->toastText.getNumBytesAsUTF8(), 1024u);
 }
 
 TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)

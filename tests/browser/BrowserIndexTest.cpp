@@ -3,6 +3,7 @@
 #include "presets/SettingsFile.h"
 
 #include <atomic>
+#include <functional>
 
 using namespace vorn;
 
@@ -217,6 +218,46 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     first.statusMessage.clear();
     ASSERT_TRUE (passAndWait (first));
     EXPECT_NE (first.shownStatusText(), "The bank changed on disk; the list has been re-read.");
+}
+
+TEST_F (BrowserIndex, TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk)
+{
+    const auto kit = writePreset ("Kit", "Dry.", { "Drums" });
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    ASSERT_TRUE (passAndWait (b));
+    ASSERT_TRUE (waitForPasses (b));
+    b.selectFileRow (kit.getFullPathName());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+        const char* status;
+    };
+
+    const Case cases[] = {
+        { "a tag toggled", [&] { b.toggleTag (kit, "warm"); }, "\"warm\" added to \"Kit\"." },
+        { "the description and tags panel",
+          [&]
+          {
+              b.doEditMetadata();
+              ASSERT_TRUE (b.savePanel.isVisible());
+              b.savePanel.descriptionField.setText ("Wet.", false);
+              b.savePanel.okButton.onClick();
+          },
+          "Description and tags updated for \"Kit\"." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.edit();
+        ASSERT_EQ (b.shownStatusText(), c.status);
+        ASSERT_TRUE (passAndWait (b));
+        EXPECT_EQ (b.shownStatusText(), c.status);
+        EXPECT_EQ (b.getWatcher().getStoredFingerprint(), vorn::BankWalker::bankFingerprint());
+    }
 }
 
 TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)

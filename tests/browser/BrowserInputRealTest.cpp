@@ -316,6 +316,47 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     window->removeFromDesktop();
 }
 
+TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
+{
+    ASSERT_TRUE (x().isRunning()) << x().getError();
+    writePreset ("Kit A");
+    writePreset ("Kit B");
+    writePreset ("Pad");
+    auto& b = openEditor();
+    auto& bar = *window->bankBar;
+    const auto left = bar.localPointToGlobal (bar.getLeftArrowArea().getCentre());
+    const auto right = bar.localPointToGlobal (bar.getRightArrowArea().getCentre());
+    ASSERT_FALSE (b.getScreenBounds().contains (left));
+    ASSERT_FALSE (b.getScreenBounds().contains (right));
+
+    // Stepping through the results of a search, with the browser open.
+    ASSERT_TRUE (passAndWait (b));
+    b.searchBox.setText ("kit", false);
+    b.runSearch();
+    b.files.updateContent();
+    ASSERT_EQ (b.view, 2);
+    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit A", "Kit B" }));
+    b.loadRow (0, false);
+    ASSERT_EQ (processor().getLoadedName(), "Kit A");
+
+    ASSERT_TRUE (x().click (right));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit B"; }));
+    EXPECT_TRUE (b.isVisible()) << "the arrow steps; it does not close the browser";
+    EXPECT_EQ (b.view, 2);
+    EXPECT_EQ (bar.getPresetName(), "Kit B");
+
+    ASSERT_TRUE (x().click (left));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit A"; }));
+    EXPECT_TRUE (b.isVisible());
+
+    // The name between the arrows is still outside the browser: a click there closes it.
+    ASSERT_TRUE (x().click (bar.localPointToGlobal (bar.getNameArea().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
+    EXPECT_EQ (processor().getLoadedName(), "Kit A");
+
+    window->removeFromDesktop();
+}
+
 TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSearch)
 {
     ASSERT_TRUE (x().isRunning()) << x().getError();

@@ -288,6 +288,11 @@ TEST (TextRules, SanitiseTextRemovesInvisibleMarksTrimsAndCutsAtACharacter)
 
     EXPECT_EQ (sanitiseText (repeat ("x", 1024)), repeat ("x", 1024));
     EXPECT_EQ (sanitiseText (repeat ("x", 1025)), repeat ("x", 1024));
+
+    // White space at the end goes before the cut; white space inside stays up to the limit.
+    EXPECT_EQ (sanitiseText (repeat ("x", 1000) + repeat (" ", 2000)), repeat ("x", 1000));
+    EXPECT_EQ (sanitiseText (repeat ("x", 1000) + repeat (" ", 2000) + "y"), repeat ("x", 1000) + repeat (" ", 24));
+    EXPECT_EQ (sanitiseText (repeat (" ", 3000) + utf8 ("\xe2\x80\xae") + repeat ("x", 3000) + "\a"), repeat ("x", 1024));
 }
 
 TEST (TextRules, ModeLabelsAreRemovedFromNames)

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -280,6 +281,35 @@ TEST_F (HostState, BaselineIsEmptyRightAfterALoadAndHoldsOneMovedControl)
     host.setParameter (ParamIDs::mix, 30.0f);
     xml = unwrap (host.saveState());
     EXPECT_EQ (xml->getChildByName ("PresetBaseline")->getNumChildElements(), 0);
+}
+
+TEST_F (HostState, ABaselineOfMinusZeroKeepsItsSign)
+{
+    // A baseline of -0 where the control holds 0, and of 0 where it holds -0: each comes back
+    // with its own sign after one save and restore more.
+    struct Case
+    {
+        const char* baseline;
+        const char* value;
+    };
+
+    for (const auto& c : { Case { "-0", "0" }, Case { "0", "-0" } })
+    {
+        SCOPED_TRACE (c.baseline);
+        const auto version = "ov_vorn_version=\"" + std::to_string (ParamIDs::productVersionCode) + "\"";
+        TestHost first;
+        ASSERT_TRUE (restore (first, state (version, param (ParamIDs::input, c.value) + "<PresetBaseline><V id=\""
+                                                         + ParamIDs::input.toStdString() + "\" v=\"" + c.baseline
+                                                         + "\"/></PresetBaseline>")));
+        const bool negative = c.baseline[0] == '-';
+        ASSERT_EQ (std::signbit (first.processor().getBaseline().at (ParamIDs::input)), negative);
+
+        TestHost second;
+        ASSERT_TRUE (restore (second, first.saveState()));
+        const auto restored = second.processor().getBaseline().at (ParamIDs::input);
+        EXPECT_EQ (restored, 0.0f);
+        EXPECT_EQ (std::signbit (restored), negative);
+    }
 }
 
 //==============================================================================

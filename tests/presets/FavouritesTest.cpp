@@ -1,8 +1,16 @@
 #include "presets/Favourites.h"
 #include "presets/SettingsFile.h"
 #include "presets/StoreFixture.h"
+#include "platform/FileLock.h"
+#include "platform/MillisecondClock.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::PresetStore;
@@ -228,4 +236,81 @@ TEST_F (Favourites, ADamagedSettingsFileKeepsEveryStar)
     EXPECT_FALSE (saveFavourites ({ "x" }));
 
     EXPECT_EQ (bytesOf (globalSettingsFile()), damaged);
+}
+
+TEST_F (Favourites, InstancesStarringAtOnceKeepEveryOnesStars)
+{
+    // Real processes, each its own instance, all starting at once when the pipe closes.
+    constexpr int processes = 4;
+    constexpr int starsEach = 20;
+    int go[2];
+    ASSERT_EQ (::pipe (go), 0);
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p)
+    {
+        const pid_t pid = ::fork();
+        ASSERT_GE (pid, 0);
+        if (pid == 0)
+        {
+            ::close (go[1]);
+            char byte = 0;
+            const bool released = ::read (go[0], &byte, 1) == 0;
+            bool starred = released;
+            for (int i = 0; i < starsEach; ++i)
+            {
+                juce::String error;
+                starred = toggleFavourite (inBank ("P" + juce::String (p) + "/Kit " + juce::String (i) + ".VORNPreset"), error)
+                          && starred;
+            }
+            ::_exit (starred ? 0 : 1);
+        }
+        children.push_back (pid);
+    }
+
+    ::close (go[0]);
+    ::close (go[1]);
+    for (const auto pid : children)
+    {
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "every star of every process was saved";
+    }
+
+    const auto list = loadFavourites();
+    EXPECT_EQ (list.size(), processes * starsEach);
+    for (int p = 0; p < processes; ++p)
+        for (int i = 0; i < starsEach; ++i)
+            EXPECT_TRUE (list.contains ("P" + juce::String (p) + "/Kit " + juce::String (i) + ".VORNPreset")) << p << " " << i;
+}
+
+namespace
+{
+    std::atomic<juce::uint32> fakeNow { 1000 };
+
+    /** A clock that moves on by 100 ms whenever it is read. */
+    juce::uint32 racingClock() { return fakeNow += 100; }
+}
+
+TEST_F (Favourites, AnInstanceHoldingTheLockMakesAStarFailInBoundedTime)
+{
+    const auto kit = writeText (inBank ("Kit.VORNPreset"), "x");
+    storeList ("Other.VORNPreset");
+
+    // Another instance holds the settings file's lock and never lets go.
+    const FileLock held (globalSettingsLockFile (Platform::resolveLinks (globalSettingsFile())));
+    ASSERT_TRUE (held.isLocked());
+
+    MillisecondClock::setSourceForTesting (racingClock);
+    const auto before = fakeNow.load();
+    juce::String error;
+    const bool starred = toggleFavourite (kit, error);
+    const auto waited = fakeNow.load() - before;
+    MillisecondClock::setSourceForTesting (nullptr);
+
+    EXPECT_FALSE (starred);
+    EXPECT_EQ (error, favouritesNotSavedMessage (FileLock::busyReason));
+    EXPECT_GE (waited, (juce::uint32) FileLock::defaultTimeoutMs);
+    EXPECT_LE (waited, (juce::uint32) FileLock::defaultTimeoutMs + 300);
+    EXPECT_EQ (storedList(), "Other.VORNPreset") << "nothing was written";
 }

@@ -1,0 +1,74 @@
+#include "platform/FileLock.h"
+
+#include "platform/MillisecondClock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vorn
+{
+    namespace
+    {
+        /** Between two tries while another process holds the lock: its change takes a few
+            milliseconds. */
+        constexpr int retryMs = 2;
+    }
+
+    const juce::String FileLock::busyReason { "another instance kept the settings file busy" };
+
+    FileLock::FileLock (const juce::File& lockFile, int timeoutMs)
+    {
+        const auto path = lockFile.getFullPathName();
+        if (path.isEmpty())
+        {
+            failure = "the lock file has no path";
+            return;
+        }
+
+        // Never through a link: the lock file is this program's own, beside the file it guards.
+        const int file = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+        if (file < 0)
+        {
+            failure = "the lock file could not be opened: " + juce::String (std::strerror (errno));
+            return;
+        }
+
+        const auto deadline = MillisecondClock::deadlineAfter (juce::jmax (0, timeoutMs));
+        for (;;)
+        {
+            if (::flock (file, LOCK_EX | LOCK_NB) == 0)
+            {
+                fd = file;
+                return;
+            }
+
+            if (errno != EWOULDBLOCK && errno != EINTR)
+            {
+                failure = "the lock file could not be locked: " + juce::String (std::strerror (errno));
+                break;
+            }
+
+            if (! MillisecondClock::isPending (deadline))
+            {
+                failure = busyReason;
+                break;
+            }
+
+            juce::Thread::sleep (retryMs);
+        }
+
+        ::close (file);
+    }
+
+    FileLock::~FileLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+}
