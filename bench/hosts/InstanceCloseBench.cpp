@@ -17,6 +17,7 @@ namespace
     void closeInstances (benchmark::State& state, Format format)
     {
         const auto count = (size_t) state.range (0);
+        double closingSeconds = 0.0;
 
         for (auto _ : state)
         {
@@ -41,12 +42,13 @@ namespace
                 loaded.instance.reset();
             const auto end = std::chrono::steady_clock::now();
 
-            state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+            const double seconds = std::chrono::duration<double> (end - start).count();
+            state.SetIterationTime (seconds);
+            closingSeconds += seconds;
         }
 
-        state.counters["per_instance_ms"] = benchmark::Counter (1000.0 * (double) count,
-                                                                benchmark::Counter::kIsIterationInvariantRate
-                                                                    | benchmark::Counter::kInvert);
+        if (state.iterations() > 0)
+            state.counters["ms_per_instance"] = 1000.0 * closingSeconds / (double) (state.iterations() * (int64_t) count);
     }
 }
 
