@@ -4,8 +4,11 @@ namespace vorn
 {
     MessageThreadPause::MessageThreadPause (int timeoutMs)
     {
+        // A thread that holds a juce::MessageManagerLock (JUCE's VST3 wrapper releases the
+        // processor under one) has the message thread paused already: a message posted now
+        // would only run once this thread lets go.
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm == nullptr || mm->isThisTheMessageThread())
+        if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
         {
             held = true;
             return;

@@ -10,7 +10,8 @@ namespace vorn
     /** Holds the message thread between two of its messages while this object lives, like
         juce::MessageManagerLock, but waits for that at most timeoutMs: a host may destroy an
         instance on a thread that its message thread is waiting for, and then the message thread
-        never comes. On the message thread itself, or without one, it holds at once. */
+        never comes. On the message thread itself, on a thread that holds a
+        juce::MessageManagerLock, or without a message thread, it holds at once. */
     class MessageThreadPause
     {
     public:

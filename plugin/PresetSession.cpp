@@ -341,6 +341,7 @@ namespace vorn
         // The snaps make the engine jump to the restored values instead of gliding.
         engine.requestSnap();
         parameters.replaceState (juce::ValueTree::fromXml (xml));
+        values.settleOnTreeValues();
         engine.requestSnap();
 
         // The loaded preset. Its time is the one stored with the project, not the file's

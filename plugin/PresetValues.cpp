@@ -61,6 +61,23 @@ namespace vorn
         return values;
     }
 
+    void PresetValues::settleOnTreeValues()
+    {
+        // The tree passes a restored value on only when its plain value differs from the one
+        // in force, and an on/off parameter keeps the normalised value it was last given (a
+        // host may send 0.6 for "on"): the host would read that back instead of the restored
+        // value, and a restore would not give the same values whatever was set before it.
+        for (auto* parameter : processor.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (const auto* raw = parameters.getRawParameterValue (p->paramID))
+                {
+                    const auto& range = p->getNormalisableRange();
+                    const float exact = range.convertTo0to1 (range.snapToLegalValue (raw->load()));
+                    if (p->getValue() != exact)
+                        p->setValueNotifyingHost (exact);
+                }
+    }
+
     void PresetValues::applyValues (const PresetRecord& r)
     {
         // A load jumps (with a short straight ramp) instead of gliding. The second request

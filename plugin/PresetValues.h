@@ -29,6 +29,10 @@ namespace vorn
         /** Every parameter's plain value, excluded ones included. Any thread. */
         ValueMap currentValues();
 
+        /** Gives every parameter exactly the normalised value of its plain value in the tree
+            (after the tree's state was replaced), telling the host of each one that changes. */
+        void settleOnTreeValues();
+
         /** Sets each parameter of r that differs from its present value, one gesture each, with
             a snap of the smoothed parameters before and after. */
         void applyValues (const PresetRecord& r);

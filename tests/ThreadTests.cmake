@@ -15,6 +15,7 @@ set(VORN_THREAD_TEST_SOURCES
     editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     plugin/AbCompareTest.cpp
+    plugin/MessageThreadPauseTest.cpp
     plugin/ModelLatencyTest.cpp
     plugin/PresetFileTest.cpp
     plugin/PresetValuesTest.cpp
@@ -32,6 +33,8 @@ set(VORN_THREAD_TESTS
     # Destruction off the message thread.
     Processor.DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress
     Processor.DestructionOffTheMessageThreadNeverWaitsForABlockedMessageThread
+    # The pause of the message thread that a destructor takes, also under JUCE's own lock.
+    MessageThreadPause.*
     # Blocks on the audio thread, the MATCH result taken by the message thread's timer.
     Processor.MatchHandOverFromTheAudioThreadBecomesOneGesture
     Processor.ResetWaitsForTheCallbackLock
