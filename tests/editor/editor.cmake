@@ -15,7 +15,9 @@ set_tests_properties(Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResi
 # The CPU of the Standalone app with its editor open and idle over 30 s, reported against the
 # 2 % target. It fails only at 5 %: CPU time grows on a machine loaded by other work (2.0 % was
 # seen at a load of 30 on 8 cores where a quiet machine shows about 1 %), and the check is there
-# to catch a timer or repaint that runs away, not to fail a busy build machine.
+# to catch a timer or repaint that runs away, not to fail a busy build machine. Wake-ups do not
+# grow with the load: it also fails above 150 a second (about 110 idle; 570 while JUCE's vblank
+# timer ticked at 100 Hz with nothing to paint).
 add_test(NAME Editor.StandaloneIdleCpu
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/standalone_idle_cpu.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_Standalone,JUCE_PLUGIN_ARTEFACT_FILE>>" 30 5)

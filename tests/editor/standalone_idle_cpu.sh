@@ -2,13 +2,17 @@
 # The CPU that the Standalone app takes with its editor open and idle, on a private X server,
 # over 30 s (user + system time of the process, as a share of one core). Prints the figure with
 # the machine's load and whether it meets the 2 % target, and fails at the limit (default 2 %).
+# It also fails when the idle app wakes more often than WAKE_LIMIT times a second over all its
+# threads (default 150): a timer left ticking at a display's rate shows there long before it
+# shows as CPU on a busy machine.
 #
-# Usage: standalone_idle_cpu.sh STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT]
+# Usage: standalone_idle_cpu.sh STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT] [WAKE_LIMIT]
 set -uo pipefail
 
-app="${1:?usage: $0 STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT]}"
+app="${1:?usage: $0 STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT] [WAKE_LIMIT]}"
 seconds="${2:-30}"
 limit="${3:-2}"
+wake_limit="${4:-150}"
 
 if [ -z "${VORN_UNDER_XVFB:-}" ]; then
     export VORN_UNDER_XVFB=1
@@ -83,9 +87,11 @@ load="$(cut -d ' ' -f 1 /proc/loadavg)"
 verdict="$(awk -v p="$percent" 'BEGIN { print (p < 2 ? "meets" : "misses") }')"
 wakes="$(awk -v a="$wakes_before" -v b="$wakes_after" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s }')"
 echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s," \
-     "${wakes} wake-ups a second (${verdict} the 2 % target; load average ${load}; fails at ${limit} %)"
+     "${wakes} wake-ups a second (${verdict} the 2 % target; load average ${load}; fails at ${limit} %" \
+     "or ${wake_limit} wake-ups a second)"
 echo "Wake-ups a second by thread:"
 awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
      ($1 in before) { w = ($3 - before[$1]) / s; if (w >= 1) printf "  %-20s %6.0f\n", $2, w }' \
     "$work/wake.before" "$work/wake.after"
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"
+[ "$wakes" -le "$wake_limit" ] || fail "the idle app wakes ${wakes} times a second, more than ${wake_limit}"
