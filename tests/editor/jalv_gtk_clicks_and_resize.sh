@@ -14,10 +14,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 uri="urn:orvane:vorn"
 fail_logs="jackd.log openbox.log jalv.err"
-# shellcheck source=tests/editor/jalv_gtk_session.sh
-source "$here/jalv_gtk_session.sh"
+# shellcheck source=tests/support/jalv_session.sh
+source "$(dirname "$0")/../support/jalv_session.sh"
 jalv_session_under_xvfb "$0" "$@"
-jalv_session_begin vorn_jalvclick openbox xdotool xprop
+jalv_session_begin vorn_jalvclick jalv.gtk3 xwininfo openbox xdotool xprop stdbuf
 
 # Bounded polling of an outside program's state (a host in another process): no fixed sleeps.
 wait_for() {   # tries, then a command that succeeds when the state is there
@@ -38,14 +38,24 @@ wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "
 jalv_session_seed_default 1000
 
 # --dump prints every message from the plug-in to its UI, among them each parameter it sends.
-jalv.gtk3 --dump --jack-name "vorn_click_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
+# It prints through stdio, which a file buffers 4 KiB at a time: line-buffered, each message is
+# in the file as soon as jalv has it, however quiet the plug-in is.
+stdbuf -oL jalv.gtk3 --dump --jack-name "vorn_click_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
 jalv_pid=$!
 pids+=($jalv_pid)
 
-# The editor's window: the deepest 1000 x 540 window under jalv's "Vorn" window.
+# The editor's window: the deepest 1000 x 540 window under jalv's "Vorn" window, once the window
+# manager has placed it (on screen, and at the same place on two looks in a row: jalv's window is
+# mapped first at -1,-1 and moved when openbox frames it).
+last_place=""
 editor_line() {
     xwininfo -root -tree > "$work/tree.txt" 2>/dev/null
-    grep -q '"Vorn"' "$work/tree.txt" && grep -E ' 1000x540\+' "$work/tree.txt" | tail -n 1 | grep -q .
+    grep -q '"Vorn"' "$work/tree.txt" || return 1
+    local place
+    place="$(grep -E ' 1000x540\+' "$work/tree.txt" | tail -n 1 | sed -E 's/.* \+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')"
+    local previous="$last_place"
+    last_place="$place"
+    [ -n "$place" ] && [ "$place" = "$previous" ] && [[ "$place" != -* && "$place" != *" -"* ]]
 }
 wait_for 300 editor_line || fail "no 1000 x 540 editor window in a window named Vorn appeared within 30 s"
 kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"

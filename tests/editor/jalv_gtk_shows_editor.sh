@@ -11,10 +11,10 @@ bundle="${1:?usage: $0 BUILT_LV2_BUNDLE}"
 
 uri="urn:orvane:vorn"
 fail_logs="jackd.log jalv.out jalv.err"
-# shellcheck source=tests/editor/jalv_gtk_session.sh
-source "$(dirname "$0")/jalv_gtk_session.sh"
+# shellcheck source=tests/support/jalv_session.sh
+source "$(dirname "$0")/../support/jalv_session.sh"
 jalv_session_under_xvfb "$0" "$@"
-jalv_session_begin vorn_jalvgtk
+jalv_session_begin vorn_jalvgtk jalv.gtk3 xwininfo
 jalv_session_seed_default 1234
 
 jalv.gtk3 --jack-name "vorn_gtk_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &

@@ -8,50 +8,11 @@ set -uo pipefail
 
 bundle="${1:?usage: $0 BUILT_LV2_BUNDLE}"
 uri="urn:orvane:vorn"
-work="$(mktemp -d)"
-server="vorn_jalv_$$_${RANDOM}"
 client="vorn_jalv_$$"
-pids=()
-
-# Stops what the test started, newest first (JACK clients before their server, which would
-# otherwise wait for them to time out), even when the test fails.
-cleanup() {
-    exec 3>&-
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in jackd.log jalv.out jalv.err click.log rec.log; do
-        [ -s "$work/$log" ] && { echo "--- $log"; cat "$work/$log"; } >&2
-    done
-    exit 1
-}
-
-for program in jackd jalv jack_wait jack_lsp jack_connect jack_metro jack_rec sox; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
-[ -f "$bundle/manifest.ttl" ] || fail "$bundle is not a built LV2 bundle"
-
-# Installed the way scripts/setup.sh installs it, into a home of the test's own, which also
-# takes the plug-in's preset bank and settings file.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$HOME/.lv2"
-cp -r "$bundle" "$HOME/.lv2/"
-
-# A JACK server of the test's own: a unique name keeps parallel runs apart.
-export JACK_DEFAULT_SERVER="$server"
-# A generous client timeout: a loaded CI machine must not get jalv thrown out as a zombie.
-jackd --no-realtime -t 5000 -n "$server" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 > /dev/null 2>&1 || fail "the dummy JACK server did not start"
+fail_logs="jackd.log jalv.out jalv.err click.log rec.log"
+# shellcheck source=tests/support/jalv_session.sh
+source "$(dirname "$0")/../support/jalv_session.sh"
+jalv_session_begin vorn_jalv jack_lsp jack_connect jack_metro jack_rec sox
 
 # jalv reads console commands from stdin and quits when it ends; the test holds it open.
 mkfifo "$work/stdin"

@@ -1,11 +1,13 @@
-# Sourced by the jalv.gtk3 editor tests: a private X server, a home of the test's own with the
-# built bundle installed, a dummy JACK server, and the startup Default written with a chosen
-# window width (the size every fresh instance's editor opens at).
+# Sourced by the tests that run the plug-in in jalv (a third-party LV2 host from Debian): a home
+# of the test's own with the built bundle installed the way scripts/setup.sh installs it (it also
+# takes the plug-in's preset bank and settings file), a dummy JACK server, and for the editor
+# tests a private X server and the startup Default written with a chosen window width (the size
+# every fresh instance's editor opens at).
 #
 # The test sets `bundle`, `uri` and `fail_logs` (file names in $work shown on failure), then
 #   jalv_session_under_xvfb "$0" "$@"   (first: starts the X server and runs the test again under it)
-#   jalv_session_begin NAME [PROGRAM...] (checks the programs, makes $work, the home and a JACK
-#                                        server "NAME_<pid>_<random>")
+#   jalv_session_begin NAME [PROGRAM...] (checks jalv, JACK and the programs named, makes $work,
+#                                        the home and a JACK server "NAME_<pid>_<random>")
 #   jalv_session_seed_default WIDTH
 # Everything started goes into `pids` and is stopped at exit, newest first.
 
@@ -43,7 +45,7 @@ jalv_session_begin() {
     trap 'exit 1' INT TERM
 
     local program
-    for program in jackd jack_wait jalv jalv.gtk3 xwininfo python3 "${@:2}"; do
+    for program in jackd jack_wait jalv python3 "${@:2}"; do
         command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
     done
     [ -f "$bundle/manifest.ttl" ] || fail "$bundle is not a built LV2 bundle"
@@ -53,6 +55,8 @@ jalv_session_begin() {
     mkdir -p "$HOME/.lv2"
     cp -r "$bundle" "$HOME/.lv2/"
 
+    # A unique name keeps parallel runs apart; a generous client timeout keeps a loaded CI
+    # machine from throwing jalv out as a zombie.
     export JACK_DEFAULT_SERVER="$1_$$_${RANDOM}"
     jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
     pids+=($!)
