@@ -81,6 +81,23 @@ namespace
         return follower ? scaled / a : scaled;   // a is 1 without the follower
     }
 
+    /** linearQuantizer on both lanes of a pair, with the follower on: the same arithmetic per
+        lane, so the same bits, but each division done once for both lanes. `top` is (L - 1)/L
+        and `lift` (L - 1) * 0.99, as linearQuantizer computes them. */
+    inline StereoFrame linearPairQuantizer (StereoFrame s, double L, double inverseL, double top, double lift,
+                                            double gain, StereoFrame ditherValue) noexcept
+    {
+        s = stereoLimit (stereoSplat (-1.0), stereoSplat (top), s);
+        const StereoFrame a = stereoMin (stereoSplat (gain),
+                                         lift / (L * stereoMax (stereoSplat (1.0e-12), stereoAbs (s))));
+
+        const StereoFrame lifted = a * s * L + ditherValue;
+        StereoFrame q { roundHalfAway (lifted[0]), roundHalfAway (lifted[1]) };
+        q = q < -L ? stereoSplat (-L) : stereoMin (stereoSplat (L - 1.0), q);
+        const StereoFrame scaled = inverseL != 0.0 ? q * inverseL : q / L;
+        return scaled / a;
+    }
+
     inline double gainRangedQuantizer (double s, double L, int holdCount, ModelEngine::GainRange& r) noexcept
     {
         if (r.rangeDownPending)
@@ -504,6 +521,8 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
     const bool linearModel = model == linear;
     const bool monoSum = model == zxSpectrum && zxMono && numChannels > 1;
     const double followerTarget = (levels - 1.0) * 0.99 / levels;
+    const double linearTop = (levels - 1.0) / levels, linearLift = (levels - 1.0) * 0.99;
+    StereoFrame quantizedPair {};
 
     for (int k = 0; k < numTicks; ++k)
     {
@@ -550,6 +569,9 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
             followerGain = currentAmount == 1.0 ? base : std::pow (base, currentAmount);
         }
 
+        // With the follower on, a Linear pair goes through the quantiser together.
+        const bool pairwise = linearModel && currentAmount > 0.0 && take;
+
         for (int c = 0; c < numChannels; ++c)
         {
             auto& s = state[(size_t) c];
@@ -557,7 +579,26 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
             const double v = laneAt (frames, k, c & 1);
             const double heldBefore = s.held;
 
-            if (take)
+            if (pairwise && (c & 1) == 0)
+            {
+                const bool twin = c + 1 < numChannels;
+                const auto input = [&] (int lane) noexcept
+                {
+                    const double prev = state[(size_t) (c + lane)].prevIn;
+                    const double x = laneAt (frames, k, lane);
+                    return holdActive ? prev + (x - prev) * at : x;
+                };
+
+                const StereoFrame d = dither ? StereoFrame { tpdfDither (ditherCounter, factor, subIndex, c),
+                                                             twin ? tpdfDither (ditherCounter, factor, subIndex, c + 1) : 0.0 }
+                                             : StereoFrame {};
+                quantizedPair = linearPairQuantizer (StereoFrame { input (0), twin ? input (1) : 0.0 }, levels,
+                                                     levelsInverse, linearTop, linearLift, followerGain, d);
+            }
+
+            if (pairwise)
+                s.held = laneAt (&quantizedPair, 0, c & 1);
+            else if (take)
                 s.held = quantize (c, holdActive ? s.prevIn + (v - s.prevIn) * at : v, currentAmount);
 
             s.prevIn = v;
