@@ -144,6 +144,8 @@ private:
     static constexpr int subBlock = 64;
 
     void processSubBlock (juce::AudioBuffer<double>& buffer, int numChannels, int start, int length) noexcept;
+    void genericTicks (int numChannels, int numTicks) noexcept;
+    void linearPairTicks (int numChannels, int numTicks) noexcept;
     double quantize (int channel, double s, double currentAmount) noexcept;
     static void appendSections (const ModelFilterDesign::List& list, Chain& chain) noexcept;
     static void appendSection (const ModelFilterDesign::Coefficients* coefficients, Chain& chain) noexcept;
