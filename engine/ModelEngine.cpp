@@ -536,6 +536,22 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
     }
 }
 
+inline bool ModelEngine::clockTakes (double& at) noexcept
+{
+    if (! holdActive)
+        return true;
+
+    const double old = phase;
+    phase += phaseStep;
+
+    if (! (phase >= 1.0))
+        return false;
+
+    phase -= 1.0;
+    at = (1.0 - old) / phaseStep;
+    return true;
+}
+
 void ModelEngine::genericTicks (int numChannels, int numTicks) noexcept
 {
     const bool linearModel = model == linear;
@@ -546,24 +562,8 @@ void ModelEngine::genericTicks (int numChannels, int numTicks) noexcept
     {
         const double currentAmount = amount.getNextValue();
 
-        bool take = true;
         double at = 1.0;
-
-        if (holdActive)
-        {
-            const double old = phase;
-            phase += phaseStep;
-
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                at = (1.0 - old) / phaseStep;
-            }
-            else
-            {
-                take = false;
-            }
-        }
+        const bool take = clockTakes (at);
 
         if (monoSum)
         {
@@ -644,24 +644,8 @@ void ModelEngine::linearPairTicks (int numChannels, int numTicks) noexcept
 
     for (int k = 0; k < numTicks; ++k)
     {
-        bool take = true;
         double at = 1.0;
-
-        if (holdActive)
-        {
-            const double old = phase;
-            phase += phaseStep;
-
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                at = (1.0 - old) / phaseStep;
-            }
-            else
-            {
-                take = false;
-            }
-        }
+        const bool take = clockTakes (at);
 
         const StereoFrame v = frames[k];
         const StereoFrame magnitude = stereoAbs (v);
