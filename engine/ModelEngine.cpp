@@ -81,6 +81,23 @@ namespace
         return follower ? scaled / a : scaled;   // a is 1 without the follower
     }
 
+    /** linearQuantizer on both lanes of a pair, with the follower on: the same arithmetic per
+        lane, so the same bits, but each division done once for both lanes. `top` is (L - 1)/L
+        and `lift` (L - 1) * 0.99, as linearQuantizer computes them. */
+    inline StereoFrame linearPairQuantizer (StereoFrame s, double L, double inverseL, double top, double lift,
+                                            double gain, StereoFrame ditherValue) noexcept
+    {
+        s = stereoLimit (stereoSplat (-1.0), stereoSplat (top), s);
+        const StereoFrame a = stereoMin (stereoSplat (gain),
+                                         lift / (L * stereoMax (stereoSplat (1.0e-12), stereoAbs (s))));
+
+        const StereoFrame lifted = a * s * L + ditherValue;
+        StereoFrame q { roundHalfAway (lifted[0]), roundHalfAway (lifted[1]) };
+        q = q < -L ? stereoSplat (-L) : stereoMin (stereoSplat (L - 1.0), q);
+        const StereoFrame scaled = inverseL != 0.0 ? q * inverseL : q / L;
+        return scaled / a;
+    }
+
     inline double gainRangedQuantizer (double s, double L, int holdCount, ModelEngine::GainRange& r) noexcept
     {
         if (r.rangeDownPending)
@@ -500,7 +517,43 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
 
     runChains (inputChains, numChannels, numTicks);
 
-    // Clock, follower, quantiser and step correction, tick by tick.
+    // Clock, follower, quantiser and step correction, tick by tick: a steady Linear pair in a
+    // loop of its own that keeps its state in registers.
+    if (model == linear && numChannels <= 2 && ! amount.isSmoothing() && amount.getCurrentValue() > 0.0)
+        linearPairTicks (numChannels, numTicks);
+    else
+        genericTicks (numChannels, numTicks);
+
+    // Output filters, then back to the host rate by keeping the last tick of each sample.
+    runChains (outputChains, numChannels, numTicks);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const StereoFrame* d = pairTicks (c / 2);
+        double* x = buffer.getWritePointer (c, start);
+        for (int j = 0; j < length; ++j)
+            x[j] = laneAt (d, j * factor + factor - 1, c & 1);
+    }
+}
+
+inline bool ModelEngine::clockTakes (double& at) noexcept
+{
+    if (! holdActive)
+        return true;
+
+    const double old = phase;
+    phase += phaseStep;
+
+    if (! (phase >= 1.0))
+        return false;
+
+    phase -= 1.0;
+    at = (1.0 - old) / phaseStep;
+    return true;
+}
+
+void ModelEngine::genericTicks (int numChannels, int numTicks) noexcept
+{
     const bool linearModel = model == linear;
     const bool monoSum = model == zxSpectrum && zxMono && numChannels > 1;
     const double followerTarget = (levels - 1.0) * 0.99 / levels;
@@ -509,24 +562,8 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
     {
         const double currentAmount = amount.getNextValue();
 
-        bool take = true;
         double at = 1.0;
-
-        if (holdActive)
-        {
-            const double old = phase;
-            phase += phaseStep;
-
-            if (phase >= 1.0)
-            {
-                phase -= 1.0;
-                at = (1.0 - old) / phaseStep;
-            }
-            else
-            {
-                take = false;
-            }
-        }
+        const bool take = clockTakes (at);
 
         if (monoSum)
         {
@@ -589,16 +626,87 @@ void ModelEngine::processSubBlock (juce::AudioBuffer<double>& buffer, int numCha
             ++ditherCounter;
         }
     }
+}
 
-    // Output filters, then back to the host rate by keeping the last tick of each sample.
-    runChains (outputChains, numChannels, numTicks);
+void ModelEngine::linearPairTicks (int numChannels, int numTicks) noexcept
+{
+    const double currentAmount = amount.getCurrentValue();
+    const double followerTarget = (levels - 1.0) * 0.99 / levels;
+    const double linearTop = (levels - 1.0) / levels, linearLift = (levels - 1.0) * 0.99;
+    const bool twin = numChannels > 1;
+    StereoFrame* frames = pairTicks (0);
 
-    for (int c = 0; c < numChannels; ++c)
+    auto& first = state[0];
+    auto& second = state[twin ? 1 : 0];
+    StereoFrame prevIn { first.prevIn, twin ? second.prevIn : 0.0 };
+    StereoFrame held { first.held, twin ? second.held : 0.0 };
+    StereoFrame stepCarry { first.stepCarry, twin ? second.stepCarry : 0.0 };
+
+    for (int k = 0; k < numTicks; ++k)
     {
-        const StereoFrame* d = pairTicks (c / 2);
-        double* x = buffer.getWritePointer (c, start);
-        for (int j = 0; j < length; ++j)
-            x[j] = laneAt (d, j * factor + factor - 1, c & 1);
+        double at = 1.0;
+        const bool take = clockTakes (at);
+
+        const StereoFrame v = frames[k];
+        const StereoFrame magnitude = stereoAbs (v);
+        double p = juce::jmax (0.0, magnitude[0]);
+        if (twin)
+            p = juce::jmax (p, magnitude[1]);
+
+        envelope = (envelope - p) * (p > envelope ? attackCoef : releaseCoef) + p;
+        const double base = followerTarget / juce::jmax (0.001, envelope);
+        followerGain = currentAmount == 1.0 ? base : std::pow (base, currentAmount);
+
+        const StereoFrame heldBefore = held;
+
+        if (take)
+        {
+            const StereoFrame d = dither ? StereoFrame { tpdfDither (ditherCounter, factor, subIndex, 0),
+                                                         twin ? tpdfDither (ditherCounter, factor, subIndex, 1) : 0.0 }
+                                         : StereoFrame {};
+            held = linearPairQuantizer (holdActive ? prevIn + (v - prevIn) * at : v, levels, levelsInverse,
+                                        linearTop, linearLift, followerGain, d);
+        }
+
+        prevIn = v;
+
+        if (stepCorrection)
+        {
+            // Spread the step over this tick and the next, in proportion to when it fell.
+            StereoFrame carry = held;
+
+            if (take)
+            {
+                const StereoFrame w = (held - heldBefore) / 2.0;
+                stepCarry += (1.0 - at) * (1.0 - at) * w;
+                carry = held - at * at * w;
+            }
+
+            frames[k] = stepCarry;
+            stepCarry = carry;
+        }
+        else
+        {
+            frames[k] = held;
+        }
+
+        if (++subIndex >= factor)
+        {
+            subIndex = 0;
+            ++ditherCounter;
+        }
+    }
+
+    // A lone channel's silent partner lane stays silent: its input is zero and so is its dither.
+    first.prevIn = prevIn[0];
+    first.held = held[0];
+    first.stepCarry = stepCarry[0];
+
+    if (twin)
+    {
+        second.prevIn = prevIn[1];
+        second.held = held[1];
+        second.stepCarry = stepCarry[1];
     }
 }
 

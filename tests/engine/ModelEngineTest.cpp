@@ -684,3 +684,37 @@ TEST (ModelEngine, OversampledPathIsTheExactSampleAndHoldSmoothedByALinearKernel
     for (int j = 0; j < length; ++j)
         ASSERT_NEAR (b.getSample (0, j), y[(size_t) (j * factor + factor - 1)], 1.0e-6) << j;
 }
+
+TEST (ModelEngine, LinearFollowerQuantisesEveryChannelAsTheBareQuantiserDoes)
+{
+    // Channels go through the quantiser two at a time, a lone last one beside a silent lane: each
+    // must still be exactly what the bare quantiser makes of it with the gain and dither of its tick.
+    for (const int channels : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (channels);
+        ModelEngine e;
+        e.prepare ({ bareRate, 1, channels });
+        e.configure (Model::linear, 9, 0, 0, true);   // 4 bit: every step shows
+        e.setDynamics (100.0, 10.0, 50.0);
+
+        auto input = sine (channels, 400, bareRate, 170.0, 0.3);
+        for (int c = 0; c < channels; ++c)
+            input.applyGain (c, 0, 400, 1.0 / (c + 1));
+
+        for (int k = 0; k < 400; ++k)
+        {
+            const auto counter = e.getDitherCounter();
+            juce::AudioBuffer<double> one (channels, 1);
+            for (int c = 0; c < channels; ++c)
+                one.setSample (c, 0, input.getSample (c, k));
+
+            e.process (one);
+
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (one.getSample (c, 0),
+                           ModelEngine::quantizeLinear (input.getSample (c, k), e.getLevels(), true, e.getFollowerGain(),
+                                                        ModelEngine::ditherNoise (counter, 1, 0, c)))
+                    << "channel " << c << ", sample " << k;
+        }
+    }
+}
