@@ -22,7 +22,7 @@ void DoubleFft::prepare (int newSize)
 
     // The angle of twiddle k in a stage of span S is 2 pi (k N/S) / N, computed as that
     // expression so that every stage sees the values of one table of cos and sin of 2 pi i / N.
-    stageCos.assign ((size_t) size > 1 ? size - 1 : 1, 0.0);
+    stageCos.assign (size > 1 ? (size_t) (size - 1) : 1, 0.0);
     stageSin.assign (stageCos.size(), 0.0);
     stageNegSin.assign (stageCos.size(), 0.0);
     for (int half = 1; half < size; half <<= 1)

@@ -323,9 +323,9 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     writePreset ("Kit B");
     writePreset ("Pad");
     auto& b = openEditor();
-    auto& bar = *window->bankBar;
-    const auto left = bar.localPointToGlobal (bar.getLeftArrowArea().getCentre());
-    const auto right = bar.localPointToGlobal (bar.getRightArrowArea().getCentre());
+    auto& editorBar = *window->bankBar;
+    const auto left = editorBar.localPointToGlobal (editorBar.getLeftArrowArea().getCentre());
+    const auto right = editorBar.localPointToGlobal (editorBar.getRightArrowArea().getCentre());
     ASSERT_FALSE (b.getScreenBounds().contains (left));
     ASSERT_FALSE (b.getScreenBounds().contains (right));
 
@@ -343,14 +343,14 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit B"; }));
     EXPECT_TRUE (b.isVisible()) << "the arrow steps; it does not close the browser";
     EXPECT_EQ (b.view, 2);
-    EXPECT_EQ (bar.getPresetName(), "Kit B");
+    EXPECT_EQ (editorBar.getPresetName(), "Kit B");
 
     ASSERT_TRUE (x().click (left));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit A"; }));
     EXPECT_TRUE (b.isVisible());
 
     // The name between the arrows is still outside the browser: a click there closes it.
-    ASSERT_TRUE (x().click (bar.localPointToGlobal (bar.getNameArea().getCentre())));
+    ASSERT_TRUE (x().click (editorBar.localPointToGlobal (editorBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
     EXPECT_EQ (processor().getLoadedName(), "Kit A");
 

@@ -51,7 +51,7 @@ TEST_P (PluginLifecycle, NoThreadOfThePluginOutlivesItsLastInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginLifecycle, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (HostedPlugin::name (info.param)); });
+                          [] (const auto& testInfo) { return std::string (HostedPlugin::name (testInfo.param)); });
 
 TEST (PluginLifecycle, TheVst3AndTheLv2BinaryRunSideBySideInOneProcess)
 {

@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P (Seeds, Vst3StateRestore,
                                              RestoreCase { 1, true }, RestoreCase { 2, true },
                                              RestoreCase { 3, true }, RestoreCase { 4, true },
                                              RestoreCase { 5, true }),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return (info.param.changedBeforeSaving ? std::string ("Changed") : std::string ("Fresh"))
-                                     + "Seed" + std::to_string (info.param.seed);
+                              return (testInfo.param.changedBeforeSaving ? std::string ("Changed") : std::string ("Fresh"))
+                                     + "Seed" + std::to_string (testInfo.param.seed);
                           });

@@ -130,11 +130,12 @@ TEST_F (OpenedFolderTest, AReplacementJustBeforeTheSwapIsKeptAndTheSwapUndone)
         {
             EXPECT_EQ (f, target);
             if (c.replace)
+            {
                 EXPECT_EQ (TestSupport::runProcess ({ "/bin/cp", "-p", inBank ("theirs").getFullPathName(),
                                                       inBank ("theirs.copy").getFullPathName() }), 0);
-            if (c.replace)
                 EXPECT_EQ (TestSupport::runProcess ({ "/bin/mv", inBank ("theirs.copy").getFullPathName(),
                                                       target.getFullPathName() }), 0);
+            }
         });
 
         writeTemp (folder, "Pad_temp1.VORNPreset", "ours");
