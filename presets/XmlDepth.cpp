@@ -1,5 +1,7 @@
 #include "presets/XmlDepth.h"
 
+#include "platform/Platform.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,45 +17,11 @@ namespace
         continuation bytes as ASCII, so "<" could hide in bytes that are not "<". */
     const Byte* endOfValidText (const Byte* p, const Byte* end)
     {
-        while (p < end)
-        {
-            const Byte c = *p;
+        const auto* zero = static_cast<const Byte*> (std::memchr (p, 0, (size_t) (end - p)));
+        const auto* textEnd = zero != nullptr ? zero : end;
 
-            if (c == 0)
-                return p;
-
-            if (c < 0x80)
-            {
-                ++p;
-                continue;
-            }
-
-            int extra = 0;
-            juce::uint32 smallest = 0;
-
-            if (c >= 0xc2 && c <= 0xdf)      { extra = 1; smallest = 0x80; }
-            else if (c >= 0xe0 && c <= 0xef) { extra = 2; smallest = 0x800; }
-            else if (c >= 0xf0 && c <= 0xf4) { extra = 3; smallest = 0x10000; }
-            else                             return nullptr;
-
-            if (end - p <= extra)
-                return nullptr;
-
-            juce::uint32 code = c & (0x3fu >> extra);
-            for (int i = 1; i <= extra; ++i)
-            {
-                if ((p[i] & 0xc0) != 0x80)
-                    return nullptr;
-                code = (code << 6) | (p[i] & 0x3fu);
-            }
-
-            if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                return nullptr;
-
-            p += extra + 1;
-        }
-
-        return end;
+        return Platform::isStrictUtf8 (reinterpret_cast<const char*> (p), (size_t) (textEnd - p)) ? textEnd
+                                                                                                    : nullptr;
     }
 
     /** The characters JUCE's parser takes into element and attribute names (ASCII only: a name
