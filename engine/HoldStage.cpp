@@ -227,6 +227,7 @@ void HoldStage::analyseEarlyFrame (int v) noexcept
     }
 
     voice.earlyFrameDone = true;
+    ++framesAnalysedInLastProcess;
 }
 
 void HoldStage::analyse (int v) noexcept
@@ -280,6 +281,7 @@ void HoldStage::analyse (int v) noexcept
     voice.analysed = true;
     voice.synthPos = c0 + hop;
     voice.frames = 1;
+    ++framesAnalysedInLastProcess;
 }
 
 void HoldStage::synthesisStep (int v, int step, int64_t t) noexcept
@@ -445,6 +447,7 @@ void HoldStage::process (juce::AudioBuffer<double>& buffer) noexcept
     int n = buffer.getNumSamples();
     const juce::ScopedNoDenormals noDenormals;
     stepsInLastProcess = 0;
+    framesAnalysedInLastProcess = 0;
 
     if (fftSize == 0)
         return;

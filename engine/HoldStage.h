@@ -77,6 +77,9 @@ public:
     /** Steps of resynthesis work: one frame's, and those done by the last process(). */
     int getSynthesisStepsPerFrame() const noexcept { return synthesisSteps(); }
     int getSynthesisStepsInLastProcess() const noexcept { return stepsInLastProcess; }
+    /** Frames transformed for analysis by the last process(): a grab's analysis is the stage's
+        costliest moment, so a caller with work of its own to place can keep it off that call. */
+    int getFramesAnalysedInLastProcess() const noexcept { return framesAnalysedInLastProcess; }
 
 private:
     struct Voice
@@ -150,6 +153,7 @@ private:
     // its resynthesis is under way.
     std::vector<double> jobRe, jobIm;
     int stepsInLastProcess = 0;
+    int framesAnalysedInLastProcess = 0;
 
     // Clock and grab state.
     int64_t now = 0;
