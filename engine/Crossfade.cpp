@@ -1,5 +1,7 @@
 #include "engine/Crossfade.h"
 
+#include <algorithm>
+
 namespace vorn
 {
 
@@ -19,10 +21,13 @@ Crossfade::Crossfade (const ModelTable& table)
 void Crossfade::prepare (const EngineSpec& spec)
 {
     holdFrameSize = HoldStage::fftSizeFor (spec.sampleRate);
+    historyLimit = juce::jmax (256, 3 * holdFrameSize);
 
     standbyBuffer.setSize (spec.channels, spec.maxBlock);
     standbyBuffer.clear();
-    primingBuffer.setSize (spec.channels, juce::jmax (256, 3 * holdFrameSize));
+    // HOLD's priming output waits here for the standby path: at most two thirds of the history
+    // and two chunks more (see standbyShare), then a chunk's new output on top.
+    primingBuffer.setSize (spec.channels, 2 * historyLimit + 2 * holdPrimingSpeed * juce::jmax (1, spec.maxBlock));
     primingBuffer.clear();
 
     for (auto& p : paths)
@@ -37,6 +42,9 @@ void Crossfade::reset() noexcept
     position = 0.0;
     primingHold = false;
     primingLag = 0;
+    waitingStart = 0;
+    waitingCount = 0;
+    standbyPrimedInLastChunk = 0;
 }
 
 void Crossfade::start (const PathConfig& config, int dryDelay, int n, const Sources& sources) noexcept
@@ -45,6 +53,7 @@ void Crossfade::start (const PathConfig& config, int dryDelay, int n, const Sour
     pendingHoldOn = config.holdOn == 1;
     pendingDryDelay = dryDelay;
     primingGain = sources.inputGain;
+    standbyPrimedInLastChunk = 0;
 
     if (pendingHoldOn && ! sources.holdOn)
     {
@@ -62,6 +71,8 @@ void Crossfade::start (const PathConfig& config, int dryDelay, int n, const Sour
 
 void Crossfade::continuePriming (int n, const Sources& sources) noexcept
 {
+    standbyPrimedInLastChunk = 0;
+
     if (advanceHoldPriming (n, sources))
         beginFade();
 }
@@ -90,6 +101,7 @@ void Crossfade::primeStandby (const Sources& sources) noexcept
         incoming.reset();
 
     incoming.process (priming);
+    standbyPrimedInLastChunk = count;
 }
 
 void Crossfade::beginHoldPriming (const Sources& sources) noexcept
@@ -108,31 +120,84 @@ void Crossfade::beginHoldPriming (const Sources& sources) noexcept
 
     primingLag = count;
     primingHold = true;
+    waitingStart = 0;
+    waitingCount = 0;
 }
 
 bool Crossfade::advanceHoldPriming (int n, const Sources& sources) noexcept
 {
-    const int m = juce::jmin (primingLag, holdPrimingSpeed * juce::jmax (1, n), primingBuffer.getNumSamples());
+    const int m = juce::jmin (primingLag, holdPrimingSpeed * juce::jmax (1, n), historyLimit);
+    bool holdAnalysed = false;
 
     if (m > 0)
     {
+        // Never the case with the buffer's size; were it so, taking everything now is only dearer.
+        if (waitingCount + m > primingBuffer.getNumSamples())
+            feedStandby (waitingCount);
+
+        // HOLD's output goes on after what still waits, moved to the front when it would not fit.
+        if (waitingStart + waitingCount + m > primingBuffer.getNumSamples())
+        {
+            for (int c = 0; c < primingBuffer.getNumChannels(); ++c)
+            {
+                auto* samples = primingBuffer.getWritePointer (c);
+                std::copy (samples + waitingStart, samples + waitingStart + waitingCount, samples);
+            }
+            waitingStart = 0;
+        }
+
         // The input before the input gain, from the dry ring, at the gain of this chunk's start.
-        auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), 0, m);
+        auto priming = viewOf (primingBuffer, primingBuffer.getNumChannels(), waitingStart + waitingCount, m);
         sources.dry.copyRecent (priming, m, primingLag, sources.inputGain);
 
         sources.hold.setSettings (shiftedTo (sources.holdAtBlockStart, sources.chunkPosition - primingLag,
                                              sources.sampleRate));
         sources.hold.process (priming);
-        standbyPath().process (priming);
+        holdAnalysed = sources.hold.getFramesAnalysedInLastProcess() > 0;
 
+        waitingCount += m;
         primingLag -= m;
     }
 
     if (primingLag > 0)
+    {
+        feedStandby (standbyShare (n, m, holdAnalysed));
         return false;
+    }
 
+    // The fade begins in this chunk: the standby path takes everything that waits.
+    feedStandby (waitingCount);
     primingHold = false;
     return true;
+}
+
+int Crossfade::standbyShare (int n, int added, bool holdAnalysed) const noexcept
+{
+    // The chunks that will prime after this one before the fade begins, if they stay this long:
+    // each primes holdPrimingSpeed lengths and falls behind by one, and the last one catches up.
+    const int step = juce::jmax (1, n);
+    const int perChunk = holdPrimingSpeed * step;
+    const int gain = (holdPrimingSpeed - 1) * step;
+    const int lagAfter = primingLag + n;
+    const int chunksLeft = lagAfter > perChunk ? (lagAfter - perChunk + gain - 1) / gain : 0;
+
+    if (holdAnalysed && waitingCount <= chunksLeft * standbyCatchUp * step)
+        return 0;
+
+    return juce::jmin (waitingCount, added + standbyCatchUp * step);
+}
+
+void Crossfade::feedStandby (int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    auto waiting = viewOf (primingBuffer, primingBuffer.getNumChannels(), waitingStart, count);
+    standbyPath().process (waiting);
+
+    waitingStart = waitingCount == count ? 0 : waitingStart + count;
+    waitingCount -= count;
+    standbyPrimedInLastChunk += count;
 }
 
 juce::AudioBuffer<double> Crossfade::takeStandbyInput (const juce::AudioBuffer<double>& from, int n) noexcept

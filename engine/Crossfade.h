@@ -22,6 +22,13 @@ namespace vorn
     through HOLD before the fade can start; that priming is spread over the following chunks (at
     most holdPrimingSpeed times each chunk's length), so no callback pays for it all at once.
 
+    HOLD's share of each chunk's priming is fixed (it reads the gain and the grid of that chunk);
+    the standby path's is not: HOLD's output waits in the priming buffer, and the standby path
+    takes it at its own pace, as long as it has taken all of it when the fade begins. It takes
+    nothing in a chunk where HOLD analyses a grab (the costliest chunk of the priming) when the
+    chunks left before the fade can take the rest, at most standbyCatchUp chunk lengths more
+    each. The paths run the same samples in the same order either way, so the sound is the same.
+
     Audio thread only, but for the accessors. Nothing here allocates after prepare(). */
 class Crossfade
 {
@@ -80,12 +87,20 @@ public:
     int incomingDryDelay() const noexcept { return pendingDryDelay; }
 
     static constexpr int holdPrimingSpeed = 4;
+    static constexpr int standbyCatchUp = 2;
+
+    /** Samples of HOLD's priming output that the standby path took in the last chunk, and those
+        still waiting for it. */
+    int getStandbyPrimedInLastChunk() const noexcept { return standbyPrimedInLastChunk; }
+    int getStandbyPrimingWaiting() const noexcept { return waitingCount; }
 
 private:
     ModelPath& standbyPath() noexcept { return paths[(std::size_t) (1 - activeIndex)]; }
     void primeStandby (const Sources& sources) noexcept;
     void beginHoldPriming (const Sources& sources) noexcept;
     bool advanceHoldPriming (int n, const Sources& sources) noexcept;
+    int standbyShare (int n, int added, bool holdAnalysed) const noexcept;
+    void feedStandby (int count) noexcept;
     void beginFade() noexcept;
 
     std::array<ModelPath, 2> paths;
@@ -100,7 +115,11 @@ private:
     double primingGain = 1.0;
 
     bool primingHold = false;
-    int primingLag = 0;   // samples between the standby path's next input and this chunk's start
+    int primingLag = 0;   // samples between HOLD's next priming input and this chunk's start
+    int historyLimit = 256;   // the most history one chunk primes
+    // HOLD's priming output that the standby path has not taken yet, in the priming buffer.
+    int waitingStart = 0, waitingCount = 0;
+    int standbyPrimedInLastChunk = 0;
 
     juce::AudioBuffer<double> standbyBuffer, primingBuffer;
 
