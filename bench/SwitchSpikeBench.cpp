@@ -52,7 +52,8 @@ namespace
         is its median over the rounds, which keeps out what the machine does meanwhile; the
         worst of those is the switch's cost. "HOLD running" makes no switch: HOLD (Free, 8 Hz)
         runs throughout, and its worst callback is a grab or a resynthesis. Reports the worst
-        callback, the median one, and the worst as a share of the block's period. */
+        callback, the median one, the worst as a share of the block's period, and which callback
+        after the switch it was. */
     void worstCallbackAfterSwitch (benchmark::State& state)
     {
         const int which = (int) state.range (0);
@@ -105,7 +106,8 @@ namespace
         for (auto& c : costs)
             perCallback.push_back (median (c));
 
-        const double worst = *std::max_element (perCallback.begin(), perCallback.end());
+        const auto worstAt = std::max_element (perCallback.begin(), perCallback.end());
+        const double worst = *worstAt;
         const double period = block / rate;
         const double typical = median (perCallback);
         state.counters["worst_us"] = worst * 1e6;
@@ -113,12 +115,13 @@ namespace
         state.counters["over_twice_median"] = (double) std::count_if (perCallback.begin(), perCallback.end(),
                                                                       [typical] (double c) { return c > 2.0 * typical; });
         state.counters["worst_share"] = worst / period;
+        state.counters["worst_at"] = (double) (worstAt - perCallback.begin());
     }
 }
 
 // Switches: 0 HOLD on, 1 HOLD running, 2 model change, 3 M.93 multiply 1x to 8x.
 BENCHMARK (worstCallbackAfterSwitch)
     ->ArgNames ({ "switch", "block" })
-    ->ArgsProduct ({ { holdOn, holdRunning, modelChange, multiplyChange }, { 64, 512 } })
+    ->ArgsProduct ({ { holdOn, holdRunning, modelChange, multiplyChange }, { 32, 64, 512 } })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
