@@ -177,9 +177,9 @@ int Crossfade::standbyShare (int n, int added, bool holdAnalysed) const noexcept
     // each primes holdPrimingSpeed lengths and falls behind by one, and the last one catches up.
     const int step = juce::jmax (1, n);
     const int perChunk = holdPrimingSpeed * step;
-    const int gain = (holdPrimingSpeed - 1) * step;
+    const int caughtUpPerChunk = (holdPrimingSpeed - 1) * step;
     const int lagAfter = primingLag + n;
-    const int chunksLeft = lagAfter > perChunk ? (lagAfter - perChunk + gain - 1) / gain : 0;
+    const int chunksLeft = lagAfter > perChunk ? (lagAfter - perChunk + caughtUpPerChunk - 1) / caughtUpPerChunk : 0;
 
     if (holdAnalysed && waitingCount <= chunksLeft * standbyCatchUp * step)
         return 0;
