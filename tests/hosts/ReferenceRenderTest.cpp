@@ -8,13 +8,13 @@
 // that two versions of the code can be compared sample by sample when a checksum moves.
 
 #include "hosts/RenderTool.h"
+#include "support/SampleChecksum.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,26 +132,6 @@ namespace
         return signal;
     }
 
-    /** FNV-1a over the samples' bytes, little-endian, channel after channel. */
-    template <typename Sample>
-    std::uint64_t checksum (const juce::AudioBuffer<Sample>& b)
-    {
-        std::uint64_t h = 14695981039346656037ull;
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-            {
-                const Sample x = b.getSample (c, i);
-                unsigned char bytes[sizeof (Sample)];
-                std::memcpy (bytes, &x, sizeof (Sample));
-                for (auto byte : bytes)
-                {
-                    h ^= byte;
-                    h *= 1099511628211ull;
-                }
-            }
-        return h;
-    }
-
     juce::String hex (std::uint64_t h) { return juce::String::toHexString ((juce::int64) h).paddedLeft ('0', 16); }
 
     /** label -> checksum, from the committed file. */
@@ -240,7 +220,7 @@ TEST_P (ReferenceRenders, ThroughTheBuiltBinary)
         out.copyFileTo (folder.getChildFile (juce::String ("hosted-") + c.label + ".wav"));
     }
 
-    expectChecksum (juce::String ("hosted-") + c.label, checksum (rendered));
+    expectChecksum (juce::String ("hosted-") + c.label, sampleChecksum (rendered));
 }
 
 // The same settings through the processor in this process, in 64 bit from input to output: the
@@ -283,7 +263,7 @@ TEST_P (ReferenceRenders, InProcessDouble)
             stream.write (rendered.getReadPointer (ch), sizeof (double) * (size_t) rendered.getNumSamples());
     }
 
-    expectChecksum (juce::String ("double-") + c.label, checksum (rendered));
+    expectChecksum (juce::String ("double-") + c.label, sampleChecksum (rendered));
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ReferenceRenders, ::testing::ValuesIn (renderCases),

@@ -3,13 +3,12 @@
 // but what the listener hears must not move by a single bit. A changed checksum here means the
 // sound of a switch has changed; update a line only with evidence that the change is intended.
 #include "core/ParamIDs.h"
+#include "support/SampleChecksum.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 using namespace vorn;
@@ -50,24 +49,6 @@ namespace
         return signal;
     }
 
-    std::uint64_t checksum (const juce::AudioBuffer<double>& b)
-    {
-        std::uint64_t h = 14695981039346656037ull;
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-            {
-                const double x = b.getSample (c, i);
-                unsigned char bytes[sizeof (double)];
-                std::memcpy (bytes, &x, sizeof (double));
-                for (auto byte : bytes)
-                {
-                    h ^= byte;
-                    h *= 1099511628211ull;
-                }
-            }
-        return h;
-    }
-
     /** 0.3 s at the settings before, the switch, then 0.3 s more: past the priming and the fade. */
     juce::String render (const SwitchRender& r)
     {
@@ -91,7 +72,7 @@ namespace
             host.processBlock (view);
         }
 
-        return juce::String::toHexString ((juce::int64) checksum (signal)).paddedLeft ('0', 16);
+        return juce::String::toHexString ((juce::int64) sampleChecksum (signal)).paddedLeft ('0', 16);
     }
 }
 
