@@ -1,6 +1,7 @@
 #include "engine/TransformerDriveStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/StereoTanh.h"
 
 #include <cmath>
 
@@ -211,36 +212,56 @@ void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& 
     const StereoFrame smallest = stereoSplat (1.0e-6), largest = stereoSplat (maxDrive);
     const StereoFrame zero {}, one = stereoSplat (1.0);
 
-    // The state lives in locals for the loop, so that the calls to tanh leave it in registers
-    // or on the stack rather than reloading it through the pointer.
+    // The state lives in locals for the loops.
     StereoFrame lowpass = s.lowpass, level = s.level, drive = s.drive;
     StereoFrame hp1 = s.highpass[0], hp2 = s.highpass[1], sh1 = s.shelf[0], sh2 = s.shelf[1];
 
-    for (int i = 0; i < numFrames; ++i)
+    // In pieces, each in three passes: the level and the drive (which the saturation does not
+    // feed back into), the tanh of every frame at once, then the filters after it.
+    constexpr int piece = 64;
+    StereoFrame bent[piece], drives[piece], levels[piece];
+
+    for (int start = 0; start < numFrames; start += piece)
     {
-        const StereoFrame in = g * x[i];
+        const int length = juce::jmin (piece, numFrames - start);
+        StereoFrame* const out = x + start;
 
-        lowpass = (1.0 - b) * in + b * lowpass;
-        const StereoFrame e = stereoAbs (3.056 * lowpass);
-        const StereoFrame a = e > level ? attack : release;
-        level = (1.0 - a) * e + a * level;
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoFrame in = g * out[i];
 
-        const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
-        drive = k;
+            lowpass = (1.0 - b) * in + b * lowpass;
+            const StereoFrame e = stereoAbs (3.056 * lowpass);
+            const StereoFrame a = e > level ? attack : release;
+            level = (1.0 - a) * e + a * level;
 
-        // What the saturation adds to the signal, with its low harmonics taken out.
-        const StereoFrame bent = k * in;
-        const StereoFrame r = StereoFrame { std::tanh (bent[0]), std::tanh (bent[1]) } / k - in;
-        const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
+            const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
+            drives[i] = k;
+            levels[i] = level;
+            bent[i] = k * in;
+        }
 
-        const StereoFrame y = (in + residueMix * h) / g;
+        StereoTanh::process (bent, length);
 
-        // The shelf runs on every sample, so its state is current when the blend moves.
-        const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
+        for (int i = 0; i < length; ++i)
+        {
+            const StereoFrame in = g * out[i];
 
-        const StereoFrame w = stereoLimit (zero, one, level / blendLevel);
-        const StereoFrame m = w * w * (3.0 - 2.0 * w);
-        x[i] = y * (1.0 - m) + shelved * m;
+            // What the saturation adds to the signal, with its low harmonics taken out.
+            const StereoFrame r = bent[i] / drives[i] - in;
+            const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
+
+            const StereoFrame y = (in + residueMix * h) / g;
+
+            // The shelf runs on every sample, so its state is current when the blend moves.
+            const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
+
+            const StereoFrame w = stereoLimit (zero, one, levels[i] / blendLevel);
+            const StereoFrame m = w * w * (3.0 - 2.0 * w);
+            out[i] = y * (1.0 - m) + shelved * m;
+        }
+
+        drive = drives[length - 1];
     }
 
     s.lowpass = lowpass;

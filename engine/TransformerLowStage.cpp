@@ -1,6 +1,7 @@
 #include "engine/TransformerLowStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/StereoTanh.h"
 
 #include <cmath>
 
@@ -88,50 +89,78 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
         double* left = buffer.getWritePointer (c);
         double* right = c + 1 < numChannels ? buffer.getWritePointer (c + 1) : nullptr;
 
-        // The state lives in locals for the loop, as in the drive stage.
+        // The state lives in locals for the loops, as in the drive stage; in pieces, each in
+        // three passes as there: the band and its level, the tanh and exp of every frame at
+        // once, then the bell and the residue.
         auto& s = state[(size_t) c / 2];
         StereoFrame band1 = s.band[0], band2 = s.band[1], bell1 = s.bell[0], bell2 = s.bell[1];
         StereoFrame level = s.level, previousResidue = s.previousResidue, dcBlocked = s.dcBlocked;
         StereoFrame gainDb = s.bellGainDb;
 
-        for (int i = 0; i < n; ++i)
+        constexpr int piece = 64;
+        StereoFrame bands[piece], shapes[piece], saturated[piece], bigAs[piece];
+
+        for (int start = 0; start < n; start += piece)
         {
-            const StereoFrame x { left[i], right != nullptr ? right[i] : 0.0 };
+            const int length = juce::jmin (piece, n - start);
+            double* const l = left + start;
+            double* const r = right != nullptr ? right + start : nullptr;
 
-            const StereoFrame v = Section::step (bandCoefficients, band1, band2, x);
+            auto input = [l, r] (int i) noexcept { return StereoFrame { l[i], r != nullptr ? r[i] : 0.0 }; };
 
-            const StereoFrame magnitude = stereoAbs (v);
-            const StereoFrame a = magnitude > level ? attack : release;
-            level = (1.0 - a) * magnitude + a * level;
+            for (int i = 0; i < length; ++i)
+            {
+                const StereoFrame v = Section::step (bandCoefficients, band1, band2, input (i));
 
-            const StereoFrame q = stereoLimit (zero, one, level / threshold);
-            const StereoFrame m = q * q * (3.0 - 2.0 * q);
+                const StereoFrame magnitude = stereoAbs (v);
+                const StereoFrame a = magnitude > level ? attack : release;
+                level = (1.0 - a) * magnitude + a * level;
 
-            // Peaking bell whose gain follows the band level; its coefficients change per sample
-            // (a1 equals b1 in a peaking filter).
-            gainDb = m * bellMaxDb;
-            const StereoFrame exponent = gainDb * (2.302585092994045684 / 40.0);
-            const StereoFrame bigA { std::exp (exponent[0]), std::exp (exponent[1]) };   // 10^(dB/40)
-            const StereoFrame a0 = 1.0 + alpha / bigA;
-            const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
-            const StereoFrame b1 = -2.0 * cosW0 / a0;
-            const StereoFrame b2 = (1.0 - alpha * bigA) / a0;
-            const StereoFrame a2 = (1.0 - alpha / bigA) / a0;
+                const StereoFrame q = stereoLimit (zero, one, level / threshold);
+                const StereoFrame m = q * q * (3.0 - 2.0 * q);
 
-            const StereoFrame y = x * b0 + bell1;
-            bell1 = x * b1 - y * b1 + bell2;
-            bell2 = x * b2 - y * a2;
+                // The bell's gain follows the band level: 10^(dB/40) as an exp.
+                gainDb = m * bellMaxDb;
+                bigAs[i] = gainDb * (2.302585092994045684 / 40.0);
 
-            // What a biased tanh adds to the band, without the DC that the bias brings.
-            const StereoFrame biased = residueDrive * v + residueBias;
-            const StereoFrame r = (StereoFrame { std::tanh (biased[0]), std::tanh (biased[1]) } - biasTanh) / residueDrive - v;
-            dcBlocked = dcCoef * dcBlocked + r - previousResidue;
-            previousResidue = r;
+                bands[i] = v;
+                shapes[i] = m;
+                saturated[i] = residueDrive * v + residueBias;
+            }
 
-            const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
-            left[i] = out[0];
-            if (right != nullptr)
-                right[i] = out[1];
+            StereoTanh::process (saturated, length);
+            for (int i = 0; i < length; ++i)
+                bigAs[i] = StereoFrame { std::exp (bigAs[i][0]), std::exp (bigAs[i][1]) };
+
+            for (int i = 0; i < length; ++i)
+            {
+                const StereoFrame x = input (i);
+                const StereoFrame v = bands[i];
+                const StereoFrame m = shapes[i];
+
+                // Peaking bell whose coefficients change per sample (a1 equals b1 in a peaking
+                // filter).
+                const StereoFrame bigA = bigAs[i];
+                const StereoFrame a0 = 1.0 + alpha / bigA;
+                const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
+                const StereoFrame b1 = -2.0 * cosW0 / a0;
+                const StereoFrame b2 = (1.0 - alpha * bigA) / a0;
+                const StereoFrame a2 = (1.0 - alpha / bigA) / a0;
+
+                const StereoFrame y = x * b0 + bell1;
+                bell1 = x * b1 - y * b1 + bell2;
+                bell2 = x * b2 - y * a2;
+
+                // What a biased tanh adds to the band, without the DC that the bias brings.
+                const StereoFrame residue = (saturated[i] - biasTanh) / residueDrive - v;
+                dcBlocked = dcCoef * dcBlocked + residue - previousResidue;
+                previousResidue = residue;
+
+                const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
+                l[i] = out[0];
+                if (r != nullptr)
+                    r[i] = out[1];
+            }
         }
 
         s.band[0] = band1;
