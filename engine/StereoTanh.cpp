@@ -25,7 +25,9 @@ namespace
     // unless a fused multiply-add is asked for below, exactly where glibc's code has one.
     #define VORN_FMA_LANES __attribute__ ((target ("avx2,fma"), always_inline)) inline
 
-    using Bits = long long __attribute__ ((vector_size (16)));
+    /** Two frames, four lanes: the widest register every FMA machine has. */
+    using Lanes = double __attribute__ ((vector_size (32)));
+    using Bits = long long __attribute__ ((vector_size (32)));
 
     // fdlibm's expm1 constants, bit for bit as glibc holds them.
     constexpr double ln2Hi = 0x1.62e42feep-1;
@@ -37,106 +39,125 @@ namespace
     constexpr double q4 = 0x1.0cfca86e65239p-18;
     constexpr double q5 = -0x1.afdb76e09c32dp-23;
 
-    VORN_FMA_LANES StereoFrame fma (StereoFrame a, StereoFrame b, StereoFrame c) noexcept   // a b + c
+    VORN_FMA_LANES Lanes fma (Lanes a, Lanes b, Lanes c) noexcept   // a b + c
     {
-        return (StereoFrame) _mm_fmadd_pd ((__m128d) a, (__m128d) b, (__m128d) c);
+        return (Lanes) _mm256_fmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
     }
 
-    VORN_FMA_LANES StereoFrame fms (StereoFrame a, StereoFrame b, StereoFrame c) noexcept   // a b - c
+    VORN_FMA_LANES Lanes fms (Lanes a, Lanes b, Lanes c) noexcept   // a b - c
     {
-        return (StereoFrame) _mm_fmsub_pd ((__m128d) a, (__m128d) b, (__m128d) c);
+        return (Lanes) _mm256_fmsub_pd ((__m256d) a, (__m256d) b, (__m256d) c);
     }
 
-    VORN_FMA_LANES StereoFrame fnma (StereoFrame a, StereoFrame b, StereoFrame c) noexcept  // c - a b
+    VORN_FMA_LANES Lanes fnma (Lanes a, Lanes b, Lanes c) noexcept  // c - a b
     {
-        return (StereoFrame) _mm_fnmadd_pd ((__m128d) a, (__m128d) b, (__m128d) c);
+        return (Lanes) _mm256_fnmadd_pd ((__m256d) a, (__m256d) b, (__m256d) c);
     }
 
-    VORN_FMA_LANES StereoFrame pick (Bits mask, StereoFrame yes, StereoFrame no) noexcept
+    VORN_FMA_LANES Lanes pick (Bits mask, Lanes yes, Lanes no) noexcept
     {
-        return (StereoFrame) _mm_blendv_pd ((__m128d) no, (__m128d) yes, (__m128d) mask);
+        return (Lanes) _mm256_blendv_pd ((__m256d) no, (__m256d) yes, (__m256d) mask);
     }
 
-    VORN_FMA_LANES StereoFrame splat (double v) noexcept { return StereoFrame { v, v }; }
+    VORN_FMA_LANES Lanes splat (double v) noexcept { return Lanes { v, v, v, v }; }
+
+    VORN_FMA_LANES Lanes magnitude (Lanes x) noexcept
+    {
+        return (Lanes) ((Bits) x & ~(Bits) splat (-0.0));
+    }
 
     /** expm1 as glibc's __expm1_fma computes it, for lanes in [-2, -2^-54] or [2, 44): every
         argument that tanh below 22 gives it. The branches of the scalar code all run and each
         lane keeps the one its k selects. */
-    VORN_FMA_LANES StereoFrame expm1Lanes (StereoFrame x) noexcept
+    VORN_FMA_LANES Lanes expm1Lanes (Lanes x) noexcept
     {
-        const StereoFrame ax = stereoAbs (x);
+        const Lanes ax = magnitude (x);
         const Bits negative = x < splat (0.0);
 
         // x = k ln2 + r, r = hi - lo, with c what rounding r lost. |x| <= ln2/2 is not reduced,
         // |x| < 3 ln2/2 takes k = +-1 without a multiply, the rest k = trunc (x/ln2 +- 1/2).
         const Bits unreduced = ax < splat (0x1.62e43p-2);
         const Bits nearOne = ax < splat (0x1.0a2b2p+0);
-        const StereoFrame z = x * invLn2 + pick (negative, splat (-0.5), splat (0.5));
-        const StereoFrame t = (StereoFrame) _mm_round_pd ((__m128d) z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const Lanes z = x * invLn2 + pick (negative, splat (-0.5), splat (0.5));
+        const Lanes t = (Lanes) _mm256_round_pd ((__m256d) z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
 
-        const StereoFrame hi = pick (nearOne, pick (negative, x + ln2Hi, x - ln2Hi), fnma (t, splat (ln2Hi), x));
-        const StereoFrame lo = pick (nearOne, pick (negative, splat (-ln2Lo), splat (ln2Lo)), t * ln2Lo);
-        const StereoFrame kd = pick (unreduced, splat (0.0), pick (nearOne, pick (negative, splat (-1.0), splat (1.0)), t));
-        const StereoFrame reduced = hi - lo;
-        const StereoFrame r = pick (unreduced, x, reduced);
-        const StereoFrame c = pick (unreduced, splat (0.0), (hi - reduced) - lo);
+        const Lanes hi = pick (nearOne, pick (negative, x + ln2Hi, x - ln2Hi), fnma (t, splat (ln2Hi), x));
+        const Lanes lo = pick (nearOne, pick (negative, splat (-ln2Lo), splat (ln2Lo)), t * ln2Lo);
+        const Lanes kd = pick (unreduced, splat (0.0), pick (nearOne, pick (negative, splat (-1.0), splat (1.0)), t));
+        const Lanes reduced = hi - lo;
+        const Lanes r = pick (unreduced, x, reduced);
+        const Lanes c = pick (unreduced, splat (0.0), (hi - reduced) - lo);
 
         // k as a 64-bit integer per lane: |k| is far below 2^51, so adding 1.5 2^52 puts it in the
         // low bits exactly.
         const Bits k = (Bits) (kd + 0x1.8p52) - (Bits) splat (0x1.8p52);
 
-        const StereoFrame hfx = r * 0.5;
-        const StereoFrame hxs = r * hfx;
-        const StereoFrame r1 = fma (hxs, splat (q1), splat (1.0));
-        const StereoFrame r2 = fma (hxs, splat (q3), splat (q2));
-        const StereoFrame r3 = fma (hxs, splat (q5), splat (q4));
-        const StereoFrame h2 = hxs * hxs;
-        const StereoFrame h4 = h2 * h2;
-        const StereoFrame p = fma (h4, r3, fma (h2, r2, r1));
-        const StereoFrame u = fnma (p, hfx, splat (3.0));
-        const StereoFrame e = ((p - u) / fnma (r, u, splat (6.0))) * hxs;
+        const Lanes hfx = r * 0.5;
+        const Lanes hxs = r * hfx;
+        const Lanes r1 = fma (hxs, splat (q1), splat (1.0));
+        const Lanes r2 = fma (hxs, splat (q3), splat (q2));
+        const Lanes r3 = fma (hxs, splat (q5), splat (q4));
+        const Lanes h2 = hxs * hxs;
+        const Lanes h4 = h2 * h2;
+        const Lanes p = fma (h4, r3, fma (h2, r2, r1));
+        const Lanes u = fnma (p, hfx, splat (3.0));
+        const Lanes e = ((p - u) / fnma (r, u, splat (6.0))) * hxs;
 
-        const StereoFrame atZero = r - fms (e, r, hxs);
-        const StereoFrame f = fms (e - c, r, c) - hxs;
-        const StereoFrame atMinusOne = fma (r - f, splat (0.5), splat (-0.5));
-        const StereoFrame atOne = pick (r < splat (-0.25), (f - (r + 0.5)) * -2.0, fma (r - f, splat (2.0), splat (1.0)));
+        const Lanes atZero = r - fms (e, r, hxs);
+        const Lanes f = fms (e - c, r, c) - hxs;
+        const Lanes atMinusOne = fma (r - f, splat (0.5), splat (-0.5));
+        const Lanes atOne = pick (r < splat (-0.25), (f - (r + 0.5)) * -2.0, fma (r - f, splat (2.0), splat (1.0)));
 
         // 2^k times y by adding k to y's exponent; 2^-k from its bits.
         const Bits kPower = k << 52;
-        const StereoFrame twoToMinusK = (StereoFrame) ((Bits) splat (1.0) - kPower);
+        const Lanes twoToMinusK = (Lanes) ((Bits) splat (1.0) - kPower);
         const Bits outer = (k < -1) | (k > 56);
-        const StereoFrame y = pick (outer, 1.0 - (f - r),
-                                    pick (k < 20, (1.0 - twoToMinusK) - (f - r), (r - (f + twoToMinusK)) + 1.0));
-        const StereoFrame scaled = (StereoFrame) ((Bits) y + kPower);
-        const StereoFrame general = pick (outer, scaled - 1.0, scaled);
+        const Lanes y = pick (outer, 1.0 - (f - r),
+                              pick (k < 20, (1.0 - twoToMinusK) - (f - r), (r - (f + twoToMinusK)) + 1.0));
+        const Lanes scaled = (Lanes) ((Bits) y + kPower);
+        const Lanes general = pick (outer, scaled - 1.0, scaled);
 
         return pick (k == 0, atZero, pick (k == -1, atMinusOne, pick (k == 1, atOne, general)));
     }
 
-    /** glibc's tanh (fdlibm's) on both lanes, over its expm1 above. */
-    __attribute__ ((target ("avx2,fma"))) void tanhLanes (StereoFrame* frames, int n) noexcept
+    /** glibc's tanh (fdlibm's) on four lanes, over its expm1 above. */
+    VORN_FMA_LANES Lanes tanhLanes (Lanes x) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        const Lanes a = magnitude (x);
+        const Bits large = a >= splat (1.0);
+
+        // |x| >= 1: 1 - 2/(expm1 (2|x|) + 2); below: -t/(t + 2) with t = expm1 (-2|x|).
+        const Lanes t = expm1Lanes (pick (large, a + a, a * -2.0));
+        const Lanes q = pick (large, splat (2.0), -t) / (t + 2.0);
+        const Lanes z = pick (large, 1.0 - q, q);
+
+        // Below 2^-55 tanh x is x (1 + x), zero included. At 22 and beyond, and for NaN,
+        // std::tanh itself.
+        Lanes y = pick (a < splat (0x1p-55), (1.0 + x) * x, pick (x < splat (0.0), -z, z));
+
+        const Bits inRange = a < splat (22.0);
+        if (_mm256_movemask_pd ((__m256d) inRange) != 0xf)
+            for (int lane = 0; lane < 4; ++lane)
+                if (inRange[lane] == 0)
+                    y[lane] = std::tanh (x[lane]);
+
+        return y;
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void tanhFrames (StereoFrame* frames, int n) noexcept
+    {
+        double* d = reinterpret_cast<double*> (frames);
+        const int values = 2 * n;
+        int i = 0;
+
+        for (; i + 4 <= values; i += 4)
+            _mm256_storeu_pd (d + i, (__m256d) tanhLanes ((Lanes) _mm256_loadu_pd (d + i)));
+
+        if (i < values)
         {
-            const StereoFrame x = frames[i];
-            const StereoFrame a = stereoAbs (x);
-            const Bits large = a >= splat (1.0);
-
-            // |x| >= 1: 1 - 2/(expm1 (2|x|) + 2); below: -t/(t + 2) with t = expm1 (-2|x|).
-            const StereoFrame t = expm1Lanes (pick (large, a + a, a * -2.0));
-            const StereoFrame q = pick (large, splat (2.0), -t) / (t + 2.0);
-            const StereoFrame z = pick (large, 1.0 - q, q);
-
-            // Below 2^-55 tanh x is x (1 + x), zero included.
-            frames[i] = pick (a < splat (0x1p-55), (1.0 + x) * x, pick (x < splat (0.0), -z, z));
-
-            const Bits inRange = a < splat (22.0);
-            if (! (inRange[0] && inRange[1]))
-            {
-                StereoFrame exact = x;
-                tanhEachLane (exact);
-                frames[i] = pick (inRange, frames[i], exact);
-            }
+            const Lanes last = tanhLanes (Lanes { d[i], d[i + 1], 0.0, 0.0 });
+            d[i] = last[0];
+            d[i + 1] = last[1];
         }
     }
 
@@ -170,7 +191,7 @@ namespace
                 tanhEachLane (expected[j]);
             }
 
-            tanhLanes (probes, 2 * perOctave);
+            tanhFrames (probes, 2 * perOctave);
 
             for (int j = 0; j < 2 * perOctave; ++j)
                 for (int lane = 0; lane < 2; ++lane)
@@ -193,7 +214,7 @@ void StereoTanh::process (StereoFrame* x, int n) noexcept
 #if VORN_STEREO_TANH_LANES
     if (lanes)
     {
-        tanhLanes (x, n);
+        tanhFrames (x, n);
         return;
     }
 #endif

@@ -8,8 +8,8 @@ namespace vorn
 /** std::tanh on both lanes of each frame, to the last bit, in a fraction of two calls' time.
 
     On x86-64 with FMA and AVX2, where the C library (glibc) computes tanh with its fdlibm code
-    and an expm1 built for FMA, the same arithmetic runs here in both lanes of one register:
-    the same operations in the same order, fused exactly where glibc's are. At load, the lanes
+    and an expm1 built for FMA, the same arithmetic runs here on two frames (four lanes) in one
+    register: the same operations in the same order, fused exactly where glibc's are. At load, the lanes
     are compared with std::tanh over a sweep of inputs; on any other machine or C library, or if
     the sweep finds one difference, every lane goes through std::tanh itself. Lanes at 22 or
     beyond, infinite or NaN (rare in audio) always do.
