@@ -1,6 +1,7 @@
 #include "engine/TransformerDriveStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/PipelinedPieces.h"
 #include "engine/StereoTanh.h"
 
 #include <cmath>
@@ -219,50 +220,50 @@ void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& 
     // In pieces, each in three passes: the level and the drive (which the saturation does not
     // feed back into), the tanh of every frame at once, then the filters after it.
     constexpr int piece = 64;
-    StereoFrame bent[piece], drives[piece], levels[piece];
+    StereoFrame bent[2][piece], drives[2][piece], blends[2][piece];
 
-    for (int start = 0; start < numFrames; start += piece)
+    auto levelAndDrive = [&] (int start, int i, int slot) noexcept
     {
-        const int length = juce::jmin (piece, numFrames - start);
-        StereoFrame* const out = x + start;
+        const StereoFrame in = g * x[start + i];
 
-        for (int i = 0; i < length; ++i)
-        {
-            const StereoFrame in = g * out[i];
+        lowpass = (1.0 - b) * in + b * lowpass;
+        const StereoFrame e = stereoAbs (3.056 * lowpass);
+        const StereoFrame a = e > level ? attack : release;
+        level = (1.0 - a) * e + a * level;
 
-            lowpass = (1.0 - b) * in + b * lowpass;
-            const StereoFrame e = stereoAbs (3.056 * lowpass);
-            const StereoFrame a = e > level ? attack : release;
-            level = (1.0 - a) * e + a * level;
+        const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
+        drives[slot][i] = k;
+        bent[slot][i] = k * in;
 
-            const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
-            drives[i] = k;
-            levels[i] = level;
-            bent[i] = k * in;
-        }
+        const StereoFrame w = stereoLimit (zero, one, level / blendLevel);
+        blends[slot][i] = w * w * (3.0 - 2.0 * w);
+    };
 
-        StereoTanh::process (bent, length);
+    auto saturation = [&] (int slot, int length) noexcept
+    {
+        StereoTanh::process (bent[slot], length);
+        drive = drives[slot][length - 1];
+    };
 
-        for (int i = 0; i < length; ++i)
-        {
-            const StereoFrame in = g * out[i];
+    auto filters = [&] (int start, int i, int slot) noexcept
+    {
+        StereoFrame& frame = x[start + i];
+        const StereoFrame in = g * frame;
 
-            // What the saturation adds to the signal, with its low harmonics taken out.
-            const StereoFrame r = bent[i] / drives[i] - in;
-            const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
+        // What the saturation adds to the signal, with its low harmonics taken out.
+        const StereoFrame r = bent[slot][i] / drives[slot][i] - in;
+        const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
 
-            const StereoFrame y = (in + residueMix * h) / g;
+        const StereoFrame y = (in + residueMix * h) / g;
 
-            // The shelf runs on every sample, so its state is current when the blend moves.
-            const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
+        // The shelf runs on every sample, so its state is current when the blend moves.
+        const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
 
-            const StereoFrame w = stereoLimit (zero, one, levels[i] / blendLevel);
-            const StereoFrame m = w * w * (3.0 - 2.0 * w);
-            out[i] = y * (1.0 - m) + shelved * m;
-        }
+        const StereoFrame m = blends[slot][i];
+        frame = y * (1.0 - m) + shelved * m;
+    };
 
-        drive = drives[length - 1];
-    }
+    runPipelinedPieces<piece> (numFrames, levelAndDrive, saturation, filters);
 
     s.lowpass = lowpass;
     s.level = level;

@@ -1,6 +1,7 @@
 #include "engine/TransformerLowStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/PipelinedPieces.h"
 #include "engine/StereoTanh.h"
 
 #include <cmath>
@@ -89,79 +90,76 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
         double* left = buffer.getWritePointer (c);
         double* right = c + 1 < numChannels ? buffer.getWritePointer (c + 1) : nullptr;
 
-        // The state lives in locals for the loops, as in the drive stage; in pieces, each in
-        // three passes as there: the band and its level, the tanh and exp of every frame at
-        // once, then the bell and the residue.
+        // The state lives in locals for the loops; in pieces, in three passes as in the drive
+        // stage: the band and its level, the tanh and exp of every frame at once, then the bell
+        // and the residue.
         auto& s = state[(size_t) c / 2];
         StereoFrame band1 = s.band[0], band2 = s.band[1], bell1 = s.bell[0], bell2 = s.bell[1];
         StereoFrame level = s.level, previousResidue = s.previousResidue, dcBlocked = s.dcBlocked;
         StereoFrame gainDb = s.bellGainDb;
 
         constexpr int piece = 64;
-        StereoFrame bands[piece], shapes[piece], saturated[piece], bigAs[piece];
+        StereoFrame bands[2][piece], shapes[2][piece], saturated[2][piece], bigAs[2][piece];
 
-        for (int start = 0; start < n; start += piece)
+        auto input = [left, right] (int k) noexcept { return StereoFrame { left[k], right != nullptr ? right[k] : 0.0 }; };
+
+        auto bandAndLevel = [&] (int start, int i, int slot) noexcept
         {
-            const int length = juce::jmin (piece, n - start);
-            double* const l = left + start;
-            double* const r = right != nullptr ? right + start : nullptr;
+            const StereoFrame v = Section::step (bandCoefficients, band1, band2, input (start + i));
 
-            auto input = [l, r] (int i) noexcept { return StereoFrame { l[i], r != nullptr ? r[i] : 0.0 }; };
+            const StereoFrame magnitude = stereoAbs (v);
+            const StereoFrame a = magnitude > level ? attack : release;
+            level = (1.0 - a) * magnitude + a * level;
 
+            const StereoFrame q = stereoLimit (zero, one, level / threshold);
+            const StereoFrame m = q * q * (3.0 - 2.0 * q);
+
+            // The bell's gain follows the band level: 10^(dB/40) as an exp.
+            gainDb = m * bellMaxDb;
+            bigAs[slot][i] = gainDb * (2.302585092994045684 / 40.0);
+
+            bands[slot][i] = v;
+            shapes[slot][i] = m;
+            saturated[slot][i] = residueDrive * v + residueBias;
+        };
+
+        auto curves = [&] (int slot, int length) noexcept
+        {
+            StereoTanh::process (saturated[slot], length);
             for (int i = 0; i < length; ++i)
-            {
-                const StereoFrame v = Section::step (bandCoefficients, band1, band2, input (i));
+                bigAs[slot][i] = StereoFrame { std::exp (bigAs[slot][i][0]), std::exp (bigAs[slot][i][1]) };
+        };
 
-                const StereoFrame magnitude = stereoAbs (v);
-                const StereoFrame a = magnitude > level ? attack : release;
-                level = (1.0 - a) * magnitude + a * level;
+        auto bellAndResidue = [&] (int start, int i, int slot) noexcept
+        {
+            const StereoFrame x = input (start + i);
+            const StereoFrame v = bands[slot][i];
+            const StereoFrame m = shapes[slot][i];
 
-                const StereoFrame q = stereoLimit (zero, one, level / threshold);
-                const StereoFrame m = q * q * (3.0 - 2.0 * q);
+            // Peaking bell whose coefficients change per sample (a1 equals b1 in a peaking filter).
+            const StereoFrame bigA = bigAs[slot][i];
+            const StereoFrame a0 = 1.0 + alpha / bigA;
+            const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
+            const StereoFrame b1 = -2.0 * cosW0 / a0;
+            const StereoFrame b2 = (1.0 - alpha * bigA) / a0;
+            const StereoFrame a2 = (1.0 - alpha / bigA) / a0;
 
-                // The bell's gain follows the band level: 10^(dB/40) as an exp.
-                gainDb = m * bellMaxDb;
-                bigAs[i] = gainDb * (2.302585092994045684 / 40.0);
+            const StereoFrame y = x * b0 + bell1;
+            bell1 = x * b1 - y * b1 + bell2;
+            bell2 = x * b2 - y * a2;
 
-                bands[i] = v;
-                shapes[i] = m;
-                saturated[i] = residueDrive * v + residueBias;
-            }
+            // What a biased tanh adds to the band, without the DC that the bias brings.
+            const StereoFrame residue = (saturated[slot][i] - biasTanh) / residueDrive - v;
+            dcBlocked = dcCoef * dcBlocked + residue - previousResidue;
+            previousResidue = residue;
 
-            StereoTanh::process (saturated, length);
-            for (int i = 0; i < length; ++i)
-                bigAs[i] = StereoFrame { std::exp (bigAs[i][0]), std::exp (bigAs[i][1]) };
+            const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
+            left[start + i] = out[0];
+            if (right != nullptr)
+                right[start + i] = out[1];
+        };
 
-            for (int i = 0; i < length; ++i)
-            {
-                const StereoFrame x = input (i);
-                const StereoFrame v = bands[i];
-                const StereoFrame m = shapes[i];
-
-                // Peaking bell whose coefficients change per sample (a1 equals b1 in a peaking
-                // filter).
-                const StereoFrame bigA = bigAs[i];
-                const StereoFrame a0 = 1.0 + alpha / bigA;
-                const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
-                const StereoFrame b1 = -2.0 * cosW0 / a0;
-                const StereoFrame b2 = (1.0 - alpha * bigA) / a0;
-                const StereoFrame a2 = (1.0 - alpha / bigA) / a0;
-
-                const StereoFrame y = x * b0 + bell1;
-                bell1 = x * b1 - y * b1 + bell2;
-                bell2 = x * b2 - y * a2;
-
-                // What a biased tanh adds to the band, without the DC that the bias brings.
-                const StereoFrame residue = (saturated[i] - biasTanh) / residueDrive - v;
-                dcBlocked = dcCoef * dcBlocked + residue - previousResidue;
-                previousResidue = residue;
-
-                const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
-                l[i] = out[0];
-                if (r != nullptr)
-                    r[i] = out[1];
-            }
-        }
+        runPipelinedPieces<piece> (n, bandAndLevel, curves, bellAndResidue);
 
         s.band[0] = band1;
         s.band[1] = band2;
