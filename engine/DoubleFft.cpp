@@ -66,6 +66,11 @@ void DoubleFft::reorder (double* re, double* im) const noexcept
     }
 }
 
+// The same operations in the same order whichever build runs: AVX2 only widens the vectors the
+// compiler makes of the inner loop (no fused multiply-add is enabled, nor allowed in this file).
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void DoubleFft::butterflyStage (double* re, double* im, int stage, bool inverse) const noexcept
 {
     // The butterflies of a stage are independent; running them group by group reads the twiddles
