@@ -106,7 +106,6 @@ namespace
         const Lanes atZero = r - fms (e, r, hxs);
         const Lanes f = fms (e - c, r, c) - hxs;
         const Lanes atMinusOne = fma (r - f, splat (0.5), splat (-0.5));
-        const Lanes atOne = pick (r < splat (-0.25), (f - (r + 0.5)) * -2.0, fma (r - f, splat (2.0), splat (1.0)));
 
         // 2^k times y by adding k to y's exponent; 2^-k from its bits.
         const Bits kPower = k << 52;
@@ -117,7 +116,8 @@ namespace
         const Lanes scaled = (Lanes) ((Bits) y + kPower);
         const Lanes general = pick (outer, scaled - 1.0, scaled);
 
-        return pick (k == 0, atZero, pick (k == -1, atMinusOne, pick (k == 1, atOne, general)));
+        // k = 1 (glibc's own branch) needs x in (ln2/2, 3 ln2/2), which tanh never passes on.
+        return pick (k == 0, atZero, pick (k == -1, atMinusOne, general));
     }
 
     /** glibc's tanh (fdlibm's) on four lanes, over its expm1 above. */
