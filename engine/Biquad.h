@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BiquadSectionPairs.h"
 #include "engine/StereoFrame.h"
 
 #include <array>
@@ -110,14 +111,32 @@ public:
         if (sections_ == 0 || numFrames <= 0)
             return;
 
-        std::array<StereoFrame, (std::size_t) maxSections> z1, z2;
+        FrameState z1, z2;
         for (std::size_t m = 0; m < (std::size_t) sections_; ++m)
         {
             z1[m] = StereoFrame { state[0][m][0], state[1][m][0] };
             z2[m] = StereoFrame { state[0][m][1], state[1][m][1] };
         }
 
-        // The wavefront of run(): at step k section m works on frame k - m.
+        // The wavefront of run(): at step k section m works on frame k - m. Two sections at a
+        // time where the processor can, else one.
+        if (! BiquadSectionPairs::process (sections.data(), sections_, z1.data(), z2.data(), x, numFrames))
+            runFrames (x, numFrames, z1, z2);
+
+        for (std::size_t m = 0; m < (std::size_t) sections_; ++m)
+        {
+            state[0][m] = { z1[m][0], z2[m][0] };
+            state[1][m] = { z1[m][1], z2[m][1] };
+        }
+    }
+
+private:
+    using FrameState = std::array<StereoFrame, (std::size_t) maxSections>;
+
+    void runFrames (StereoFrame* x, int numFrames, FrameState& z1, FrameState& z2) const noexcept
+    {
+        const int sections_ = count;
+
         auto stepRange = [&] (int k, int first, int last) noexcept
         {
             for (int m = first; m <= last; ++m)
@@ -135,15 +154,8 @@ public:
             stepRange (k, 0, sections_ - 1);
         for (; k < steps; ++k)
             stepRange (k, k - numFrames + 1 > 0 ? k - numFrames + 1 : 0, sections_ - 1 < k ? sections_ - 1 : k);
-
-        for (std::size_t m = 0; m < (std::size_t) sections_; ++m)
-        {
-            state[0][m] = { z1[m][0], z2[m][0] };
-            state[1][m] = { z1[m][1], z2[m][1] };
-        }
     }
 
-private:
     /** The sections run as a wavefront: at step k section m works on sample k - m, so the
         sections of one step and the channels are independent and the processor overlaps them
         instead of waiting on each section's recursion. Each sample still meets the sections in

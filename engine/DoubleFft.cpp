@@ -1,6 +1,7 @@
 #include "engine/DoubleFft.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace vorn
@@ -9,6 +10,12 @@ namespace vorn
 namespace
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
+
+    using Quad = double __attribute__ ((vector_size (32)));
+
+    // By reference: a 32-byte vector passed by value would change the ABI between the builds.
+    inline void load (Quad& v, const double* p) noexcept { std::memcpy (&v, p, sizeof v); }
+    inline void store (double* p, const Quad& v) noexcept { std::memcpy (p, &v, sizeof v); }
 }
 
 void DoubleFft::prepare (int newSize)
@@ -66,10 +73,15 @@ void DoubleFft::reorder (double* re, double* im) const noexcept
     }
 }
 
+// The same operations in the same order whichever build runs: AVX2 holds the four butterflies in
+// one register instead of two (no fused multiply-add is enabled, nor allowed in this file).
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 void DoubleFft::butterflyStage (double* re, double* im, int stage, bool inverse) const noexcept
 {
     // The butterflies of a stage are independent; running them group by group reads the twiddles
-    // in order and lets the compiler vectorise the inner loop.
+    // in order, four at a time.
     const int half = 1 << stage;
     const int span = half << 1;
     const double* cosines = stageCos.data() + (half - 1);
@@ -82,7 +94,27 @@ void DoubleFft::butterflyStage (double* re, double* im, int stage, bool inverse)
         double* const br = ar + half;
         double* const bi = ai + half;
 
-        for (int k = 0; k < half; ++k)
+        // Four butterflies at a time in vectors, each lane the scalar arithmetic below.
+        int k = 0;
+        for (; k + 4 <= half; k += 4)
+        {
+            Quad wr, wi, xr, xi, yr, yi;
+            load (wr, cosines + k);
+            load (wi, sines + k);
+            load (xr, br + k);
+            load (xi, bi + k);
+            load (yr, ar + k);
+            load (yi, ai + k);
+
+            const Quad tr = wr * xr - wi * xi;
+            const Quad ti = wr * xi + wi * xr;
+            store (br + k, yr - tr);
+            store (bi + k, yi - ti);
+            store (ar + k, yr + tr);
+            store (ai + k, yi + ti);
+        }
+
+        for (; k < half; ++k)
         {
             const double wr = cosines[k];
             const double wi = sines[k];

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorn
 {
@@ -15,6 +16,12 @@ namespace
     const double upStopbandDb = (double) -90.0f;
     const double downTransition = (double) (0.12f * 0.5f);
     const double downStopbandDb = (double) -75.0f;
+
+    /** Two neighbouring frames, four lanes. */
+    using FramePair = double __attribute__ ((vector_size (32)));
+
+    // By reference: a 32-byte vector passed by value would change the ABI between the builds.
+    inline void load (FramePair& v, const StereoFrame* p) noexcept { std::memcpy (&v, p, sizeof v); }
 }
 
 std::vector<double> HalfBandOversampler::design (double transitionWidth, double stopbandDb, double& centre)
@@ -59,6 +66,11 @@ double HalfBandOversampler::getLatencyInSamples() const noexcept
     return ((getUpTaps() - 1) + (getDownTaps() - 1)) * 0.5 / 2.0;
 }
 
+// The same operations whichever build runs: AVX2 holds two frames' sums in one register instead
+// of two (no fused multiply-add is enabled, nor allowed in this file).
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+__attribute__ ((target_clones ("avx2", "default")))
+#endif
 StereoFrame* HalfBandOversampler::upsample (const double* left, const double* right, int n) noexcept
 {
     const int history = 2 * upPairs - 1;
@@ -71,27 +83,31 @@ StereoFrame* HalfBandOversampler::upsample (const double* left, const double* ri
     for (int i = 0; i < n; ++i)
         in[history + i] = StereoFrame { 2.0 * left[i], right != nullptr ? 2.0 * right[i] : 0.0 };
 
-    // Four outputs at once: four independent sums keep the adder busy, each in the tap order.
+    // Four outputs at once: independent sums keep the adder busy, each in the tap order. Two
+    // neighbouring outputs' frames lie side by side, so their sums share a vector.
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         const StereoFrame* w = in + i;
-        StereoFrame s0 {}, s1 {}, s2 {}, s3 {};
+        FramePair s01 {}, s23 {};
         for (int j = 0; j < pairs; ++j)
         {
             const double k = h[j];
             const StereoFrame* a = w + j;
             const StereoFrame* b = w + history - j;
-            s0 += (a[0] + b[0]) * k;
-            s1 += (a[1] + b[1]) * k;
-            s2 += (a[2] + b[2]) * k;
-            s3 += (a[3] + b[3]) * k;
+            FramePair a01, a23, b01, b23;
+            load (a01, a);
+            load (a23, a + 2);
+            load (b01, b);
+            load (b23, b + 2);
+            s01 += (a01 + b01) * k;
+            s23 += (a23 + b23) * k;
         }
 
-        out[2 * i] = s0;
-        out[2 * i + 2] = s1;
-        out[2 * i + 4] = s2;
-        out[2 * i + 6] = s3;
+        out[2 * i] = StereoFrame { s01[0], s01[1] };
+        out[2 * i + 2] = StereoFrame { s01[2], s01[3] };
+        out[2 * i + 4] = StereoFrame { s23[0], s23[1] };
+        out[2 * i + 6] = StereoFrame { s23[2], s23[3] };
         for (int m = 0; m < 4; ++m)
             out[2 * (i + m) + 1] = w[m + pairs] * upCentre;
     }

@@ -1,6 +1,8 @@
 #include "engine/TransformerDriveStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/PipelinedPieces.h"
+#include "engine/StereoTanh.h"
 
 #include <cmath>
 
@@ -211,14 +213,18 @@ void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& 
     const StereoFrame smallest = stereoSplat (1.0e-6), largest = stereoSplat (maxDrive);
     const StereoFrame zero {}, one = stereoSplat (1.0);
 
-    // The state lives in locals for the loop, so that the calls to tanh leave it in registers
-    // or on the stack rather than reloading it through the pointer.
+    // The state lives in locals for the loops.
     StereoFrame lowpass = s.lowpass, level = s.level, drive = s.drive;
     StereoFrame hp1 = s.highpass[0], hp2 = s.highpass[1], sh1 = s.shelf[0], sh2 = s.shelf[1];
 
-    for (int i = 0; i < numFrames; ++i)
+    // In pieces, each in three passes: the level and the drive (which the saturation does not
+    // feed back into), the tanh of every frame at once, then the filters after it.
+    constexpr int piece = 64;
+    StereoFrame bent[2][piece], drives[2][piece], blends[2][piece];
+
+    auto levelAndDrive = [&] (int start, int i, int slot) noexcept
     {
-        const StereoFrame in = g * x[i];
+        const StereoFrame in = g * x[start + i];
 
         lowpass = (1.0 - b) * in + b * lowpass;
         const StereoFrame e = stereoAbs (3.056 * lowpass);
@@ -226,11 +232,26 @@ void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& 
         level = (1.0 - a) * e + a * level;
 
         const StereoFrame k = stereoMax (smallest, stereoMin (largest, driveScale * level));
-        drive = k;
+        drives[slot][i] = k;
+        bent[slot][i] = k * in;
+
+        const StereoFrame w = stereoLimit (zero, one, level / blendLevel);
+        blends[slot][i] = w * w * (3.0 - 2.0 * w);
+    };
+
+    auto saturation = [&] (int slot, int length) noexcept
+    {
+        StereoTanh::process (bent[slot], length);
+        drive = drives[slot][length - 1];
+    };
+
+    auto filters = [&] (int start, int i, int slot) noexcept
+    {
+        StereoFrame& frame = x[start + i];
+        const StereoFrame in = g * frame;
 
         // What the saturation adds to the signal, with its low harmonics taken out.
-        const StereoFrame bent = k * in;
-        const StereoFrame r = StereoFrame { std::tanh (bent[0]), std::tanh (bent[1]) } / k - in;
+        const StereoFrame r = bent[slot][i] / drives[slot][i] - in;
         const StereoFrame h = Section::step (highpassCoefficients, hp1, hp2, r);
 
         const StereoFrame y = (in + residueMix * h) / g;
@@ -238,10 +259,11 @@ void TransformerDriveStage::saturate (StereoFrame* x, int numFrames, PairState& 
         // The shelf runs on every sample, so its state is current when the blend moves.
         const StereoFrame shelved = Section::step (shelfCoefficients, sh1, sh2, y);
 
-        const StereoFrame w = stereoLimit (zero, one, level / blendLevel);
-        const StereoFrame m = w * w * (3.0 - 2.0 * w);
-        x[i] = y * (1.0 - m) + shelved * m;
-    }
+        const StereoFrame m = blends[slot][i];
+        frame = y * (1.0 - m) + shelved * m;
+    };
+
+    runPipelinedPieces<piece> (numFrames, levelAndDrive, saturation, filters);
 
     s.lowpass = lowpass;
     s.level = level;

@@ -1,6 +1,8 @@
 #include "engine/TransformerLowStage.h"
 
 #include "engine/Decibels.h"
+#include "engine/PipelinedPieces.h"
+#include "engine/StereoTanh.h"
 
 #include <cmath>
 
@@ -88,17 +90,22 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
         double* left = buffer.getWritePointer (c);
         double* right = c + 1 < numChannels ? buffer.getWritePointer (c + 1) : nullptr;
 
-        // The state lives in locals for the loop, as in the drive stage.
+        // The state lives in locals for the loops; in pieces, in three passes as in the drive
+        // stage: the band and its level, the tanh and exp of every frame at once, then the bell
+        // and the residue.
         auto& s = state[(size_t) c / 2];
         StereoFrame band1 = s.band[0], band2 = s.band[1], bell1 = s.bell[0], bell2 = s.bell[1];
         StereoFrame level = s.level, previousResidue = s.previousResidue, dcBlocked = s.dcBlocked;
         StereoFrame gainDb = s.bellGainDb;
 
-        for (int i = 0; i < n; ++i)
-        {
-            const StereoFrame x { left[i], right != nullptr ? right[i] : 0.0 };
+        constexpr int piece = 64;
+        StereoFrame bands[2][piece], shapes[2][piece], saturated[2][piece], bigAs[2][piece];
 
-            const StereoFrame v = Section::step (bandCoefficients, band1, band2, x);
+        auto input = [left, right] (int k) noexcept { return StereoFrame { left[k], right != nullptr ? right[k] : 0.0 }; };
+
+        auto bandAndLevel = [&] (int start, int i, int slot) noexcept
+        {
+            const StereoFrame v = Section::step (bandCoefficients, band1, band2, input (start + i));
 
             const StereoFrame magnitude = stereoAbs (v);
             const StereoFrame a = magnitude > level ? attack : release;
@@ -107,11 +114,30 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
             const StereoFrame q = stereoLimit (zero, one, level / threshold);
             const StereoFrame m = q * q * (3.0 - 2.0 * q);
 
-            // Peaking bell whose gain follows the band level; its coefficients change per sample
-            // (a1 equals b1 in a peaking filter).
+            // The bell's gain follows the band level: 10^(dB/40) as an exp.
             gainDb = m * bellMaxDb;
-            const StereoFrame exponent = gainDb * (2.302585092994045684 / 40.0);
-            const StereoFrame bigA { std::exp (exponent[0]), std::exp (exponent[1]) };   // 10^(dB/40)
+            bigAs[slot][i] = gainDb * (2.302585092994045684 / 40.0);
+
+            bands[slot][i] = v;
+            shapes[slot][i] = m;
+            saturated[slot][i] = residueDrive * v + residueBias;
+        };
+
+        auto curves = [&] (int slot, int length) noexcept
+        {
+            StereoTanh::process (saturated[slot], length);
+            for (int i = 0; i < length; ++i)
+                bigAs[slot][i] = StereoFrame { std::exp (bigAs[slot][i][0]), std::exp (bigAs[slot][i][1]) };
+        };
+
+        auto bellAndResidue = [&] (int start, int i, int slot) noexcept
+        {
+            const StereoFrame x = input (start + i);
+            const StereoFrame v = bands[slot][i];
+            const StereoFrame m = shapes[slot][i];
+
+            // Peaking bell whose coefficients change per sample (a1 equals b1 in a peaking filter).
+            const StereoFrame bigA = bigAs[slot][i];
             const StereoFrame a0 = 1.0 + alpha / bigA;
             const StereoFrame b0 = (1.0 + alpha * bigA) / a0;
             const StereoFrame b1 = -2.0 * cosW0 / a0;
@@ -123,16 +149,17 @@ void TransformerLowStage::process (juce::AudioBuffer<double>& buffer) noexcept
             bell2 = x * b2 - y * a2;
 
             // What a biased tanh adds to the band, without the DC that the bias brings.
-            const StereoFrame biased = residueDrive * v + residueBias;
-            const StereoFrame r = (StereoFrame { std::tanh (biased[0]), std::tanh (biased[1]) } - biasTanh) / residueDrive - v;
-            dcBlocked = dcCoef * dcBlocked + r - previousResidue;
-            previousResidue = r;
+            const StereoFrame residue = (saturated[slot][i] - biasTanh) / residueDrive - v;
+            dcBlocked = dcCoef * dcBlocked + residue - previousResidue;
+            previousResidue = residue;
 
             const StereoFrame out = y + dcBlocked * (1.0 - m * m * m / 2.0);
-            left[i] = out[0];
+            left[start + i] = out[0];
             if (right != nullptr)
-                right[i] = out[1];
-        }
+                right[start + i] = out[1];
+        };
+
+        runPipelinedPieces<piece> (n, bandAndLevel, curves, bellAndResidue);
 
         s.band[0] = band1;
         s.band[1] = band2;

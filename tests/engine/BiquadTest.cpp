@@ -111,3 +111,45 @@ TEST (BiquadCascade, EmptyPassesAFullOneRefusesAndResetForgets)
     c.reset();
     EXPECT_EQ (c.processSample (1, 1.0), first);
 }
+
+// Side by side, the sections may run in pairs (two to a register where the processor has AVX2):
+// every length of cascade, odd and even, must still be the one-sample-at-a-time filter to the
+// bit, in blocks shorter and longer than the cascade, with the state carried between them.
+TEST (BiquadCascade, FramesAgreeWithSamplesForEveryCascadeLength)
+{
+    using IIR = juce::dsp::IIR::Coefficients<double>;
+
+    for (int count = 1; count <= 12; ++count)
+    {
+        BiquadCascade<12> frames, sample;
+        for (int s = 0; s < count; ++s)
+        {
+            const double hz = 150.0 * (s + 1);
+            const auto d = s % 3 == 0 ? IIR::makeLowPass (96000.0, 20.0 * hz, 0.6 + 0.1 * s)
+                         : (s % 3 == 1 ? IIR::makePeakFilter (96000.0, hz, 0.9, 1.5) : IIR::makeFirstOrderHighPass (96000.0, hz));
+            ASSERT_TRUE (frames.addSection (fromJuce (*d)));
+            ASSERT_TRUE (sample.addSection (fromJuce (*d)));
+        }
+
+        const int n = 600;
+        const auto left = noise (n, (unsigned) count), right = noise (n, (unsigned) count + 100);
+
+        std::vector<StereoFrame> stereo ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            stereo[(size_t) i] = StereoFrame { left[(size_t) i], right[(size_t) i] };
+        for (int start = 0, len = 1; start < n; start += len, len = len * 7 % 41 + 1)
+            frames.processFrames (stereo.data() + start, juce::jmin (len, n - start));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = sample.processSample (0, left[(size_t) i]);
+            const double r = sample.processSample (1, right[(size_t) i]);
+            ASSERT_EQ (stereo[(size_t) i][0], l) << count << " sections, frame " << i;
+            ASSERT_EQ (stereo[(size_t) i][1], r) << count << " sections, frame " << i;
+        }
+
+        for (int s = 0; s < count; ++s)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ (frames.stateOf (c, s), sample.stateOf (c, s)) << count << " sections, section " << s;
+    }
+}
