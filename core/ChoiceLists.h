@@ -16,3 +16,14 @@ namespace vorn::ChoiceLists
     /** The 11 divisions of older versions ("Division (old)"); no whole or half notes. */
     extern const juce::StringArray oldDivisions;
 }
+
+namespace vorn
+{
+    /** The converter models, by their index in ChoiceLists::models. */
+    enum class ConverterModel { linear, sp1200, m93, zxSpectrum };
+    inline constexpr int numModels = 4;
+
+    /** The HOLD modes, by their index in ChoiceLists::holdModes. */
+    enum class HoldMode { off, free, sync };
+    inline constexpr int numHoldModes = 3;
+}

@@ -1,23 +1,26 @@
 #include "core/ParamIDs.h"
 
+#include "core/ParameterRows.h"
+
 namespace vorn::ParamIDs
 {
-    const juce::String bypass       { "ov_vorn_bypass_b" };
-    const juce::String model        { "ov_vorn_model_s" };
-    const juce::String bits         { "ov_vorn_bits_s" };
-    const juce::String rate         { "ov_vorn_rate_s" };
-    const juce::String multiply     { "ov_vorn_multiply_s" };
-    const juce::String zxChannels   { "ov_vorn_zxchannels_s" };
-    const juce::String hold         { "ov_vorn_hold_s" };
-    const juce::String holdRate     { "ov_vorn_holdrate_s" };
-    const juce::String divisionOld  { "ov_vorn_division_s" };
-    const juce::String holdSegment  { "ov_vorn_holdsegment_s" };
-    const juce::String input        { "ov_vorn_input_s" };
-    const juce::String mix          { "ov_vorn_mix_s" };
-    const juce::String output       { "ov_vorn_output_s" };
-    const juce::String match        { "ov_vorn_match_b" };
-    const juce::String transformers { "ov_vorn_transformers_b" };
-    const juce::String division     { "ov_vorn_division2_s" };
+    // The parameter IDs are their rows' own.
+    const juce::String bypass { ParameterRows::idOf (Param::bypass) };
+    const juce::String model { ParameterRows::idOf (Param::model) };
+    const juce::String bits { ParameterRows::idOf (Param::bits) };
+    const juce::String rate { ParameterRows::idOf (Param::rate) };
+    const juce::String multiply { ParameterRows::idOf (Param::multiply) };
+    const juce::String zxChannels { ParameterRows::idOf (Param::zxChannels) };
+    const juce::String hold { ParameterRows::idOf (Param::hold) };
+    const juce::String holdRate { ParameterRows::idOf (Param::holdRate) };
+    const juce::String divisionOld { ParameterRows::idOf (Param::divisionOld) };
+    const juce::String holdSegment { ParameterRows::idOf (Param::holdSegment) };
+    const juce::String input { ParameterRows::idOf (Param::input) };
+    const juce::String mix { ParameterRows::idOf (Param::mix) };
+    const juce::String output { ParameterRows::idOf (Param::output) };
+    const juce::String match { ParameterRows::idOf (Param::match) };
+    const juce::String transformers { ParameterRows::idOf (Param::transformers) };
+    const juce::String division { ParameterRows::idOf (Param::division) };
 
     const juce::String treeType        { "VORN" };
     const juce::String productName     { "Vorn" };

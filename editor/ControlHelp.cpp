@@ -14,7 +14,7 @@ namespace vorn
         c.matchState = processor.getMatchState();
         c.matchCorrectionDb = processor.getMatchCorrection();
         c.matchResidualDb = processor.getMatchResidual();
-        c.holdMode = processor.getHoldModeIndex();
+        c.holdMode = (int) processor.getHoldMode();
         c.arcShowing = arcShowing;
         c.m93Edges = processor.getM93PassbandEdges();
         return c;

@@ -2,6 +2,7 @@
 
 #include "core/ChoiceLists.h"
 #include "core/ParamIDs.h"
+#include "core/ParameterRows.h"
 #include "core/ValueTables.h"
 
 #include <cmath>
@@ -115,6 +116,10 @@ namespace vorn
 
     juce::String helpTextForKey (const juce::String& key, const HelpValueLookup& lookup)
     {
+        // A control's help key is its parameter's ID, and its fixed text is in the parameter's row.
+        if (const auto* row = ParameterRows::find (key))
+            return row->help != nullptr ? juce::String (row->help) : juce::String();
+
         struct Entry
         {
             const juce::String& key;
@@ -122,20 +127,6 @@ namespace vorn
         };
 
         static const Entry table[] = {
-            { ParamIDs::hold, "Free grabs at HOLD RATE, Sync on DIVISION of your tempo. Each grab plays untouched for SEGMENT, then freezes until the next grab." },
-            { ParamIDs::holdRate, "How often the hold grabs in Free, 1 to 16 times a second. Faster turns the freeze into a rhythmic stutter." },
-            { ParamIDs::division, "The note value of the grabs in Sync, locked to your tempo. Triplets over straight drums: raise SEGMENT to about 75 %." },
-            { ParamIDs::holdSegment, "How much of each grab plays untouched before it freezes. Short is more freeze, long is more of the real sound." },
-            { ParamIDs::bypass, "Your track as it is, delayed by the plugin's latency so it stays in time with the mix." },
-            { ParamIDs::input, "Gain into the hold and the crusher. Hotter hits the word harder. SHIFT + drag: OUTPUT counters it, so the level stays." },
-            { ParamIDs::mix, "Blends the processed sound (W) with your dry track (D). The two stay in time, so any blend is free of comb filtering." },
-            { ParamIDs::output, "Final level after MIX. SHIFT + drag: INPUT counters it, so the level stays while the crush changes." },
-            { ParamIDs::match, "Engage to match the output level to bypass while you adjust the controls, so you judge the sound, not the volume." },
-            { ParamIDs::model, "The converter: a word you set, or a real machine with its own word, rate and filters. The strip describes the one chosen." },
-            { ParamIDs::bits, "Word length of Linear. Fewer bits: more grit and noise. Raise it for a cleaner sound under the hold." },
-            { ParamIDs::rate, "Sample rate of Linear. Lower rates lose the top end and add the grain of an old sampler. Host keeps your session rate." },
-            { ParamIDs::zxChannels, "How the ZX plays your stereo track. Mono is the 128 as it was built; Stereo gives each side a chip of its own, for movement on held sounds." },
-            { ParamIDs::multiply, "The M.93's Delay Multiply. Each step lowers its sample rate and its filters, as on the hardware: darker and grainier." },
             { HelpKeys::preset, "PRESET: Click the name to browse, arrows to step. The dot means a control moved since the last load or save." },
             { HelpKeys::ab, "A/B: Two complete settings to compare. Click to switch; the lit letter is the one you hear." },
             { HelpKeys::abCopy, nullptr },
@@ -244,7 +235,7 @@ namespace vorn
 
     juce::String holdNotInUseText (const juce::String& id, int holdMode, bool arcShowing)
     {
-        enum { holdOff = 0, holdFree = 1, holdSync = 2 };
+        constexpr int holdOff = (int) HoldMode::off, holdFree = (int) HoldMode::free, holdSync = (int) HoldMode::sync;
 
         if (id == ParamIDs::holdSegment)
         {

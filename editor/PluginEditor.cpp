@@ -749,24 +749,23 @@ namespace vorn
         const bool helpOn = tooltipOn.load() == 1;
 
         InlineMenu::Page main {
-            InlineMenu::makeItem (1, "About"),
-            InlineMenu::makeItem (-101, "Manuals"),
+            menuItem (MenuAction::about, "About"),
+            InlineMenu::makeLink (1, "Manuals"),
             InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (12, helpOn ? "Tooltip is ON" : "Tooltip is OFF", true, helpOn),
-            InlineMenu::makeItem (10, "Open Preset Folder"),
-            InlineMenu::makeItem (11, "Set Default Size"),
+            menuItem (MenuAction::toggleHelp, helpOn ? "Tooltip is ON" : "Tooltip is OFF", true, helpOn),
+            menuItem (MenuAction::openPresetFolder, "Open Preset Folder"),
+            menuItem (MenuAction::setDefaultSize, "Set Default Size"),
         };
 
         InlineMenu::Page manuals {
-            InlineMenu::makeItem (-100, juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  Back"))),
+            InlineMenu::makeLink (0, juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9  Back"))),
             InlineMenu::makeHeader ("Manuals"),
-            InlineMenu::makeItem (9, "Quick Guides"),
+            menuItem (MenuAction::quickGuides, "Quick Guides"),
             InlineMenu::makeSeparator(),
         };
 
-        addGuideItems (manuals, "EN", 6, 3);
-        addGuideItems (manuals, "DE", 7, 4);
-        addGuideItems (manuals, "JA", 8, 5);
+        for (const auto& guide : guides)
+            addGuideItems (manuals, guide);
 
         showInlineMenu (menuButton, { 0, menuButton.getHeight() }, std::vector<InlineMenu::Page> { main, manuals },
                         [this] (int id) { handleMenuResult (id); });
@@ -794,10 +793,16 @@ namespace vorn
         }
     }
 
-    void PluginEditor::addGuideItems (InlineMenu::Page& rows, const juce::String& code, int darkId, int printId)
+    InlineMenu::Item PluginEditor::menuItem (MenuAction action, const juce::String& text, bool enabled, bool ticked)
     {
-        rows.push_back (InlineMenu::makeItem (darkId, code + " - Dark", guideExists (guideFileFor (code + "_D"))));
-        rows.push_back (InlineMenu::makeItem (printId, code + " - Print", guideExists (guideFileFor (code))));
+        return InlineMenu::makeItem ((int) action, text, enabled, ticked);
+    }
+
+    void PluginEditor::addGuideItems (InlineMenu::Page& rows, const Guide& guide)
+    {
+        const juce::String code (guide.code);
+        rows.push_back (menuItem (guide.dark, code + " - Dark", guideExists (guideFileFor (code + "_D"))));
+        rows.push_back (menuItem (guide.print, code + " - Print", guideExists (guideFileFor (code))));
     }
 
     void PluginEditor::openGuide (const juce::File& file)
@@ -813,25 +818,28 @@ namespace vorn
 
     void PluginEditor::handleMenuResult (int id)
     {
-        switch (id)
-        {
-            case 1:  toggleAbout(); break;
-            case 3:  openGuide (guideFileFor ("EN")); break;
-            case 4:  openGuide (guideFileFor ("DE")); break;
-            case 5:  openGuide (guideFileFor ("JA")); break;
-            case 6:  openGuide (guideFileFor ("EN_D")); break;
-            case 7:  openGuide (guideFileFor ("DE_D")); break;
-            case 8:  openGuide (guideFileFor ("JA_D")); break;
+        const auto action = (MenuAction) id;
 
-            case 9:
+        switch (action)
+        {
+            case MenuAction::about:            toggleAbout(); break;
+            case MenuAction::guideEn:
+            case MenuAction::guideDe:
+            case MenuAction::guideJa:
+            case MenuAction::guideEnDark:
+            case MenuAction::guideDeDark:
+            case MenuAction::guideJaDark:
+                for (const auto& guide : guides)
+                    if (action == guide.print || action == guide.dark)
+                        openGuide (guideFileFor (juce::String (guide.code) + (action == guide.dark ? "_D" : "")));
+                break;
+            case MenuAction::quickGuides:
                 if (juce::String (links::quickGuide).isNotEmpty())
                     Platform::openWithSystemHandler (links::quickGuide);
                 break;
-
-            case 10: openPresetFolder(); break;
-
-            case 11: setDefaultSize(); break;
-            case 12: toggleTooltips(); break;
+            case MenuAction::openPresetFolder: openPresetFolder(); break;
+            case MenuAction::setDefaultSize:   setDefaultSize(); break;
+            case MenuAction::toggleHelp:       toggleTooltips(); break;
             default: break;
         }
     }

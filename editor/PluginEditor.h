@@ -113,13 +113,33 @@ namespace vorn
 
         juce::String hoverHelpText();
 
+        /** What a row of the menu does; the row's id in the inline menu. */
+        enum class MenuAction
+        {
+            about = 1,
+            guideEn = 3, guideDe = 4, guideJa = 5,
+            guideEnDark = 6, guideDeDark = 7, guideJaDark = 8,
+            quickGuides = 9,
+            openPresetFolder = 10,
+            setDefaultSize = 11,
+            toggleHelp = 12
+        };
+
+        /** A language's two user guides, Dark and Print, and its file code. */
+        struct Guide { MenuAction dark, print; const char* code; };
+        static constexpr Guide guides[] { { MenuAction::guideEnDark, MenuAction::guideEn, "EN" },
+                                          { MenuAction::guideDeDark, MenuAction::guideDe, "DE" },
+                                          { MenuAction::guideJaDark, MenuAction::guideJa, "JA" } };
+
         void showMenu();
+        /** Does what the row of this id (a MenuAction) does; any other id does nothing. */
         void handleMenuResult (int id);
         void toggleTooltips();
         /** The user guide of a language code ("EN", "DE_D", ...); empty without a documents folder. */
         static juce::File guideFileFor (const juce::String& code);
+        static InlineMenu::Item menuItem (MenuAction action, const juce::String& text, bool enabled = true, bool ticked = false);
         /** Appends a language's two guide rows, Dark first, each enabled when its file exists now. */
-        static void addGuideItems (InlineMenu::Page& rows, const juce::String& code, int darkId, int printId);
+        static void addGuideItems (InlineMenu::Page& rows, const Guide& guide);
         void openGuide (const juce::File& file);
         void setDefaultSize();
         void notifyHostStateChanged();

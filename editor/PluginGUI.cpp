@@ -1,7 +1,6 @@
 #include "editor/PluginGUI.h"
 
 #include "presets/HelpSwitch.h"
-#include "core/ParamIDs.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
@@ -88,8 +87,8 @@ namespace vorn
         // Every pixel is painted here: nothing behind the panel needs painting when it repaints.
         setOpaque (true);
 
-        bypassButton.setName (ParamIDs::bypass);
-        matchButton.setName (ParamIDs::match);
+        bypassButton.setName (ParameterRows::idOf (Param::bypass));
+        matchButton.setName (ParameterRows::idOf (Param::match));
 
         auto& tree = processor.getValueTreeState();
 
@@ -372,26 +371,26 @@ namespace vorn
             g.fillAll (panelFill);
         }
 
-        const int holdMode = processor.getHoldModeIndex();
+        const auto holdMode = processor.getHoldMode();
         drawBoxChevron (g, 127.0f, 351.0f, 250.0f, true);
-        drawBoxChevron (g, 127.0f, 518.0f, 250.0f, holdMode == 2);
+        drawBoxChevron (g, 127.0f, 518.0f, 250.0f, holdMode == HoldMode::sync);
         drawBoxChevron (g, 120.0f, 742.0f, 317.0f, true);
 
-        switch (processor.getModelIndex())
+        switch (processor.getModel())
         {
-            case 0:
+            case ConverterModel::linear:
                 drawPlate (g, bitsPlate, scaledBitsPlate);
                 drawPlate (g, ratePlate, scaledRatePlate);
                 drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
                 drawBoxChevron (g, 841.0f, 742.0f, 317.0f, true);
                 break;
 
-            case 2:
+            case ConverterModel::m93:
                 drawPlate (g, multiplyPlate, scaledMultiplyPlate);
                 drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
                 break;
 
-            case 3:
+            case ConverterModel::zxSpectrum:
                 if (processor.isStereo())
                 {
                     drawPlate (g, channelsPlate, scaledChannelsPlate);
@@ -399,6 +398,7 @@ namespace vorn
                 }
                 break;
 
+            case ConverterModel::sp1200:
             default:
                 break;
         }
@@ -533,13 +533,13 @@ namespace vorn
 
     void PluginGUI::updateControlStates()
     {
-        const int model = processor.getModelIndex();
-        bitsBox.setVisible (model == 0);
-        rateBox.setVisible (model == 0);
-        multiplyBox.setVisible (model == 2);
-        zxChannelsBox.setVisible (model == 3 && processor.isStereo());
+        const auto model = processor.getModel();
+        bitsBox.setVisible (model == ConverterModel::linear);
+        rateBox.setVisible (model == ConverterModel::linear);
+        multiplyBox.setVisible (model == ConverterModel::m93);
+        zxChannelsBox.setVisible (model == ConverterModel::zxSpectrum && processor.isStereo());
 
-        const int holdMode = processor.getHoldModeIndex();
+        const auto holdMode = processor.getHoldMode();
         const auto setUsable = [] (juce::Component& c, bool enabled)
         {
             c.setEnabled (enabled);
@@ -548,9 +548,9 @@ namespace vorn
                 c.setAlpha (alpha);
         };
 
-        setUsable (holdRateKnob, holdMode == 1);
-        setUsable (divisionBox, holdMode == 2);
-        setUsable (segmentKnob, holdMode != 0);
+        setUsable (holdRateKnob, holdMode == HoldMode::free);
+        setUsable (divisionBox, holdMode == HoldMode::sync);
+        setUsable (segmentKnob, holdMode != HoldMode::off);
 
         for (int i = 0; i < valueLabels.size(); ++i)
         {
@@ -572,11 +572,11 @@ namespace vorn
         }
     }
 
-    void PluginGUI::updateSegmentArc (int holdMode)
+    void PluginGUI::updateSegmentArc (HoldMode holdMode)
     {
         const int n = processor.getHoldHitCount();
 
-        if (isAudioIdle() || holdMode != 2 || n < 6)
+        if (isAudioIdle() || holdMode != HoldMode::sync || n < 6)
         {
             if (segmentArc.getValue() != -1.0f)
                 segmentArc.setValue (-1.0f);
@@ -598,9 +598,9 @@ namespace vorn
     PluginGUI::PanelLook PluginGUI::currentLook()
     {
         PanelLook look;
-        look.model = processor.getModelIndex();
+        look.model = processor.getModel();
         look.stereo = processor.isStereo();
-        look.holdMode = processor.getHoldModeIndex();
+        look.holdMode = processor.getHoldMode();
 
         int i = 0;
         for (auto* knob : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
@@ -628,7 +628,7 @@ namespace vorn
 
     bool PluginGUI::isAudioIdle() const
     {
-        if (auto* bypass = processor.getValueTreeState().getRawParameterValue (ParamIDs::bypass))
+        if (auto* bypass = processor.getValueTreeState().getRawParameterValue (ParameterRows::idOf (Param::bypass)))
             if (bypass->load() > 0.5f)
                 return true;
 
@@ -797,10 +797,12 @@ namespace vorn
     juce::StringArray PluginGUI::controlNames()
     {
         // The controls in hover-test order, by parameter ID.
-        return { "ov_vorn_bypass_b", "ov_vorn_match_b", "ov_vorn_hold_s", "ov_vorn_division2_s",
-                 "ov_vorn_model_s", "ov_vorn_bits_s", "ov_vorn_rate_s", "ov_vorn_multiply_s",
-                 "ov_vorn_zxchannels_s", "ov_vorn_holdrate_s", "ov_vorn_holdsegment_s", "ov_vorn_input_s",
-                 "ov_vorn_mix_s", "ov_vorn_output_s" };
+        juce::StringArray names;
+        for (const auto p : { Param::bypass, Param::match, Param::hold, Param::division, Param::model, Param::bits,
+                              Param::rate, Param::multiply, Param::zxChannels, Param::holdRate, Param::holdSegment,
+                              Param::input, Param::mix, Param::output })
+            names.add (ParameterRows::idOf (p));
+        return names;
     }
 
     juce::StringArray PluginGUI::everyHelpText() const
@@ -856,7 +858,7 @@ namespace vorn
 
     bool PluginGUI::isLiveHelpControl (const juce::String& name) const
     {
-        if (name == ParamIDs::match)
+        if (name == ParameterRows::idOf (Param::match))
             return true;
 
         for (auto* c : controls)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterRows.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/ButtonLAF.h"
 #include "ui/ComboBoxLAF.h"
@@ -178,30 +179,30 @@ namespace vorn
         LAFs::ButtonLAF matchLAF { LAFs::ButtonLAF::matchStyle };
         MToggleButton matchButton;
         LAFs::ComboBoxLAF holdLAF;
-        MComboBox holdBox { "ov_vorn_hold_s" };
+        MComboBox holdBox { ParameterRows::idOf (Param::hold) };
         LAFs::ComboBoxLAF divisionLAF;
-        MComboBox divisionBox { "ov_vorn_division2_s" };
+        MComboBox divisionBox { ParameterRows::idOf (Param::division) };
         LAFs::ComboBoxLAF modelLAF;
-        MComboBox modelBox { "ov_vorn_model_s" };
+        MComboBox modelBox { ParameterRows::idOf (Param::model) };
         LAFs::ComboBoxLAF bitsLAF;
-        MComboBox bitsBox { "ov_vorn_bits_s" };
+        MComboBox bitsBox { ParameterRows::idOf (Param::bits) };
         LAFs::ComboBoxLAF rateLAF;
-        MComboBox rateBox { "ov_vorn_rate_s" };
+        MComboBox rateBox { ParameterRows::idOf (Param::rate) };
         LAFs::ComboBoxLAF multiplyLAF;
-        MComboBox multiplyBox { "ov_vorn_multiply_s" };
+        MComboBox multiplyBox { ParameterRows::idOf (Param::multiply) };
         LAFs::ComboBoxLAF zxChannelsLAF;
-        MComboBox zxChannelsBox { "ov_vorn_zxchannels_s" };
+        MComboBox zxChannelsBox { ParameterRows::idOf (Param::zxChannels) };
         LAFs::SliderLAF holdRateLAF;
-        MSlider holdRateKnob { "ov_vorn_holdrate_s" };
+        MSlider holdRateKnob { ParameterRows::idOf (Param::holdRate) };
         LAFs::SliderLAF segmentLAF;
-        MSlider segmentKnob { "ov_vorn_holdsegment_s" };
+        MSlider segmentKnob { ParameterRows::idOf (Param::holdSegment) };
         MSegmentArc segmentArc { segmentKnob };
         LAFs::SliderLAF inputLAF;
-        MSlider inputKnob { "ov_vorn_input_s" };
+        MSlider inputKnob { ParameterRows::idOf (Param::input) };
         LAFs::SliderLAF mixLAF;
-        MSlider mixKnob { "ov_vorn_mix_s" };
+        MSlider mixKnob { ParameterRows::idOf (Param::mix) };
         LAFs::SliderLAF outputLAF;
-        MSlider outputKnob { "ov_vorn_output_s" };
+        MSlider outputKnob { ParameterRows::idOf (Param::output) };
 
     private:
         /** An image resampled once to where it is drawn at the panel's present size: resampling
@@ -226,7 +227,8 @@ namespace vorn
         /** What paint draws from the processor and the knobs (plates, chevrons, value texts). */
         struct PanelLook
         {
-            int model = -1, holdMode = -1;
+            ConverterModel model = ConverterModel::linear;
+            HoldMode holdMode = HoldMode::off;
             bool stereo = false;
             std::array<juce::String, 5> valueTexts;
             std::array<juce::uint8, 5> alphas {};
@@ -242,7 +244,7 @@ namespace vorn
         PanelLook currentLook();
 
         void updateControlStates();
-        void updateSegmentArc (int holdMode);
+        void updateSegmentArc (HoldMode holdMode);
         /** True when anything on the scope or the levels moved. */
         bool updateScopeAndLevels();
         /** The 33 ms timer's work; true when anything moved. */

@@ -2,6 +2,7 @@
 
 #include "engine/AtomicPeak.h"
 
+#include "core/ChoiceLists.h"
 #include "core/ValueTables.h"
 #include "engine/Decibels.h"
 
@@ -111,11 +112,12 @@ void AudioEngine::resetPaths()
 PathConfig AudioEngine::configFromMirror() const noexcept
 {
     PathConfig c;
-    c.model = juce::jlimit (0, 3, mirror.index (EngineParameter::model));
-    c.bitsOrZx = c.model == 0 ? mirror.index (EngineParameter::bits)
-                              : (c.model == 3 ? mirror.index (EngineParameter::zxChannels) : 0);
-    c.rateIndex = c.model == 0 ? mirror.index (EngineParameter::rate) : 0;
-    c.multiplyIndex = c.model == 2 ? mirror.index (EngineParameter::multiply) : 0;
+    const auto model = (ConverterModel) juce::jlimit (0, numModels - 1, mirror.index (EngineParameter::model));
+    c.model = (int) model;
+    c.bitsOrZx = model == ConverterModel::linear ? mirror.index (EngineParameter::bits)
+                                        : (model == ConverterModel::zxSpectrum ? mirror.index (EngineParameter::zxChannels) : 0);
+    c.rateIndex = model == ConverterModel::linear ? mirror.index (EngineParameter::rate) : 0;
+    c.multiplyIndex = model == ConverterModel::m93 ? mirror.index (EngineParameter::multiply) : 0;
     c.holdOn = mirror.index (EngineParameter::hold) > 0 ? 1 : 0;
     c.transformersOn = mirror.isOn (EngineParameter::transformers) ? 1 : 0;
     return c;
@@ -137,21 +139,33 @@ int AudioEngine::dryDelayFor (const PathConfig& c) const noexcept
 int AudioEngine::getLatencySamples() const noexcept
 {
     const int m = mirror.index (EngineParameter::model);
-    const int latency = latencyTable.variantLatency (m, m == 0 ? mirror.index (EngineParameter::rate) : 0,
-                                                     m == 2 ? mirror.index (EngineParameter::multiply) : 0);
+    const int latency = latencyTable.variantLatency (m, m == (int) ConverterModel::linear ? mirror.index (EngineParameter::rate) : 0,
+                                                     m == (int) ConverterModel::m93 ? mirror.index (EngineParameter::multiply) : 0);
 
     return (mirror.index (EngineParameter::hold) > 0 ? getHoldLatency() : 0) + latency
          + (mirror.isOn (EngineParameter::transformers) ? getTransformerLatency() : 0);
+}
+
+ConverterModel AudioEngine::getModel() const noexcept
+{
+    const int m = mirror.index (EngineParameter::model);
+    return juce::isPositiveAndBelow (m, numModels) ? (ConverterModel) m : ConverterModel::linear;
+}
+
+HoldMode AudioEngine::getHoldMode() const noexcept
+{
+    const int m = mirror.index (EngineParameter::hold);
+    return juce::isPositiveAndBelow (m, numHoldModes) ? (HoldMode) m : HoldMode::off;
 }
 
 double AudioEngine::holdPeriodSeconds() const noexcept
 {
     const int mode = mirror.index (EngineParameter::hold);
 
-    if (mode == 1)
+    if (mode == (int) HoldMode::free)
         return 1.0 / juce::jmax ((double) mirror.get (EngineParameter::holdRate), 0.1);
 
-    if (mode == 2)
+    if (mode == (int) HoldMode::sync)
     {
         const int d = juce::jlimit (0, ValueTables::numDivisions - 1, mirror.index (EngineParameter::division));
         const double bpm = transport.bpmValid ? transport.bpm : 120.0;
@@ -164,7 +178,7 @@ double AudioEngine::holdPeriodSeconds() const noexcept
 HoldSettings AudioEngine::makeHoldSettings (int position) const noexcept
 {
     HoldSettings h;
-    h.synced = mirror.index (EngineParameter::hold) == 2;
+    h.synced = mirror.index (EngineParameter::hold) == (int) HoldMode::sync;
 
     const bool useSlots = slots.isReady();
     const double rateValue = useSlots && slots[SmoothingSlots::holdRateSlot].isWired()

@@ -2,7 +2,7 @@
 
 #include "engine/Crossfade.h"
 #include "engine/DryRing.h"
-#include "engine/EngineParameter.h"
+#include "core/EngineParameter.h"
 #include "engine/EngineSpec.h"
 #include "engine/HoldStage.h"
 #include "engine/HostTransport.h"
@@ -122,8 +122,9 @@ public:
     int getHoldHitCount() const noexcept { return holdStage.getHitCount(); }
     float getHoldHit (int i) const noexcept { return holdStage.getHit (i); }
 
-    int getModelIndex() const noexcept { return mirror.index (EngineParameter::model); }
-    int getHoldModeIndex() const noexcept { return mirror.index (EngineParameter::hold); }
+    /** The mirror's model and HOLD mode; an index outside the lists reads as Linear and Off. */
+    ConverterModel getModel() const noexcept;
+    HoldMode getHoldMode() const noexcept;
 
     /** The M.93 passband edges for "1x" to "8x" in Hz (constants of the model table). */
     std::array<double, 4> getM93PassbandEdges() const noexcept { return crossfade.path (0).getModel().m93PassbandEdges(); }

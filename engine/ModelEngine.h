@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChoiceLists.h"
 #include "engine/Biquad.h"
 #include "engine/EngineSpec.h"
 #include "engine/ModelFilterDesign.h"
@@ -30,10 +31,10 @@ class ModelEngine
 public:
     enum ModelIndex
     {
-        linear = 0,
-        sp1200 = 1,
-        m93 = 2,
-        zxSpectrum = 3
+        linear = (int) ConverterModel::linear,
+        sp1200 = (int) ConverterModel::sp1200,
+        m93 = (int) ConverterModel::m93,
+        zxSpectrum = (int) ConverterModel::zxSpectrum
     };
 
     /** Sections a filter chain can run. */

@@ -1,5 +1,7 @@
 #include "engine/ParameterMirror.h"
 
+#include "core/ParameterRows.h"
+
 #include <cmath>
 
 namespace vorn
@@ -13,26 +15,9 @@ ParameterMirror::ParameterMirror() noexcept
 
 float ParameterMirror::defaultValue (EngineParameter p) noexcept
 {
-    switch (p)
-    {
-        case EngineParameter::transformers: return 1.0f;
-        case EngineParameter::holdRate:     return 8.0f;
-        case EngineParameter::division:     return 10.0f;   // "1/16"
-        case EngineParameter::holdSegment:  return 50.0f;
-        case EngineParameter::bits:         return 2.0f;    // "16 bit"
-        case EngineParameter::bypass:
-        case EngineParameter::match:
-        case EngineParameter::mix:
-        case EngineParameter::output:
-        case EngineParameter::input:
-        case EngineParameter::hold:
-        case EngineParameter::model:
-        case EngineParameter::rate:
-        case EngineParameter::multiply:
-        case EngineParameter::zxChannels:
-        case EngineParameter::none:
-        default:                            return 0.0f;
-    }
+    // A value the engine keeps starts where its host parameter does.
+    const auto* row = ParameterRows::drivingRow (p);
+    return row != nullptr ? row->defaultValue : 0.0f;
 }
 
 void ParameterMirror::set (EngineParameter p, float value) noexcept

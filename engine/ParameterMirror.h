@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineParameter.h"
+#include "core/EngineParameter.h"
 
 #include <array>
 #include <atomic>
@@ -10,8 +10,8 @@ namespace vorn
 
 /** The engine's copy of the host parameters: one atomic float each, stored from any thread that
     changes a parameter and read by the audio thread, plus a count of the changes that alter the
-    sound (MATCH pauses its measurement after each). Starts at the parameters' defaults, which the
-    parameter layout takes from here. */
+    sound (MATCH pauses its measurement after each). Starts at the defaults of the parameter rows
+    that drive it, as the host parameters do. */
 class ParameterMirror
 {
 public:

@@ -19,7 +19,10 @@ SmoothingSlots::SmoothingSlots()
 
 void SmoothingSlots::wire (int i, const juce::NormalisableRange<float>& range, const std::atomic<float>* mirror)
 {
-    jassert (i >= 0 && i < numSlots);
+    jassert (juce::isPositiveAndBelow (i, numSlots));
+    if (! juce::isPositiveAndBelow (i, numSlots))
+        return;
+
     slots[(size_t) i].range = range;
     slots[(size_t) i].mirror = mirror;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParameterRows.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -41,11 +43,19 @@ struct SmoothedParamSlot
 class SmoothingSlots
 {
 public:
-    static constexpr int numSlots = 18;
+    /** One slot for each parameter that glides (the rows that name a slot), no more. */
+    static constexpr int numSlots = numSmoothingSlots;
     static constexpr int numGainSlots = 3;
     static constexpr int grid = 32;
 
-    enum Index { inputSlot = 0, mixSlot = 1, outputSlot = 2, holdRateSlot = 3, segmentSlot = 4 };
+    enum Index
+    {
+        inputSlot = (int) SmoothingSlot::input,
+        mixSlot = (int) SmoothingSlot::mix,
+        outputSlot = (int) SmoothingSlot::output,
+        holdRateSlot = (int) SmoothingSlot::holdRate,
+        segmentSlot = (int) SmoothingSlot::segment
+    };
 
     SmoothingSlots();
 

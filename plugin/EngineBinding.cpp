@@ -1,32 +1,25 @@
 #include "plugin/EngineBinding.h"
 
-#include "core/ParamIDs.h"
+#include "core/ParameterRows.h"
 
 namespace vorn
 {
 
-EngineBinding::EngineBinding (juce::AudioProcessorValueTreeState& t, AudioEngine& e, const juce::StringArray& ids)
+EngineBinding::EngineBinding (juce::AudioProcessorValueTreeState& t, AudioEngine& e)
     : tree (t), engine (e)
 {
-    for (const auto& id : ids)
+    for (const auto& row : ParameterRows::rows())
     {
-        if (! isBound (id))
+        if (! row.drivesEngine())
             continue;
 
-        listeners.push_back (std::make_unique<Listener> (engine, targetFor (id), id));
-        tree.addParameterListener (id, listeners.back().get());
-    }
+        listeners.push_back (std::make_unique<Listener> (engine, row.target, row.id));
+        tree.addParameterListener (row.id, listeners.back().get());
 
-    // The parameters that glide, each in its host parameter's normalised domain.
-    const auto smooth = [this] (int slot, const juce::String& id, EngineParameter target)
-    {
-        engine.wireSmoothing (slot, tree.getParameter (id)->getNormalisableRange(), target);
-    };
-    smooth (SmoothingSlots::inputSlot, ParamIDs::input, EngineParameter::input);
-    smooth (SmoothingSlots::mixSlot, ParamIDs::mix, EngineParameter::mix);
-    smooth (SmoothingSlots::outputSlot, ParamIDs::output, EngineParameter::output);
-    smooth (SmoothingSlots::holdRateSlot, ParamIDs::holdRate, EngineParameter::holdRate);
-    smooth (SmoothingSlots::segmentSlot, ParamIDs::holdSegment, EngineParameter::holdSegment);
+        // The parameters that glide, each in its host parameter's normalised domain.
+        if (row.smoothing != SmoothingSlot::none)
+            engine.wireSmoothing ((int) row.smoothing, tree.getParameter (row.id)->getNormalisableRange(), row.target);
+    }
 }
 
 EngineBinding::~EngineBinding()
@@ -44,35 +37,13 @@ void EngineBinding::pushAll() const
 
 bool EngineBinding::isBound (const juce::String& id)
 {
-    // The old Division stays in the state for old projects; nothing in the engine follows it.
-    return id != ParamIDs::divisionOld;
+    return targetFor (id) != EngineParameter::none;
 }
 
 EngineParameter EngineBinding::targetFor (const juce::String& id)
 {
-    static const std::pair<const juce::String*, EngineParameter> table[] = {
-        { &ParamIDs::bypass, EngineParameter::bypass },
-        { &ParamIDs::match, EngineParameter::match },
-        { &ParamIDs::transformers, EngineParameter::transformers },
-        { &ParamIDs::mix, EngineParameter::mix },
-        { &ParamIDs::output, EngineParameter::output },
-        { &ParamIDs::input, EngineParameter::input },
-        { &ParamIDs::hold, EngineParameter::hold },
-        { &ParamIDs::holdRate, EngineParameter::holdRate },
-        { &ParamIDs::division, EngineParameter::division },
-        { &ParamIDs::holdSegment, EngineParameter::holdSegment },
-        { &ParamIDs::model, EngineParameter::model },
-        { &ParamIDs::bits, EngineParameter::bits },
-        { &ParamIDs::rate, EngineParameter::rate },
-        { &ParamIDs::multiply, EngineParameter::multiply },
-        { &ParamIDs::zxChannels, EngineParameter::zxChannels },
-    };
-
-    for (const auto& [name, target] : table)
-        if (id == *name)
-            return target;
-
-    return EngineParameter::none;
+    const auto* row = ParameterRows::find (id);
+    return row != nullptr ? row->target : EngineParameter::none;
 }
 
 } // namespace vorn

@@ -17,14 +17,16 @@ namespace vorn
 class EngineBinding
 {
 public:
-    /** Binds every parameter of `ids` that the engine follows (all but the old Division). */
-    EngineBinding (juce::AudioProcessorValueTreeState& tree, AudioEngine& engine, const juce::StringArray& ids);
+    /** Binds every parameter whose row has an engine target (all but the old Division), in host
+        order, and wires the smoothing slots of the rows that name one. */
+    EngineBinding (juce::AudioProcessorValueTreeState& tree, AudioEngine& engine);
     ~EngineBinding();
 
     /** Sets every bound parameter's present value in the engine, as if each had just changed. */
     void pushAll() const;
 
-    /** What a parameter drives in the engine; EngineParameter::none for one it does not follow. */
+    /** What a parameter drives in the engine (its row's target); EngineParameter::none for one
+        it does not follow. */
     static EngineParameter targetFor (const juce::String& id);
 
     /** Whether the engine follows a parameter of this ID. */

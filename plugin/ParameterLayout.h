@@ -1,33 +1,24 @@
 #pragma once
 
+#include "core/ParameterRows.h"
 #include "engine/AudioEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 namespace vorn
 {
-    /** The host parameters of one instance: IDs, names, ranges, defaults (the engine's own),
-        value texts and the version hints that hosts store them under, in the order hosts list
-        them. Each ID is also added to ids, in that order. */
+    /** The host parameters of one instance, made from the parameter rows in the order hosts
+        list them: IDs, names, ranges, defaults, value texts, automatable flags and the version
+        hints that hosts store them under. */
     class ParameterLayout
     {
     public:
+        /** Every row's parameter; each ID is also added to ids, in that order. */
         static juce::AudioProcessorValueTreeState::ParameterLayout create (AudioEngine& engine, juce::StringArray& ids);
 
-    private:
-        ParameterLayout (AudioEngine& e, juce::StringArray& i) : engine (e), ids (i) {}
-
-        void addChoice (const juce::String& id, const juce::String& name, float defaultIndex,
-                        const juce::StringArray& items, bool automatable, int versionHint);
-        void addBool (const juce::String& id, const juce::String& name, EngineParameter target,
-                      std::function<juce::String (float, int)> valueToText, bool automatable, int versionHint);
-        void addFloat (const juce::String& id, const juce::String& name, EngineParameter target,
-                       float min, float max, float interval, float skew,
-                       std::function<juce::String (float, int)> valueToText,
-                       std::function<float (const juce::String&)> textToValue);
-
-        AudioEngine& engine;
-        juce::StringArray& ids;
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        /** One row's parameter. A continuous one parses typed text against the engine's value. */
+        static std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& row, const AudioEngine& engine);
     };
 }

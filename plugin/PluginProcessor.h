@@ -76,8 +76,8 @@ public:
     void triggerMatch() noexcept { engine.triggerMatch(); }
     int getHoldHitCount() const noexcept { return engine.getHoldHitCount(); }
     float getHoldHit (int i) const noexcept { return engine.getHoldHit (i); }
-    int getModelIndex() const noexcept { return engine.getModelIndex(); }
-    int getHoldModeIndex() const noexcept { return engine.getHoldModeIndex(); }
+    ConverterModel getModel() const noexcept { return engine.getModel(); }
+    HoldMode getHoldMode() const noexcept { return engine.getHoldMode(); }
     std::array<double, 4> getM93PassbandEdges() const { return engine.getM93PassbandEdges(); }
 
     /** When the last block came and how long it lasts: tells that audio has stopped. */
@@ -155,7 +155,7 @@ private:
     HostTransport transport;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
-    EngineBinding engineBinding { parameters, engine, parameterIds };
+    EngineBinding engineBinding { parameters, engine };
     PresetValues values { *this, parameters, engine };
 
     /** The timer and the A/B seeding enter it; the destructor closes it. */

@@ -9,17 +9,22 @@ namespace vorn
     InlineMenu::Item InlineMenu::makeItem (int id, const juce::String& text, bool enabled, bool ticked,
                                            const juce::String& helpText)
     {
-        return { id, text, enabled, ticked, false, false, helpText };
+        return { id, text, enabled, ticked, false, false, helpText, noPage };
+    }
+
+    InlineMenu::Item InlineMenu::makeLink (int page, const juce::String& text)
+    {
+        return { 0, text, true, false, false, false, {}, page };
     }
 
     InlineMenu::Item InlineMenu::makeHeader (const juce::String& text)
     {
-        return { 0, text, false, false, false, true, {} };
+        return { 0, text, false, false, false, true, {}, noPage };
     }
 
     InlineMenu::Item InlineMenu::makeSeparator()
     {
-        return { 0, {}, false, false, true, false, {} };
+        return { 0, {}, false, false, true, false, {}, noPage };
     }
 
     void InlineMenu::Backdrop::mouseDown (const juce::MouseEvent&)
@@ -203,9 +208,13 @@ namespace vorn
         if (row < 0)
             return;
 
-        const auto& item = (*currentPage())[(size_t) row];
+        activate ((*currentPage())[(size_t) row]);
+    }
+
+    void InlineMenu::activate (const Item& item)
+    {
         if (isLink (item))
-            goToPage (linkTarget (item));
+            goToPage (item.linkedPage);
         else
             choose (item.id);
     }
@@ -269,10 +278,7 @@ namespace vorn
         {
             if (hovered == nullptr)
                 return false;
-            if (isLink (*hovered))
-                goToPage (linkTarget (*hovered));
-            else
-                choose (hovered->id);
+            activate (*hovered);
             return true;
         }
 
@@ -280,7 +286,7 @@ namespace vorn
         {
             if (hovered == nullptr || ! isLink (*hovered))
                 return false;
-            goToPage (linkTarget (*hovered));
+            goToPage (hovered->linkedPage);
             return true;
         }
 
@@ -371,7 +377,7 @@ namespace vorn
                     g.strokePath (tick, juce::PathStrokeType (1.8f));
                 }
 
-                if (isLink (row) && linkTarget (row) > page)
+                if (isLink (row) && row.linkedPage > page)
                 {
                     juce::Path chevron;
                     chevron.startNewSubPath (width - 13.5f, cy - 4.0f);

@@ -20,7 +20,7 @@ namespace vorn
     class InlineMenu : public juce::Component
     {
     public:
-        /** One row. An id of -100 or less makes the row a link to page (-id - 100). */
+        /** One row: chosen, it reports its id to the owner; a link row opens another page instead. */
         struct Item
         {
             int id = 0;
@@ -30,12 +30,18 @@ namespace vorn
             bool separator = false;
             bool header = false;
             juce::String helpText;
+            /** The page a link row opens; noPage for every other row. */
+            int linkedPage = noPage;
         };
+
+        static constexpr int noPage = -1;
 
         using Page = std::vector<Item>;
 
         static Item makeItem (int id, const juce::String& text, bool enabled = true, bool ticked = false,
                               const juce::String& helpText = {});
+        /** A row that opens page n of the same menu (a chevron marks a link forward). */
+        static Item makeLink (int page, const juce::String& text);
         static Item makeHeader (const juce::String& text);
         static Item makeSeparator();
 
@@ -86,8 +92,9 @@ namespace vorn
         void reportHover();
         void setHover (int row);
         static bool isSelectable (const Item& item) noexcept;
-        static bool isLink (const Item& item) noexcept { return item.id <= -100; }
-        static int linkTarget (const Item& item) noexcept { return -item.id - 100; }
+        static bool isLink (const Item& item) noexcept { return item.linkedPage != noPage; }
+        /** Opens a link row's page, or chooses any other row. */
+        void activate (const Item& item);
         static int heightOf (const Item& item) noexcept;
         const Page* currentPage() const noexcept;
 

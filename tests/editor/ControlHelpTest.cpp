@@ -1,6 +1,8 @@
 #include "core/ChoiceLists.h"
 #include "core/ParamIDs.h"
+#include "core/ParameterRows.h"
 #include "editor/ControlHelp.h"
+#include "editor/PluginGUI.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,21 @@ TEST (ControlHelp, EveryTextThePanelCanShow)
     EXPECT_EQ (texts[0], defaultHelpText);
     EXPECT_EQ (texts[1], helpOffText);
     EXPECT_EQ (texts[2], fixed (HelpKeys::menu));
+}
+
+TEST (ControlHelp, EveryParameterWithAPanelControlHasItsRowsHelpAndNoOtherHasAny)
+{
+    using namespace vorn;
+    const auto panel = PluginGUI::controlNames();
+
+    for (const auto& row : ParameterRows::rows())
+    {
+        SCOPED_TRACE (row.id);
+        const bool onPanel = panel.contains (row.id);
+        EXPECT_EQ (row.help != nullptr, onPanel);
+        EXPECT_EQ (helpTextForKey (row.id, {}), onPanel ? juce::String (row.help) : juce::String());
+        EXPECT_EQ (helpTextForKey (row.id, {}).isNotEmpty(), onPanel);
+    }
+
+    EXPECT_EQ (panel.size(), 14);
 }

@@ -19,6 +19,12 @@ namespace
 {
     using vorn::PluginEditor;
 
+    /** A row's id, or the page a link row opens. */
+    juce::String rowKey (const vorn::InlineMenu::Item& item)
+    {
+        return item.linkedPage != vorn::InlineMenu::noPage ? "page " + juce::String (item.linkedPage) : juce::String (item.id);
+    }
+
     struct MenuRowsFixture : ::testing::Test
     {
         TestSupport::ManualClock clock { 10000 };
@@ -49,7 +55,7 @@ namespace
         {
             if (item.separator)
                 return juce::String ("---");
-            return juce::String (item.id) + " " + item.text + (item.header ? " [header]" : "")
+            return rowKey (item) + " " + item.text + (item.header ? " [header]" : "")
                  + (item.enabled ? "" : " [off]") + (item.ticked ? " [ticked]" : "")
                  + (item.helpText.isEmpty() ? "" : " [help]");
         };
@@ -60,9 +66,9 @@ namespace
         for (const auto& item : pages[0]) page0.add (describe (item));
         for (const auto& item : pages[1]) page1.add (describe (item));
 
-        EXPECT_EQ (page0, juce::StringArray ({ "1 About", "-101 Manuals", "---", "12 Tooltip is ON [ticked]",
+        EXPECT_EQ (page0, juce::StringArray ({ "1 About", "page 1 Manuals", "---", "12 Tooltip is ON [ticked]",
                                                "10 Open Preset Folder", "11 Set Default Size" }));
-        juce::StringArray expected1 { juce::String (juce::CharPointer_UTF8 ("-100 \xe2\x80\xb9  Back")) };
+        juce::StringArray expected1 { juce::String (juce::CharPointer_UTF8 ("page 0 \xe2\x80\xb9  Back")) };
         expected1.addArray (juce::StringArray ({ "0 Manuals [header] [off]", "9 Quick Guides", "---",
                                                "6 EN - Dark [off]", "3 EN - Print", "7 DE - Dark [off]",
                                                "4 DE - Print [off]", "8 JA - Dark [off]", "5 JA - Print [off]" }));
@@ -137,7 +143,7 @@ namespace
     {
         if (item.separator)
             return "---";
-        return juce::String (item.id) + " " + item.text + (item.enabled ? "" : " [off]");
+        return rowKey (item) + " " + item.text + (item.enabled ? "" : " [off]");
     }
 
     TEST_F (MenuRowsFixture, WithoutGuidesEveryLanguageRowIsOffButTheQuickGuides)
@@ -152,7 +158,7 @@ namespace
             rows.add (describeRow (item));
 
         EXPECT_EQ (rows.joinIntoString (" | "),
-                   juce::String (juce::CharPointer_UTF8 ("-100 \xe2\x80\xb9  Back | 0 Manuals [off] | 9 Quick Guides | --- | "))
+                   juce::String (juce::CharPointer_UTF8 ("page 0 \xe2\x80\xb9  Back | 0 Manuals [off] | 9 Quick Guides | --- | "))
                        + "6 EN - Dark [off] | 3 EN - Print [off] | 7 DE - Dark [off] | 4 DE - Print [off] | "
                          "8 JA - Dark [off] | 5 JA - Print [off]");
 

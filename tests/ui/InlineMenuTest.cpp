@@ -113,9 +113,9 @@ namespace
 
     TEST_F (MenuFixture, KeysMoveTheHoverPageAndChoose)
     {
-        const Page page0 { InlineMenu::makeItem (1, "About"), InlineMenu::makeItem (-101, "More"), InlineMenu::makeSeparator(),
+        const Page page0 { InlineMenu::makeItem (1, "About"), InlineMenu::makeLink (1, "More"), InlineMenu::makeSeparator(),
                            InlineMenu::makeItem (12, "Off", false), InlineMenu::makeItem (10, "Folder") };
-        const Page page1 { InlineMenu::makeItem (-100, "Back"), InlineMenu::makeHeader ("More"), InlineMenu::makeItem (9, "Nine") };
+        const Page page1 { InlineMenu::makeLink (0, "Back"), InlineMenu::makeHeader ("More"), InlineMenu::makeItem (9, "Nine") };
 
         struct Step { int key; bool consumed; int page; int hovered; };
         struct Case { const char* what; std::vector<Step> steps; std::vector<int> chosen; };
@@ -191,9 +191,30 @@ namespace
         EXPECT_TRUE (menu.isVisible());
     }
 
+    TEST_F (MenuFixture, OnlyALinkRowOpensAPageWhateverTheIdsOfTheOthers)
+    {
+        // Row ids are the owner's: large negative ones included, each is chosen, not followed.
+        for (const int id : { -100, -101, -250 })
+        {
+            results.clear();
+            show ({ Page { InlineMenu::makeItem (id, "row") }, Page { InlineMenu::makeItem (1, "elsewhere") } });
+            press (juce::KeyPress::downKey);
+            EXPECT_TRUE (press (juce::KeyPress::returnKey)) << id;
+            EXPECT_EQ (results, std::vector<int> { id });
+            EXPECT_FALSE (menu.isVisible()) << id;
+        }
+
+        show ({ Page { InlineMenu::makeLink (1, "next") }, Page { InlineMenu::makeItem (1, "elsewhere") } });
+        results.clear();
+        press (juce::KeyPress::downKey);
+        EXPECT_TRUE (press (juce::KeyPress::returnKey));
+        EXPECT_EQ (menu.getPage(), 1);
+        EXPECT_TRUE (results.empty());
+    }
+
     TEST_F (MenuFixture, LinkToTheSamePageResetsTheHover)
     {
-        show ({ Page { InlineMenu::makeItem (-100, "Again"), InlineMenu::makeItem (1, "x") } });
+        show ({ Page { InlineMenu::makeLink (0, "Again"), InlineMenu::makeItem (1, "x") } });
         press (juce::KeyPress::endKey);
         ASSERT_EQ (menu.getHoveredRow(), 1);
         menu.goToPage (0);
