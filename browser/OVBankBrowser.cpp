@@ -22,7 +22,6 @@ namespace vorn
     namespace
     {
         const juce::String presetExtension (".VORNPreset");
-        constexpr int statusMs = 4000;
         constexpr int maxSearchRows = 500;
 
         bool samePath (const juce::String& a, const juce::String& b)
@@ -33,12 +32,6 @@ namespace vorn
         bool samePath (const juce::File& a, const juce::File& b)
         {
             return samePath (a.getFullPathName(), b.getFullPathName());
-        }
-
-        /** A deadline that has passed: set, and the counter strictly beyond it. */
-        bool hasPassed (juce::uint32 deadline)
-        {
-            return deadline != 0 && (int) (MillisecondClock::now() - deadline) > 0;
         }
 
         bool helpIsOff()
@@ -103,7 +96,6 @@ namespace vorn
     {
         setLookAndFeel (&laf);
 
-        catModel.setOwner (this);
         cats.setModel (&catModel);
         files.setModel (this);
 
@@ -168,7 +160,7 @@ namespace vorn
         starButton.onClick = [this]
         {
             starFilter = starButton.getToggleState();
-            if (view == 2)
+            if (view == View::search)
             {
                 runSearch();
                 files.updateContent();
@@ -207,54 +199,22 @@ namespace vorn
         attachOperationButtons();
         closeButton.onClick = [this] { closeLikeCloseButton(); };
 
-        addChildComponent (scrim);
-        scrim.setInterceptsMouseClicks (true, false);
+        catcher.isAsking = [this] { return isPanelShowing(); };
+        catcher.onClickOutside = [this] { setOpen (false); };
+        catcher.onResync = [this] { syncOutsideCatcher(); };
 
-        auto panelVisibility = [this] (juce::Component& panel, juce::Button& ok, juce::Button& cancel)
-        {
-            return [this, &panel, &ok, &cancel] (bool shown)
-            {
-                juce::ignoreUnused (panel);
-                if (! shown)
-                {
-                    ok.setWantsKeyboardFocus (false);
-                    cancel.setWantsKeyboardFocus (false);
-                }
-                captureBackdrop (isPanelShowing());
-            };
-        };
-        auto panelToFront = [this]
-        {
-            if (! scrim.isVisible())
-                return;
-
-            if (warningPanel.isVisible())
-                scrim.toBehind (&warningPanel);
-            else if (savePanel.isVisible())
-                scrim.toBehind (&savePanel);
-        };
-
-        savePanel.onVisibilityChanged = panelVisibility (savePanel, savePanel.okButton, savePanel.cancelButton);
-        savePanel.onBroughtToFront = panelToFront;
-        warningPanel.onVisibilityChanged = panelVisibility (warningPanel, warningPanel.okButton, warningPanel.cancelButton);
-        warningPanel.onBroughtToFront = panelToFront;
-
-        addChildComponent (savePanel);
-        savePanel.cancelButton.onClick = [this] { closeSavePanel(); };
-        savePanel.descriptionField.onTextChange = [this] { savePanel.updateDescriptionCounter(); };
-        savePanel.tagsField.onTextChange = [this] { savePanel.updateTagsCounter(); };
-        addChildComponent (warningPanel);
+        panels.attach();
 
         for (auto* c : std::initializer_list<juce::Component*> { &cats, &files, &newFolderButton, &saveButton, &saveAsButton,
                                                                  &renameButton, &deleteButton, &closeButton,
-                                                                 &savePanel.nameField, &savePanel.descriptionField,
-                                                                 &searchBox, &tagsButton, &starButton, &savePanel.tagsField })
+                                                                 &panels.savePanel().nameField, &panels.savePanel().descriptionField,
+                                                                 &searchBox, &tagsButton, &starButton, &panels.savePanel().tagsField })
             c->addMouseListener (this, true);
 
         applyColours();
 
         if (processor.isBrowserInFavourites())
-            view = 1;
+            view = View::favourites;
 
         rebuildLists();
     }
@@ -266,7 +226,7 @@ namespace vorn
         // system is left to end by itself, never killed.
         watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
-        processor.setBrowserInFavourites (view == 1);
+        processor.setBrowserInFavourites (view == View::favourites);
 
         for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
         {
@@ -305,7 +265,7 @@ namespace vorn
 
     juce::String OVBankBrowser::viewTitle() const
     {
-        return view == 1 ? "Favorites" : "Search";
+        return BankOperations::viewTitle (view);
     }
 
     //==============================================================================
@@ -352,38 +312,13 @@ namespace vorn
 
         countLabel.setColour (juce::Label::textColourId, p.textDim);
 
-        for (auto* label : { &savePanel.nameLabel, &savePanel.descriptionLabel, &savePanel.tagsLabel })
-            label->setColour (juce::Label::textColourId, p.textDim);
-
-        for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
-        {
-            field->setColour (juce::TextEditor::backgroundColourId, p.fieldFillSoft);
-            field->setColour (juce::TextEditor::outlineColourId, p.outline);
-            field->setColour (juce::TextEditor::focusedOutlineColourId, p.accent);
-            field->setColour (juce::CaretComponent::caretColourId, p.accentBright);
-        }
-
-        for (auto* ok : { static_cast<juce::Button*> (&savePanel.okButton), static_cast<juce::Button*> (&warningPanel.okButton) })
-        {
-            ok->setColour (juce::TextButton::buttonColourId, p.accentBright);
-            ok->setColour (juce::TextButton::textColourOffId, contrastColour());
-        }
-
-        for (auto* cancel : { static_cast<juce::Button*> (&savePanel.cancelButton), static_cast<juce::Button*> (&warningPanel.cancelButton) })
-        {
-            cancel->setColour (juce::TextButton::buttonColourId, p.textDim);
-            cancel->setColour (juce::TextButton::textColourOffId, p.text);
-        }
-
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
+        panels.applyColours (contrastColour());
     }
 
     //==============================================================================
     void OVBankBrowser::resized()
     {
         const auto W = getWidth();
-        const auto H = getHeight();
         const auto u = (float) W / 720.0f;
         auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
@@ -438,42 +373,23 @@ namespace vorn
             list->updateContent();
         }
 
-        savePanel.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
-
-        if (scrim.isVisible())
-            captureBackdrop (true);
-
-        warningPanel.setBounds (juce::roundToInt (0.1 * W), juce::roundToInt (0.3 * H),
-                                juce::roundToInt (0.8 * W), juce::roundToInt (0.4 * H));
+        panels.layout();
     }
 
     juce::Rectangle<int> OVBankBrowser::statusStripArea() const
     {
-        const auto u = (float) getWidth() / 720.0f;
-        auto n = [u] (float x) { return juce::roundToInt (x * u); };
-
-        auto area = getLocalBounds().reduced (n (10.0f));
-        area.removeFromBottom (juce::jmin (area.getHeight(), n (30.0f)));
-        return area.removeFromBottom (juce::jmin (area.getHeight(), n (38.0f)));
+        return StatusStrip::areaIn (getLocalBounds());
     }
 
     juce::String OVBankBrowser::shownStatusText() const
     {
-        if (statusUntil != 0 && statusMessage.isNotEmpty())
-            return statusMessage;
-        if (hint.isNotEmpty())
-            return hint;
-        if (infoLine.isNotEmpty())
-            return infoLine;
-
-        return statusText();
+        return status.shownText (statusText());
     }
 
     void OVBankBrowser::paint (juce::Graphics& g)
     {
         const auto& p = palette();
         const auto u = (float) getWidth() / 720.0f;
-        auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
         const auto bounds = getLocalBounds().toFloat();
         g.setColour (p.aboutFill);
@@ -481,15 +397,7 @@ namespace vorn
         g.setColour (p.outline);
         g.drawRoundedRectangle (bounds, 8.0f * u, 1.4f * u);
 
-        const auto strip = statusStripArea();
-        g.setColour (p.barFill);
-        g.fillRoundedRectangle (strip.toFloat(), 4.0f * u);
-
-        g.setColour (p.barText);
-        g.setFont (uiFont (15.0f * u, false));
-        const auto textArea = strip.withTrimmedLeft (n (10.0f)).withTrimmedRight (n (10.0f))
-                                   .withTrimmedTop (n (4.0f)).withTrimmedBottom (n (4.0f));
-        g.drawFittedText (shownStatusText(), textArea, juce::Justification::centredLeft, 2);
+        StatusStrip::paint (g, getLocalBounds(), shownStatusText());
     }
 
     //==============================================================================
@@ -505,15 +413,10 @@ namespace vorn
             return;
         }
 
-        statusMessage = text;
-        statusUntil = MillisecondClock::deadlineAfter (statusMs);
+        status.showMessage (text);
         repaint();
 
-        if (savePanel.isVisible())
-        {
-            panelStatusUntil = MillisecondClock::deadlineAfter (statusMs);
-            savePanel.setPanelStatus (text);
-        }
+        panels.showStatus (text);
     }
 
     juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
@@ -523,30 +426,19 @@ namespace vorn
 
     void OVBankBrowser::timerCallback()
     {
-        if (savePanel.isVisible())
-        {
-            updatePanelHints();
-        }
-        else
-        {
+        if (! panels.isFormShowing())
             updateHints();
-            panelStatusUntil = 0;
-            savePanel.setPanelStatus ({});
-        }
+        panels.tick();
 
-        if (hasPassed (statusUntil))
-        {
-            statusUntil = 0;
-            statusMessage.clear();
+        if (status.expire())
             repaint();
-        }
 
         watcher.tick();
     }
 
     void OVBankBrowser::favouritesTick()
     {
-        if (view != 1 || savePanel.isVisible())
+        if (view != View::favourites || panels.isFormShowing())
             return;
 
         const auto before = favouriteKeys;
@@ -563,7 +455,7 @@ namespace vorn
 
     void OVBankBrowser::bankIndexReplaced()
     {
-        if (view == 2 && ! savePanel.isVisible())
+        if (view == View::search && ! panels.isFormShowing())
         {
             const auto keep = selectedRowPath();
             runSearch();
@@ -617,9 +509,9 @@ namespace vorn
             return "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete.";
         if (over (files))
         {
-            if (view == 1)
+            if (view == View::favourites)
                 return "Starred presets from across the bank. Click a preset's star to unstar it.";
-            if (view == 2)
+            if (view == View::search)
                 return "Presets matching every word you typed. Click to load; double-click to load and close.";
             return "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.";
         }
@@ -653,12 +545,8 @@ namespace vorn
 
     void OVBankBrowser::updateHints()
     {
-        const auto newHint = hintAt (getMouseXYRelative());
-        if (newHint != hint)
-        {
-            hint = newHint;
+        if (status.setHint (hintAt (getMouseXYRelative())))
             repaint();
-        }
     }
 
     //==============================================================================
@@ -667,8 +555,7 @@ namespace vorn
         setVisible (false);
         stopTimer();
         clearSearch();
-        savePanel.setVisible (false);
-        warningPanel.setVisible (false);
+        panels.hide();
         giveAwayKeyboardFocus();
     }
 
@@ -688,7 +575,7 @@ namespace vorn
         const auto loaded = processor.getLoadedFile();
         if (loaded != juce::File() && ! loaded.isDirectory())
         {
-            if (view == 0)
+            if (view == View::folder)
                 showFolderOf (loaded);
 
             if (selectFileRow (loaded.getFullPathName()))
@@ -709,7 +596,7 @@ namespace vorn
         if (hidden)
             rebuildLists();
 
-        if (view == 0 && hidden)
+        if (view == View::folder && hidden)
         {
             const auto loaded = processor.getLoadedFile();
             if (loaded != juce::File() && ! loaded.isDirectory())
@@ -723,7 +610,7 @@ namespace vorn
             }
         }
 
-        if (view == 0)
+        if (view == View::folder)
         {
             stepThroughBank (delta);
             return;
@@ -834,47 +721,8 @@ namespace vorn
         if (! isVisible())
             return false;
 
-        const bool warning = warningPanel.isVisible();
-        const bool saving = savePanel.isVisible();
-
-        if (warning || saving)
-        {
-            if (key.getKeyCode() == juce::KeyPress::tabKey
-                && (key.getModifiers().withoutMouseButtons() == juce::ModifierKeys()
-                    || key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::shiftModifier)))
-            {
-                const bool forward = ! key.getModifiers().isShiftDown();
-                if (auto* next = focusNextInPanel (juce::Component::getCurrentlyFocusedComponent(), forward))
-                {
-                    if (dynamic_cast<juce::Button*> (next) != nullptr)
-                        next->setWantsKeyboardFocus (true);
-                    next->grabKeyboardFocus();
-                }
-                return true;
-            }
-
-            if (warning)
-            {
-                if (key == juce::KeyPress::escapeKey)
-                    warningPanel.runCancel();
-                else if (key == juce::KeyPress::returnKey && warningPanel.onOk != nullptr)
-                    warningPanel.runOk();
-
-                return true;
-            }
-
-            if (key == juce::KeyPress::escapeKey)
-            {
-                closeSavePanel();
-            }
-            else if (key == juce::KeyPress::returnKey)
-            {
-                if (auto action = savePanel.okButton.onClick)
-                    action();
-            }
-
-            return true;
-        }
+        if (panels.isShowing())
+            return panels.handleKey (key);
 
         if (key == juce::KeyPress::escapeKey)
         {
@@ -944,7 +792,7 @@ namespace vorn
         {
             if (plain (juce::KeyPress::upKey))
             {
-                if (view == 2 && (files.getSelectedRow() == 0 || rows.isEmpty()))
+                if (view == View::search && (files.getSelectedRow() == 0 || rows.isEmpty()))
                 {
                     searchBox.grabKeyboardFocus();
                     return true;
@@ -988,16 +836,7 @@ namespace vorn
 
     int OVBankBrowser::categoryRowForView() const
     {
-        return view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2;
-    }
-
-    void OVBankBrowser::focusCategories()
-    {
-        if (cats.getSelectedRow() < 0)
-            cats.selectRow (categoryRowForView());
-
-        cats.grabKeyboardFocus();
-        folderListLast = true;
+        return view == View::favourites ? 0 : view == View::search ? 1 : selectedFolder + 2;
     }
 
     void OVBankBrowser::focusResults (bool selectFirst)
@@ -1125,7 +964,7 @@ namespace vorn
         juce::String header;
         if (valid)
             header = shownName (rows[row]);
-        else if (view == 1 || view == 2)
+        else if (view != View::folder)
             header = viewTitle();
         else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
             header = folders[selectedFolder].getFileName();
@@ -1136,7 +975,7 @@ namespace vorn
             InlineMenu::makeHeader (header),
             InlineMenu::makeItem (1, "Load preset", valid),
             InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (2, "Save here...", view == 0),
+            InlineMenu::makeItem (2, "Save here...", view == View::folder),
             InlineMenu::makeItem (3, "Rename...", valid),
             InlineMenu::makeItem (7, "Edit description and tags...", valid),
             InlineMenu::makeItem (8, "Tags", valid),
@@ -1153,7 +992,7 @@ namespace vorn
         FileMenuContext context;
         context.valid = juce::isPositiveAndBelow (row, rows.size());
         context.file = context.valid ? rows[row] : juce::File();
-        if (view == 1 || view == 2)
+        if (view != View::folder)
             context.folder = PresetStore::bankRoot();
         else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
             context.folder = folders[selectedFolder];
@@ -1320,6 +1159,34 @@ namespace vorn
         return items;
     }
 
+    void OVBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
+    {
+        // Releasing a long press that already opened the menu is not also a click.
+        if (catsHold.swallowsClick (e))
+            return;
+
+        folderListLast = true;
+
+        if (row == CatModel::favouritesRow)
+        {
+            showFavourites();
+        }
+        else if (row == CatModel::searchRow)
+        {
+            searchBox.grabKeyboardFocus();
+        }
+        else if (row >= CatModel::firstFolderRow && (view != View::folder || row != selectedFolder + CatModel::firstFolderRow))
+        {
+            selectFolder (row - CatModel::firstFolderRow);
+            clearSearch();
+        }
+
+        cats.selectRow (row);
+
+        if (e.mods.isPopupMenu())
+            showCatMenu (row, e);
+    }
+
     void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
     {
         CatMenuContext context;
@@ -1345,7 +1212,7 @@ namespace vorn
                         return;
                     }
 
-                    if (view != 0 || selectedFolder != i)
+                    if (view != View::folder || selectedFolder != i)
                         selectFolder (i);
 
                     cats.selectRow (i + 2);
@@ -1390,242 +1257,19 @@ namespace vorn
     //==============================================================================
     // Panels.
 
-    void OVBankBrowser::resetSavePanel()
-    {
-        savePanel.setVisible (false);
-        warningPanel.setVisible (false);
-        renameMode = metadataMode = folderMode = false;
-        renameFolderSource.clear();
-        newFolderParent.clear();
-
-        savePanel.nameField.setReadOnly (false);
-        savePanel.nameField.setColour (juce::TextEditor::textColourId, palette().text);
-        savePanel.nameField.clear();
-        savePanel.nameLabel.setText ("NAME", juce::dontSendNotification);
-        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
-                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
-                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
-            c->setVisible (true);
-        savePanel.descriptionField.clear();
-        savePanel.tagsField.clear();
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
-        savePanel.setModeNote ({});
-        savePanel.okButton.onClick = nullptr;
-    }
-
     void OVBankBrowser::openSavePanel (const PanelSetup& setup)
     {
-        openSavePanel (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
-    }
-
-    void OVBankBrowser::openSavePanel (const PanelOpening& opening, std::function<void()> onOk)
-    {
-        resetSavePanel();
-
-        // Only the flags and paths: every text comes from the opening as it is.
-        switch (opening.mode)
-        {
-            case PanelMode::save:
-            case PanelMode::saveAs:         break;
-            case PanelMode::renamePreset:   renameMode = true; break;
-            case PanelMode::metadata:       metadataMode = true; break;
-            case PanelMode::newFolder:      folderMode = true; newFolderParent = opening.folder.getFullPathName(); break;
-            case PanelMode::renameFolder:   folderMode = true; renameFolderSource = opening.folder.getFullPathName(); break;
-        }
-
-        savePanel.nameLabel.setText (opening.title, juce::dontSendNotification);
-        savePanel.nameField.setText (opening.nameText, false);
-        if (! opening.nameEditable)
-        {
-            const auto faint = palette().labelFaint;
-            savePanel.nameField.setReadOnly (true);
-            savePanel.nameField.setColour (juce::TextEditor::textColourId, faint);
-            savePanel.nameField.applyColourToAllText (faint);
-        }
-
-        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
-                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
-                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
-            c->setVisible (opening.showDescriptionAndTags);
-
-        savePanel.descriptionField.setText (opening.description, false);
-        savePanel.tagsField.setText (opening.tags, false);
-        savePanel.setModeNote (opening.hint);
-
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
-        savePanel.okButton.onClick = std::move (onOk);
-
-        savePanel.resized();
-        savePanel.setVisible (true);
-        savePanel.toFront (true);
-        (opening.focusOnName ? savePanel.nameField : savePanel.descriptionField).grabKeyboardFocus();
+        panels.open (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
     }
 
     void OVBankBrowser::closeSavePanel()
     {
-        savePanel.setVisible (false);
-        renameMode = metadataMode = folderMode = false;
-    }
-
-    void OVBankBrowser::confirm (const juce::String& text, std::function<void()> action)
-    {
-        savePanel.setVisible (false);
-        warningPanel.resized();
-        warningPanel.repaint();
-
-        juce::Component::SafePointer<WarningInlinePanel> panel (&warningPanel);
-        warningPanel.onOk = [panel, action]
-        {
-            if (panel != nullptr)
-                panel->setVisible (false);
-            if (action != nullptr)
-                action();
-        };
-        warningPanel.onCancel = [panel]
-        {
-            if (panel != nullptr)
-                panel->setVisible (false);
-        };
-
-        warningPanel.setVisible (true);
-        warningPanel.question = text;
-        warningPanel.repaint();
-        warningPanel.toFront (true);
+        panels.closeForm();
     }
 
     bool OVBankBrowser::isPanelShowing() const
     {
-        return warningPanel.isVisible() || savePanel.isVisible();
-    }
-
-    juce::Component* OVBankBrowser::focusNextInPanel (juce::Component* focused, bool forward)
-    {
-        std::vector<juce::Component*> order;
-        auto byX = [] (juce::Component* a, juce::Component* b)
-        {
-            if (b->getX() < a->getX())
-                std::swap (a, b);
-            return std::vector<juce::Component*> { a, b };
-        };
-
-        if (warningPanel.isVisible())
-        {
-            order = byX (&warningPanel.okButton, &warningPanel.cancelButton);
-        }
-        else if (savePanel.isVisible())
-        {
-            for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
-                if (field->isVisible() && field->isEnabled() && ! field->isReadOnly())
-                    order.push_back (field);
-
-            for (auto* button : byX (&savePanel.okButton, &savePanel.cancelButton))
-                if (button->isVisible() && button->isEnabled())
-                    order.push_back (button);
-        }
-        else
-        {
-            return nullptr;
-        }
-
-        if (order.empty())
-            return nullptr;
-
-        const auto count = (int) order.size();
-        for (int i = 0; i < count; ++i)
-            if (focused != nullptr && (order[(size_t) i] == focused || order[(size_t) i]->isParentOf (focused)))
-                return order[(size_t) ((forward ? i + 1 : i + count - 1) % count)];
-
-        return forward ? order.front() : order.back();
-    }
-
-    juce::String OVBankBrowser::panelHelpText (int kind)
-    {
-        switch (kind)
-        {
-            case 0: return "The name of the new preset. It is also its file name.";
-            case 1: return "The folder is created inside whichever folder is selected on the left.";
-            case 2: return "Edit the description and tags here. Use Rename to change the name.";
-            case 3: return "Up to " + juce::String (PresetStore::maxDescriptionCharacters)
-                           + " characters, read in the browser before loading.";
-            case 5: return "Up to " + juce::String (PresetStore::maxTags) + " tags, " + juce::String (PresetStore::maxTagCharacters)
-                           + " characters each, comma separated. Search #warm to find them.";
-            default: return {};
-        }
-    }
-
-    void OVBankBrowser::updatePanelHints()
-    {
-        if (panelStatusUntil != 0)
-        {
-            if (! hasPassed (panelStatusUntil))
-                return;
-
-            panelStatusUntil = 0;
-        }
-
-        juce::String text;
-        if (! helpIsOff())
-        {
-            auto under = [] (juce::TextEditor& field) { return field.isVisible() && field.isMouseOver (true); };
-
-            if (under (savePanel.nameField))
-                text = panelHelpText (folderMode ? 1 : metadataMode ? 2 : 0);
-            else if (under (savePanel.descriptionField))
-                text = panelHelpText (3);
-            else if (under (savePanel.tagsField))
-                text = panelHelpText (5);
-        }
-
-        savePanel.setPanelStatus (text);
-    }
-
-    void OVBankBrowser::captureBackdrop (bool show)
-    {
-        juce::Component* panel = warningPanel.isVisible() ? static_cast<juce::Component*> (&warningPanel)
-                               : savePanel.isVisible()    ? static_cast<juce::Component*> (&savePanel)
-                                                          : nullptr;
-
-        if (! show || panel == nullptr)
-        {
-            scrim.setVisible (false);
-            scrim.snapshot = {};
-            return;
-        }
-
-        const auto W = getWidth();
-        const auto H = getHeight();
-        juce::Image full (juce::Image::ARGB, juce::jmax (1, W), juce::jmax (1, H), true);
-        {
-            juce::Graphics g (full);
-            paint (g);
-
-            for (auto* child : getChildren())
-            {
-                if (! child->isVisible() || child == &savePanel || child == &warningPanel || child == &scrim)
-                    continue;
-
-                juce::Graphics::ScopedSaveState state (g);
-                g.setOrigin (child->getPosition());
-                child->paintEntireComponent (g, true);
-            }
-
-            paintOverChildren (g);
-        }
-
-        auto small = full.rescaled (juce::jmax (1, W / 4), juce::jmax (1, H / 4), juce::Graphics::highResamplingQuality);
-        juce::ImageConvolutionKernel kernel (5);
-        kernel.createGaussianBlur (2.0f);
-        juce::Image blurred (juce::Image::ARGB, small.getWidth(), small.getHeight(), true);
-        kernel.applyToImage (blurred, small, small.getBounds());
-
-        scrim.snapshot = blurred;
-        scrim.hole = panel->getBounds();
-        scrim.setBounds (getLocalBounds());
-        scrim.setVisible (true);
-        scrim.toBehind (panel);
-        scrim.repaint();
+        return panels.isShowing();
     }
 
     //==============================================================================
@@ -1704,15 +1348,15 @@ namespace vorn
         PresetStore::pruneFavourites (bankHasEntries);
         favouriteKeys = PresetStore::loadFavourites();
 
-        if (view == 1)
+        if (view == View::favourites)
             showFavourites();
-        else if (view == 2)
+        else if (view == View::search)
             runSearch();
         else
             selectFolder (selectedFolder);
 
         cats.updateContent();
-        cats.selectRow (view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2);
+        cats.selectRow (view == View::favourites ? 0 : view == View::search ? 1 : selectedFolder + 2);
 
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
@@ -1734,13 +1378,13 @@ namespace vorn
         if (! juce::isPositiveAndBelow (i, folders.size()))
             return;
 
-        view = 0;
+        view = View::folder;
         selectedFolder = i;
         rows = listFolder (folders[i]);
         files.updateContent();
         files.deselectAllRows();
         files.repaint();
-        infoLine.clear();
+        status.setInfo ({});
         repaint();
     }
 
@@ -1812,7 +1456,7 @@ namespace vorn
 
     void OVBankBrowser::showFavourites()
     {
-        view = 1;
+        view = View::favourites;
         rows.clearQuick();
         for (const auto& path : PresetStore::existingFavouriteFiles())
             rows.add (juce::File (path));
@@ -1820,7 +1464,7 @@ namespace vorn
         files.updateContent();
         files.deselectAllRows();
         files.repaint();
-        infoLine.clear();
+        status.setInfo ({});
         repaint();
     }
 
@@ -1830,7 +1474,7 @@ namespace vorn
         matchCount = 0;
         countLabel.setText ({}, juce::dontSendNotification);
 
-        if (view == 2)
+        if (view == View::search)
         {
             selectFolder (selectedFolder);
             cats.selectRow (selectedFolder + 2);
@@ -1845,10 +1489,10 @@ namespace vorn
         juce::Component::SafePointer<OVBankBrowser> safe (this);
         juce::MessageManager::callAsync ([safe]
         {
-            if (safe == nullptr || (safe->view != 1 && safe->view != 2))
+            if (safe == nullptr || (safe->view == View::folder))
                 return;
 
-            if (safe->view == 1)
+            if (safe->view == View::favourites)
                 safe->showFavourites();
             else
                 safe->runSearch();
@@ -1856,16 +1500,6 @@ namespace vorn
             safe->files.updateContent();
             safe->cats.repaint();
         });
-    }
-
-    juce::StringArray OVBankBrowser::collectBankPresets() const
-    {
-        juce::StringArray all;
-        for (const auto& folder : folders)
-            for (const auto& f : listFolder (folder))
-                all.add (f.getFullPathName());
-
-        return all;
     }
 
     BankSequence::Lister OVBankBrowser::presetLister() const
@@ -1905,12 +1539,12 @@ namespace vorn
         return 1 + relative.retainCharacters ("/").length();
     }
 
-    juce::String OVBankBrowser::folderLabel (int i) const
+    juce::String OVBankBrowser::pathLabel (const juce::File& folder) const
     {
-        if (i <= 0 || i >= folders.size())
-            return "All / root";
+        if (folders.isEmpty() || samePath (folder, folders[0]))
+            return "root";
 
-        return PresetStore::sanitiseText (folders[i].getRelativePathFrom (folders[0]))
+        return PresetStore::sanitiseText (folder.getRelativePathFrom (folders[0]))
             .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
     }
 
@@ -1955,9 +1589,9 @@ namespace vorn
 
     juce::String OVBankBrowser::stepScopeKey() const
     {
-        if (view == 1)
+        if (view == View::favourites)
             return "*";
-        if (view == 2)
+        if (view == View::search)
             return "?" + searchBox.getText();
 
         return "walk";
@@ -1973,7 +1607,7 @@ namespace vorn
             return;
         }
 
-        if (view == 0)
+        if (view == View::folder)
         {
             // The neighbours in the whole bank, from the step's own sequence while a step
             // loads; the folders around the preset are listed, not every folder.
@@ -2101,7 +1735,7 @@ namespace vorn
         processor.applyPreset (record, currentName);
         processor.setLoadedPreset (file, currentName, readTimeMs, readIdentity);
 
-        if (savePanel.isVisible())
+        if (panels.isFormShowing())
             closeSavePanel();
 
         files.selectRow (row, false, true);
@@ -2120,8 +1754,7 @@ namespace vorn
             setVisible (false);
             stopTimer();
             clearSearch();
-            savePanel.setVisible (false);
-            warningPanel.setVisible (false);
+            panels.hide();
             giveAwayKeyboardFocus();
         }
     }
@@ -2130,18 +1763,18 @@ namespace vorn
     {
         if (! juce::isPositiveAndBelow (row, rows.size()))
         {
-            infoLine.clear();
+            status.setInfo ({});
         }
         else
         {
             PresetRecord record;
             if (! PresetStore::readPresetFile (rows[row], record))
-                infoLine = "(unreadable preset)";
+                status.setInfo ("(unreadable preset)");
             else if (record.tags.isEmpty())
-                infoLine = PresetStore::sanitiseText (record.note);
+                status.setInfo (PresetStore::sanitiseText (record.note));
             else
-                infoLine = PresetStore::sanitiseText (record.tags.joinIntoString (", ")) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "))
-                         + PresetStore::sanitiseText (record.note);
+                status.setInfo (PresetStore::sanitiseText (record.tags.joinIntoString (", ")) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "))
+                                + PresetStore::sanitiseText (record.note));
         }
 
         repaint();
@@ -2195,7 +1828,7 @@ namespace vorn
 
     juce::String OVBankBrowser::statusText() const
     {
-        if (view != 2)
+        if (view != View::search)
             return "hover a preset to read what it does. Click loads; double-click loads and closes.";
 
         return searchStatusText (searchBox.getText().trim());
@@ -2263,13 +1896,9 @@ namespace vorn
         const auto r = juce::roundToInt (0.2f * fh);
         auto a = juce::jmax (0, w - r - x);
 
-        if (view == 1 || view == 2)
+        if (view != View::folder)
         {
-            const auto parent = file.getParentDirectory();
-            const auto label = (folders.isEmpty() || samePath (parent, folders[0]))
-                                   ? juce::String ("root")
-                                   : PresetStore::sanitiseText (parent.getRelativePathFrom (folders[0]))
-                                         .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+            const auto label = pathLabel (file.getParentDirectory());
             const auto labelFont = uiFont (0.5f * fh, false);
             const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
             g.setFont (labelFont);
@@ -2346,13 +1975,6 @@ namespace vorn
 
     namespace
     {
-        BankOperations::View operationsView (int view)
-        {
-            return view == 1 ? BankOperations::View::favourites
-                 : view == 2 ? BankOperations::View::search
-                             : BankOperations::View::folder;
-        }
-
         /** Opens the save panel as the operation's opening says, or reports why the operation
             refused to open it. */
         void openPanelFor (OVBankBrowser& b, const PanelOpening& opening, std::function<void()> onOk)
@@ -2363,7 +1985,7 @@ namespace vorn
                 return;
             }
 
-            b.openSavePanel (opening, std::move (onOk));
+            b.getPanels().open (opening, std::move (onOk));
         }
     }
 
@@ -2429,7 +2051,7 @@ namespace vorn
         if (o.refreshInfo)
         {
             showInfo (files.getSelectedRow());
-            if (view == 1 || view == 2)
+            if (view != View::folder)
                 rebuildViewLater();
         }
 
@@ -2440,19 +2062,18 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doSave (bool saveAs)
     {
-        const auto v = operationsView (view);
-        if (! saveAs || v == BankOperations::View::folder)
-            resetSavePanel();
+        if (! saveAs || view == View::folder)
+            panels.reset();
 
-        const auto opening = bankOps.openSave (saveAs, v);
+        const auto opening = bankOps.openSave (saveAs, view);
         openPanelFor (*this, opening, [this, saveAs] { commitSave (saveAs); });
     }
 
     void OVBankBrowser::commitSave (bool saveAs)
     {
         const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
-        const auto o = bankOps.commitSave (saveAs, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
-                                           savePanel.tagsField.getText(), folder);
+        const auto o = bankOps.commitSave (saveAs, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
+                                           panels.savePanel().tagsField.getText(), folder);
 
         applyOutcome (o);
     }
@@ -2493,18 +2114,17 @@ namespace vorn
     {
         const auto row = files.getSelectedRow();
         const bool rowValid = juce::isPositiveAndBelow (row, rows.size());
-        const auto v = operationsView (view);
 
         if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
         {
-            const auto opening = bankOps.openRenameSelectedFolder (v, folders, selectedFolder);
+            const auto opening = bankOps.openRenameSelectedFolder (view, folders, selectedFolder);
             openPanelFor (*this, opening, [this] { applyFolderPanel(); });
             return;
         }
 
         // Whatever the outcome, a rename of a selected preset starts from a closed panel.
         if (rowValid)
-            resetSavePanel();
+            panels.reset();
 
         BankOperations::RenameCapture capture;
         const auto opening = bankOps.openRename (rowValid ? rows[row] : juce::File(), capture);
@@ -2513,8 +2133,8 @@ namespace vorn
 
     void OVBankBrowser::applyRename (const BankOperations::RenameCapture& capture)
     {
-        applyOutcome (bankOps.applyRename (capture, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
-                                           savePanel.tagsField.getText(), currentName));
+        applyOutcome (bankOps.applyRename (capture, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
+                                           panels.savePanel().tagsField.getText(), currentName));
     }
 
     void OVBankBrowser::doEditMetadata()
@@ -2528,8 +2148,8 @@ namespace vorn
 
     void OVBankBrowser::applyMetadata (const juce::File& file)
     {
-        const auto description = savePanel.descriptionField.getText();
-        const auto tags = savePanel.tagsField.getText();
+        const auto description = panels.savePanel().descriptionField.getText();
+        const auto tags = panels.savePanel().tagsField.getText();
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
@@ -2544,7 +2164,7 @@ namespace vorn
     {
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
-            const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder);
+            const auto question = bankOps.askDeleteSelectedFolder (view, folders, selectedFolder);
             const auto folder = question.ask ? folders[selectedFolder] : juce::File();
             askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
@@ -2563,7 +2183,7 @@ namespace vorn
     void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)
     {
         if (question.ask)
-            confirm (question.text, std::move (trash));
+            panels.confirm (question.text, std::move (trash));
         else
             applyOutcome (question.refusal);
     }
@@ -2582,13 +2202,13 @@ namespace vorn
     void OVBankBrowser::doNewFolder()
     {
         const auto parent = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
-        const auto opening = bankOps.openNewFolder (operationsView (view), parent);
+        const auto opening = bankOps.openNewFolder (view, parent);
         openPanelFor (*this, opening, [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::doRenameFolder (const juce::File& folder)
     {
-        const auto opening = bankOps.openRenameFolder (operationsView (view), folder);
+        const auto opening = bankOps.openRenameFolder (view, folder);
         openPanelFor (*this, opening, [this] { applyFolderPanel(); });
     }
 
@@ -2596,12 +2216,12 @@ namespace vorn
     {
         const auto row = files.getSelectedRow();
         const auto keep = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
-        const auto source = renameFolderSource.isNotEmpty() ? juce::File (renameFolderSource) : juce::File();
-        const auto parent = newFolderParent.isNotEmpty() ? juce::File (newFolderParent) : juce::File();
+        const auto source = panels.folderRenamed().isNotEmpty() ? juce::File (panels.folderRenamed()) : juce::File();
+        const auto parent = panels.newFolderParent().isNotEmpty() ? juce::File (panels.newFolderParent()) : juce::File();
 
-        const auto o = bankOps.applyFolderPanel (source, parent, savePanel.nameField.getText(), keep);
+        const auto o = bankOps.applyFolderPanel (source, parent, panels.savePanel().nameField.getText(), keep);
         if (o.closePanel)
-            renameFolderSource.clear();
+            panels.forgetFolderRenamed();
 
         applyOutcome (o);
     }
@@ -2620,23 +2240,19 @@ namespace vorn
     //==============================================================================
     bool OVBankBrowser::isOverRenameHotspot (juce::Point<int> point) const
     {
-        const bool statusShowing = statusUntil != 0 && statusMessage.isNotEmpty();
-        return statusStripArea().contains (point) && ! savePanel.isVisible() && ! warningPanel.isVisible() && ! statusShowing
-               && hint.isEmpty() && juce::isPositiveAndBelow (files.getSelectedRow(), rows.size());
+        return statusStripArea().contains (point) && ! panels.isFormShowing() && ! panels.isConfirmationShowing() && ! status.isShowingMessage()
+               && status.getHint().isEmpty() && juce::isPositiveAndBelow (files.getSelectedRow(), rows.size());
     }
 
     void OVBankBrowser::refreshHintOverStrip (juce::Point<int> point)
     {
         // The timer brings the hint up to date within 250 ms; over the strip it is brought up
         // to date at once, so that a quick move from a row to the strip can rename at once.
-        if (savePanel.isVisible() || ! statusStripArea().contains (point))
+        if (panels.isFormShowing() || ! statusStripArea().contains (point))
             return;
 
-        if (const auto newHint = hintAt (point); newHint != hint)
-        {
-            hint = newHint;
+        if (status.setHint (hintAt (point)))
             repaint();
-        }
     }
 
     void OVBankBrowser::mouseMove (const juce::MouseEvent& e)
@@ -2725,7 +2341,7 @@ namespace vorn
         }
 
         reloadFavourites();
-        if (view == 1 || view == 2)
+        if (view != View::folder)
             rebuildViewLater();
 
         files.repaint();
@@ -2840,7 +2456,7 @@ namespace vorn
             return;
         }
 
-        if (view == 1 || view == 2)
+        if (view != View::folder)
             rebuildViewLater();
 
         showInfo (files.getSelectedRow());
@@ -2859,7 +2475,7 @@ namespace vorn
             return;
         }
 
-        view = 2;
+        view = View::search;
         rows.clearQuick();
         matchCount = 0;
 
@@ -2874,7 +2490,7 @@ namespace vorn
         files.updateContent();
         files.deselectAllRows();
         files.repaint();
-        infoLine.clear();
+        status.setInfo ({});
         cats.repaint();
         repaint();
     }

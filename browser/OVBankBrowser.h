@@ -6,6 +6,7 @@
 #include "browser/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
+#include "browser/PanelController.h"
 #include "browser/BrowserListBox.h"
 #include "browser/CatListBox.h"
 #include "browser/CatModel.h"
@@ -15,11 +16,9 @@
 #include "browser/ListPress.h"
 #include "browser/OutsideCatcher.h"
 #include "browser/ProcessorLoadedPreset.h"
-#include "browser/SavePanel.h"
 #include "core/TextRules.h"
-#include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
-#include "browser/WarningInlinePanel.h"
+#include "browser/StatusStrip.h"
 #include "presets/BankFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,18 +46,11 @@ namespace vorn
                           public juce::DragAndDropContainer,
                           private juce::Timer,
                           public juce::ListBoxModel,
+                          private CatModel::Source,
                           private BankWatcher::Client
     {
     public:
-        using BrowserLAF = vorn::BrowserLAF;
-        using GlyphFitLAF = vorn::GlyphFitLAF;
-        using EdgeButtonLAF = vorn::EdgeButtonLAF;
-        using CatModel = vorn::CatModel;
-        using SavePanel = vorn::SavePanel;
-        using WarningInlinePanel = vorn::WarningInlinePanel;
-        using SaveScrim = vorn::SaveScrim;
-        using FingerprintThread = vorn::FingerprintThread;
-        using OutsideCatcher = vorn::OutsideCatcher;
+        using View = BankOperations::View;
 
         explicit OVBankBrowser (PluginProcessor& processor);
         ~OVBankBrowser() override;
@@ -104,6 +96,8 @@ namespace vorn
         static bool isDefaultPreset (const juce::File& file);
         /** "Favorites" in the Favorites view, otherwise "Search". */
         juce::String viewTitle() const;
+        /** The view the preset list shows. */
+        View currentView() const noexcept { return view; }
 
         /** The six bottom buttons in row order. */
         std::array<juce::TextButton*, 6> allButtons();
@@ -125,24 +119,12 @@ namespace vorn
             std::function<void()> onOk;
         };
 
-        /** Hides both panels, clears the mode flags and empties the form. */
-        void resetSavePanel();
-        /** Resets the panel, shows exactly what the opening says (the fields, the mode flags and
-            the folder paths), puts it in front with the keyboard focus in the mode's field, and
-            makes OK run onOk. */
-        void openSavePanel (const PanelOpening& opening, std::function<void()> onOk);
-        /** The same with the fields that BankOperations::panelFor gives for the setup. */
+        /** The panel of a PanelSetup, with the fields that BankOperations::panelFor gives. */
         void openSavePanel (const PanelSetup& setup);
-        /** Hides the save panel and clears the three mode bools. */
+        /** Hides the save panel and clears its mode. */
         void closeSavePanel();
-        /** Shows the confirmation; OK hides it and runs action. */
-        void confirm (const juce::String& text, std::function<void()> action);
         bool isPanelShowing() const;
-        /** Tab order inside the panel that shows; nullptr when none shows. */
-        juce::Component* focusNextInPanel (juce::Component* focused, bool forward);
-        void updatePanelHints();
-        static juce::String panelHelpText (int kind);
-        void captureBackdrop (bool show);
+        PanelController& getPanels() noexcept { return panels; }
 
         //==============================================================================
         // Input: keys, focus, the click outside, drag and drop, context menus.
@@ -156,8 +138,6 @@ namespace vorn
         /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else
             selectedFolder + 2. */
         int categoryRowForView() const;
-        /** The keyboard goes to the folder list (its view's row selected when none is). */
-        void focusCategories();
         /** The keyboard goes to the preset list; selectFirst selects row 0 when none is. */
         void focusResults (bool selectFirst);
 
@@ -208,16 +188,17 @@ namespace vorn
         void runSearch();
         void clearSearch();
         void rebuildViewLater();
-        juce::StringArray collectBankPresets() const;
-        /** Lists one folder for a BankSequence, which gives the bank in the order of
-            collectBankPresets but lists each folder only when needed. */
+        /** Lists one folder for a BankSequence, which gives the bank folder by folder, each in
+            the order of listFolder, but lists each folder only when needed. */
         BankSequence::Lister presetLister() const;
         BankSequence makeBankSequence() const;
         /** The presets of one folder as listFolder finds them, unordered. */
         static juce::StringArray presetPathsIn (const juce::File& folder);
         int folderIndexOf (const juce::String& path) const;
-        int folderDepth (int i) const;
-        juce::String folderLabel (int i) const;
+        int folderDepth (int i) const override;
+        /** Where a folder lies below the bank root, as a preset row of Favorites and Search
+            shows it: "root", or the folder names joined by a middle dot. */
+        juce::String pathLabel (const juce::File& folder) const;
         bool showFolderOf (const juce::File& file);
         static bool isSamePresetName (const juce::String& name, const juce::String& path);
         juce::String stepScopeKey() const;
@@ -367,6 +348,7 @@ namespace vorn
         /** The status strip's area and the text it shows now. */
         juce::Rectangle<int> statusStripArea() const;
         juce::String shownStatusText() const;
+        StatusStrip& statusStrip() noexcept { return status; }
 
         /** The 250 ms tick. */
         void timerCallback() override;
@@ -392,9 +374,19 @@ namespace vorn
         /** Asks the question before trash runs, or applies its refusal. */
         void askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash);
         bool isBrowserShowing() override { return isVisible(); }
-        bool isSavePanelShowing() override { return savePanel.isVisible(); }
+        bool isSavePanelShowing() override { return panels.isFormShowing(); }
         void bankIndexReplaced() override;
         void favouritesTick() override;
+
+        // The folder list's source.
+        int folderCount() const override { return folders.size(); }
+        juce::File folderAt (int index) const override { return folders[index]; }
+        int favouriteCount() const override { return favouriteKeys.size(); }
+        bool isSearching() const override { return view == View::search; }
+        int searchMatchCount() const override { return matchCount; }
+        int dropTargetRow() const override { return dropRow; }
+        void folderRowClicked (int row, const juce::MouseEvent& e) override;
+        void folderListMenuWanted (const juce::MouseEvent& e) override { showCatMenu (-1, e); }
 
     public:
         //==============================================================================
@@ -407,7 +399,7 @@ namespace vorn
         PluginProcessor& processor;
         CatListBox cats { "cats" };
         BrowserListBox files { "files" };
-        CatModel catModel;
+        CatModel catModel { *this };
         HoldToMenu filesHold;
         HoldToMenu catsHold;
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
@@ -415,16 +407,13 @@ namespace vorn
         juce::Array<juce::File> folders;
         juce::Array<juce::File> rows;
         int selectedFolder = 0;
-        int view = 0;
+        View view = View::folder;
         juce::StringArray favouriteKeys;
         bool bankHasEntries = false;
         juce::String prevAnchor, nextAnchor, anchorScope;
         BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
-        juce::String infoLine;
-        juce::String statusMessage;
-        juce::uint32 statusUntil = 0;
-        juce::String hint;
+        StatusStrip status;
 
         struct HoverInfo
         {
@@ -440,16 +429,8 @@ namespace vorn
         juce::Label countLabel;
         bool starFilter = false;
         int matchCount = 0;
-        SavePanel savePanel;
-        juce::uint32 panelStatusUntil = 0;
-        SaveScrim scrim;
+        PanelController panels { *this };
         OutsideCatcher catcher { *this };
-        bool renameMode = false;
-        bool metadataMode = false;
-        bool folderMode = false;
-        juce::String renameFolderSource;
-        juce::String newFolderParent;
-        WarningInlinePanel warningPanel;
         bool folderListLast = false;
         int dropRow = -1;
 

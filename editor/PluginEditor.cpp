@@ -883,8 +883,7 @@ namespace vorn
 
             // A Default written just now shows in the open browser, unless a panel is asking
             // something (the lists under it must stay as the question was put).
-            if (browser != nullptr && browser->isVisible() && ! browser->savePanel.isVisible()
-                && ! browser->warningPanel.isVisible())
+            if (browser != nullptr && browser->isVisible() && ! browser->isPanelShowing())
                 browser->rebuildLists();
         }
 

@@ -95,21 +95,21 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     b.saveAsButton.onClick = [&]
     {
         vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::saveAs);
-        setup.onOk = [&] { saved.add (b.savePanel.nameField.getText()); b.closeSavePanel(); };
+        setup.onOk = [&] { saved.add (b.getPanels().savePanel().nameField.getText()); b.closeSavePanel(); };
         b.openSavePanel (setup);
     };
 
     const auto saveAs = b.saveAsButton.localPointToGlobal (b.saveAsButton.getLocalBounds().getCentre());
     ASSERT_TRUE (x.click (saveAs));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
     x.pressKey ("x");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.getText() == "x"; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.getText() == "x"; }));
     x.pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_TRUE (b.isVisible()) << "Escape closed the panel only";
 
     ASSERT_TRUE (x.click (saveAs));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
     x.pressKey ("v");
     x.pressKey ("Return");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.size() == 1; }));
@@ -152,7 +152,7 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     // Hover the selected preset: the strip reads its tags and description.
     const auto rowCentre = b.files.localPointToGlobal (juce::Point<int> (200, b.files.getRowHeight() / 2));
     ASSERT_TRUE (x.moveMouse (rowCentre));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.hint.startsWith ("Crunchy Kit"); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.statusStrip().getHint().startsWith ("Crunchy Kit"); }));
 
     const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
     const auto& p = vorn::palette();
@@ -187,16 +187,16 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::save);
     setup.subject = kit;
     b.openSavePanel (setup);
-    ASSERT_TRUE (x.moveMouse (b.savePanel.tagsField.localPointToGlobal (b.savePanel.tagsField.getLocalBounds().getCentre())));
+    ASSERT_TRUE (x.moveMouse (b.getPanels().savePanel().tagsField.localPointToGlobal (b.getPanels().savePanel().tagsField.getLocalBounds().getCentre())));
     for (int i = 0; i < 2; ++i)
         b.timerCallback();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.getPanelStatus() == vorn::OVBankBrowser::panelHelpText (5); }));
-    ASSERT_TRUE (settledOn (b.savePanel, b.savePanel.getStatusArea()));
-    const auto panel = b.savePanel.getBounds() + b.getPosition();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().getPanelStatus() == vorn::PanelController::helpText (5); }));
+    ASSERT_TRUE (settledOn (b.getPanels().savePanel(), b.getPanels().savePanel().getStatusArea()));
+    const auto panel = b.getPanels().savePanel().getBounds() + b.getPosition();
     EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
 
     // The hint is drawn in the panel's status area.
-    const auto status = b.savePanel.getStatusArea().translated (panel.getX(), panel.getY());
+    const auto status = b.getPanels().savePanel().getStatusArea().translated (panel.getX(), panel.getY());
     bool lettered = false;
     for (int py = status.getY(); py < status.getBottom(); ++py)
         for (int px = status.getX(); px < status.getX() + 100; ++px)
@@ -281,10 +281,10 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     EXPECT_EQ (bankBar.getPresetName(), "EvilPad");
     EXPECT_EQ (window->toastText, "Warm pad. Soft.");
     b.showInfo (row);
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
     EXPECT_EQ (b.shownName (file), "EvilPad");
     EXPECT_FALSE (holdsHiddenMarks (b.hoverRowText (file))) << b.hoverRowText (file);
-    EXPECT_FALSE (holdsHiddenMarks (b.folderLabel (b.folderIndexOf (inBank ("Dark" + rlo + "Room").getFullPathName()))));
+    EXPECT_FALSE (holdsHiddenMarks (b.pathLabel (inBank ("Dark" + rlo + "Room"))));
     for (int i = 0; i < b.catModel.getNumRows(); ++i)
         EXPECT_FALSE (holdsHiddenMarks (b.catModel.rowText (i))) << i;
     b.toggleStar (row);
@@ -342,7 +342,7 @@ TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
     window->timerCallback (vorn::PluginEditor::mainTimer);
     ASSERT_TRUE (bankBar.isModified());
     b.saveButton.onClick();
-    b.savePanel.okButton.onClick();
+    b.getPanels().savePanel().okButton.onClick();
     EXPECT_EQ (b.shownStatusText(), "Saved Kit");
     window->timerCallback (vorn::PluginEditor::mainTimer);
     EXPECT_FALSE (bankBar.isModified());
@@ -350,14 +350,14 @@ TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
 
     // RENAME: the bar follows.
     b.renameButton.onClick();
-    b.savePanel.nameField.setText ("Kit Two", false);
-    b.savePanel.okButton.onClick();
+    b.getPanels().savePanel().nameField.setText ("Kit Two", false);
+    b.getPanels().savePanel().okButton.onClick();
     EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
     EXPECT_EQ (processor().getLoadedName(), "Kit Two");
 
     // DELETE: the bar shows the preset as deleted at once.
     b.deleteButton.onClick();
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_TRUE (bankBar.isMissing());
     EXPECT_FALSE (inBank ("Kit Two.VORNPreset").exists());
 }
@@ -386,17 +386,17 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     ASSERT_TRUE (x.click (b.cats.localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.folderListLast; }));
     ASSERT_TRUE (x.click (b.deleteButton.localPointToGlobal (b.deleteButton.getLocalBounds().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isShowing(); }));
-    EXPECT_EQ (b.warningPanel.question,
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isShowing(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Drums\" to the Trash?\n\nIt contains 4 presets, which go with it. You can put them back from the Trash.");
 
     // The screen agrees with what the panel paints, then the picture.
     const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
-    const auto panel = b.warningPanel.getBounds() + b.getPosition();
+    const auto panel = b.getPanels().confirmation().getBounds() + b.getPosition();
     juce::Image shot;
     ASSERT_TRUE (TestSupport::pumpUntil ([&]
     {
-        const auto expected = b.warningPanel.createComponentSnapshot (b.warningPanel.getLocalBounds(), true, 1.0f);
+        const auto expected = b.getPanels().confirmation().createComponentSnapshot (b.getPanels().confirmation().getLocalBounds(), true, 1.0f);
         shot = x.grabScreen (area);
         double difference = 0.0;
         for (int py = 0; py < expected.getHeight(); ++py)
@@ -408,7 +408,7 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
 
     const auto& p = vorn::palette();
     EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
-    const auto question = b.warningPanel.getQuestionArea().translated (panel.getX(), panel.getY());
+    const auto question = b.getPanels().confirmation().getQuestionArea().translated (panel.getX(), panel.getY());
     bool lettered = false;
     for (int py = question.getY(); py < question.getY() + 20; ++py)
         for (int px = question.getX(); px < question.getRight(); ++px)
@@ -417,8 +417,8 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     writePicture (shot, "delete-folder.png");
 
     // CANCEL: nothing goes.
-    ASSERT_TRUE (x.click (b.warningPanel.cancelButton.localPointToGlobal (b.warningPanel.cancelButton.getLocalBounds().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (x.click (b.getPanels().confirmation().cancelButton.localPointToGlobal (b.getPanels().confirmation().cancelButton.getLocalBounds().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().confirmation().isVisible(); }));
     EXPECT_TRUE (inBank ("Drums/Crunchy Kit.VORNPreset").existsAsFile());
 
     window.removeFromDesktop();

@@ -41,7 +41,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
         b.searchBox.setText (c.query, false);
         b.runSearch();
         EXPECT_EQ (namesOf (b.rows), c.names) << c.query;
-        EXPECT_EQ (b.view, 2);
+        EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
         EXPECT_EQ (b.matchCount, c.names.size());
         EXPECT_EQ (b.countLabel.getText(), juce::String (c.names.size()) + " / " + juce::String (c.names.size()));
     }
@@ -71,7 +71,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
 
     // Clearing the search returns to the folder view of the selected folder.
     b.clearSearch();
-    EXPECT_EQ (b.view, 0);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (b.countLabel.getText(), "");
     EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
 }
@@ -201,8 +201,7 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     // nothing, so the second's passes are let finish first and the message is looked for
     // from the pass that started after the write.)
     ASSERT_TRUE (waitForPasses (second));
-    second.statusUntil = 0;
-    second.statusMessage.clear();
+    second.statusStrip().clearMessage();
     writePreset ("Drums/New One");
     ASSERT_TRUE (passAndWait (second));
     EXPECT_EQ (second.shownStatusText(), "The bank changed on disk; the list has been re-read.");
@@ -214,8 +213,7 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     // before the rebuild.
     ASSERT_TRUE (waitForPasses (first));
     first.rebuildLists();
-    first.statusUntil = 0;
-    first.statusMessage.clear();
+    first.statusStrip().clearMessage();
     ASSERT_TRUE (passAndWait (first));
     EXPECT_NE (first.shownStatusText(), "The bank changed on disk; the list has been re-read.");
 }
@@ -242,9 +240,9 @@ TEST_F (BrowserIndex, TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk)
           [&]
           {
               b.doEditMetadata();
-              ASSERT_TRUE (b.savePanel.isVisible());
-              b.savePanel.descriptionField.setText ("Wet.", false);
-              b.savePanel.okButton.onClick();
+              ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+              b.getPanels().savePanel().descriptionField.setText ("Wet.", false);
+              b.getPanels().savePanel().okButton.onClick();
           },
           "Description and tags updated for \"Kit\"." },
     };
@@ -267,7 +265,7 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
     auto& b = makeBrowser();
     b.setOpen (true);
     ASSERT_TRUE (passAndWait (b));
-    b.statusUntil = 0;
+    b.statusStrip().clearMessage();
 
     juce::ChildProcess mv, cp;
     ASSERT_TRUE (mv.start (juce::StringArray { juce::String ("mv"), inBank ("Drums").getFullPathName(), inBank ("Percussion").getFullPathName() }));

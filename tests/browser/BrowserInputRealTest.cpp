@@ -291,14 +291,14 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     b.setOpen (true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.catcher.isVisible(); }));
     int cancelled = 0;
-    b.confirm ("Delete \"Kit\"?", [&] { ++cancelled; });
+    b.getPanels().confirm ("Delete \"Kit\"?", [&] { ++cancelled; });
     ASSERT_TRUE (x().click (centreOf (probe)));
     settle();
     EXPECT_TRUE (b.isVisible());
-    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (probe.downs, 2);
     EXPECT_EQ (cancelled, 0);
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
 
     // With an inline menu open, clicks reach the menu (also outside the browser) and the browser stays.
     ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (b.files.getWidth() - 10, 10))));
@@ -334,7 +334,7 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     b.searchBox.setText ("kit", false);
     b.runSearch();
     b.files.updateContent();
-    ASSERT_EQ (b.view, 2);
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
     ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit A", "Kit B" }));
     b.loadRow (0, false);
     ASSERT_EQ (processor().getLoadedName(), "Kit A");
@@ -342,7 +342,7 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     ASSERT_TRUE (x().click (right));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit B"; }));
     EXPECT_TRUE (b.isVisible()) << "the arrow steps; it does not close the browser";
-    EXPECT_EQ (b.view, 2);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
     EXPECT_EQ (editorBar.getPresetName(), "Kit B");
 
     ASSERT_TRUE (x().click (left));
@@ -453,25 +453,25 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     EXPECT_EQ (menuHeader(), "Snare");
     EXPECT_EQ (b.files.getSelectedRow(), 1) << "the right-click selected the row";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "and loaded nothing";
-    ASSERT_TRUE (chooseOpens (2, b.savePanel));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_TRUE (b.savePanel.nameField.getText().isEmpty());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_TRUE (b.getPanels().savePanel().nameField.getText().isEmpty());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Rename...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (3, b.savePanel));
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Snare");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (3, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Snare");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Edit description and tags...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (7, b.savePanel));
-    EXPECT_TRUE (b.metadataMode);
-    EXPECT_TRUE (b.savePanel.nameField.isReadOnly());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Crack.");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (7, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isEditingMetadata());
+    EXPECT_TRUE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Crack.");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Tags: the tag menu of that preset, where the file menu opened.
     ASSERT_TRUE (onSnare());
@@ -483,9 +483,9 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
 
     // Delete asks first.
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (4, b.warningPanel));
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Snare\"?");
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (chooseOpens (4, b.getPanels().confirmation()));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Snare\"?");
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // Save these settings as the startup default.
@@ -539,26 +539,26 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 4)));
     EXPECT_EQ (menuHeader(), "Keys");
     EXPECT_EQ (b.selectedFolder, 2);
-    ASSERT_TRUE (chooseOpens (1, b.savePanel));
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.newFolderParent, inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().newFolderParent(), inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Rename folder...
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
     EXPECT_EQ (menuHeader(), "Drums");
-    ASSERT_TRUE (chooseOpens (2, b.savePanel));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Drums");
-    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Drums");
+    EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Drums").getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete folder (2 presets)... asks first.
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
     ASSERT_EQ (menu().getPages()[0][3].text, "Delete folder (2 presets)...");
-    ASSERT_TRUE (chooseOpens (3, b.warningPanel));
-    EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (chooseOpens (3, b.getPanels().confirmation()));
+    EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     // Show in the file manager: that folder.
@@ -571,9 +571,9 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     ASSERT_TRUE (rightClick (rowPoint (b.cats, 2)));
     EXPECT_EQ (menuHeader(), "Preset bank");
     EXPECT_EQ (menu().getPages()[0].size(), 4u);
-    ASSERT_TRUE (chooseOpens (1, b.savePanel));
-    EXPECT_EQ (b.newFolderParent, root().getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().newFolderParent(), root().getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     window->removeFromDesktop();
 }
@@ -613,23 +613,23 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
 
     // Ctrl+S: SAVE of the loaded preset; Escape closes only the panel. Ctrl+Shift+S: SAVE AS.
     x().pressKey ("s", false, true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible(); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
     EXPECT_TRUE (b.isVisible());
     b.files.grabKeyboardFocus();
     x().pressKey ("s", true, true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible() && b.savePanel.nameLabel.getText() == "NAME"; }));
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible() && b.getPanels().savePanel().nameLabel.getText() == "NAME"; }));
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete in the folder list asks to delete the folder; Escape runs the confirmation's cancel.
     b.files.grabKeyboardFocus();
     x().pressKey ("Left");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.cats.hasKeyboardFocus (true); }));
     x().pressKey ("Delete");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isVisible(); }));
-    EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (b.isVisible());
 
     // The search field: typing searches, Down goes to the results, Up on the first comes back.
@@ -637,7 +637,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("p");
     x().pressKey ("i");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.view == 2 && b.rows.size() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search && b.rows.size() == 1; }));
     x().pressKey ("Down");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
     EXPECT_EQ (b.files.getSelectedRow(), 0);
@@ -656,9 +656,9 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (x().click (centreOf (b.searchBox)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("k");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.view == 2; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search; }));
     x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.getText().isEmpty() && b.view == 0; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.getText().isEmpty() && b.currentView() == OVBankBrowser::View::folder; }));
     EXPECT_TRUE (b.isVisible());
     ASSERT_TRUE (keyCloses (b));
 
@@ -679,42 +679,42 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
 
     // Backspace asks to delete the preset. While the question shows, no other key reaches the
     // lists or the host: Ctrl+S opens no save panel, Delete asks nothing new, Down moves nothing.
-    ASSERT_TRUE (keyLeadsTo ("BackSpace", [&] { return b.warningPanel.isVisible(); }));
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Kit\"?");
+    ASSERT_TRUE (keyLeadsTo ("BackSpace", [&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Kit\"?");
     EXPECT_TRUE (b.keyStateChanged (true)) << "key state changes stay in the browser too";
     x().pressKey ("s", false, true);
     x().pressKey ("Delete");
     x().pressKey ("Down");
     settle();
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (b.files.getSelectedRow(), 0);
     EXPECT_EQ (processor().getLoadedFile(), juce::File());
 
     // Tab and Shift+Tab go round the two buttons; Return runs OK whichever has the focus.
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton), true));
-    ASSERT_TRUE (keyCloses (b.warningPanel, "Return"));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().cancelButton), true));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation(), "Return"));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! kit.exists(); }));
     EXPECT_EQ (textOf (b), "Deleted (moved to the Trash).");
     EXPECT_FALSE (b.keyStateChanged (true));
 
     // SAVE AS: Shift+Tab from the name goes round backwards to CANCEL, Tab forwards to the name.
     b.files.grabKeyboardFocus();
-    ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.savePanel.isVisible(); }, true, true));
-    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.savePanel.nameField)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.tagsField), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.nameField)));
+    ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.getPanels().savePanel().isVisible(); }, true, true));
+    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.getPanels().savePanel().nameField)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().cancelButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().okButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().tagsField), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().nameField)));
     x().pressKey ("Delete");
     settle();
-    EXPECT_FALSE (b.warningPanel.isVisible()) << "Delete in the panel asks nothing";
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible()) << "Delete in the panel asks nothing";
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
     EXPECT_TRUE (b.isVisible()) << "Escape closed only the panel";
 
     window->removeFromDesktop();
@@ -736,12 +736,12 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     ASSERT_EQ (b.cats.getSelectedRow(), 2);
     ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.cats.getSelectedRow() == 1; }));
     settle();
-    EXPECT_EQ (b.view, 0);
-    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.view == 1; }));
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.currentView() == OVBankBrowser::View::favourites; }));
 
     // Return in the folder list: to the presets, the first one loaded.
     ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 1; }));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 2 && b.view == 0; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 2 && b.currentView() == OVBankBrowser::View::folder; }));
     ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 1; }));
     ASSERT_TRUE (keyLeadsTo ("Return", [&] { return processor().getLoadedName() == "Kit"; }));
     EXPECT_TRUE (b.files.hasKeyboardFocus (true));
@@ -752,7 +752,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     x().pressKey ("s", false, true);
     x().setKeyDown ("Alt_L", false);
     settle();
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // Return with no preset selected is taken and loads nothing.
     b.files.deselectAllRows();
@@ -765,20 +765,20 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
     ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 2 && b.rows.isEmpty(); }));
     ASSERT_TRUE (keyLeadsTo ("Right", focused (b.files)));
-    ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.warningPanel.isVisible(); }));
-    EXPECT_EQ (b.warningPanel.question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
 
     // Up in an empty Search list goes back to the search field.
     ASSERT_TRUE (x().click (centreOf (b.searchBox)));
     ASSERT_TRUE (TestSupport::pumpUntil (focused (b.searchBox)));
     x().pressKey ("q");
-    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.view == 2 && b.rows.isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.currentView() == OVBankBrowser::View::search && b.rows.isEmpty(); }));
     ASSERT_TRUE (keyLeadsTo ("Down", focused (b.files)));
     ASSERT_TRUE (keyLeadsTo ("Up", focused (b.searchBox)));
 
     // Hidden, the browser takes no key at all.
-    ASSERT_TRUE (keyLeadsTo ("Escape", [&] { return b.searchBox.isEmpty() && b.view == 0; }));
+    ASSERT_TRUE (keyLeadsTo ("Escape", [&] { return b.searchBox.isEmpty() && b.currentView() == OVBankBrowser::View::folder; }));
     b.setOpen (false);
     for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::deleteKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::returnKey) })
@@ -786,7 +786,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
         EXPECT_FALSE (b.handleKey (key, &b.files)) << key.getTextDescription();
         EXPECT_FALSE (b.handleKey (key, nullptr)) << key.getTextDescription();
     }
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_FALSE (b.keyStateChanged (true));
 
     window->removeFromDesktop();
@@ -825,9 +825,9 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     b.rebuildLists();
     ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "C", "D" }));
     ASSERT_TRUE (choose (3));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
-    EXPECT_EQ (b.savePanel.nameField.getText(), "C");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible(); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "C");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // The preset itself vanishes while its menu is open: each action says so and does nothing
     // (the file menu's rebuild put it off the list, or the pick does).
@@ -846,8 +846,8 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), c.message) << c.id;
         EXPECT_FALSE (menu().isVisible()) << c.id;
-        EXPECT_FALSE (b.savePanel.isVisible());
-        EXPECT_FALSE (b.warningPanel.isVisible());
+        EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+        EXPECT_FALSE (b.getPanels().confirmation().isVisible());
         EXPECT_TRUE (b.isVisible());
         EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
     }
@@ -866,16 +866,16 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         ASSERT_EQ (rowOf ("Keys"), keysRow + 1);
         if (id == 2)
         {
-            ASSERT_TRUE (chooseOpens (2, b.savePanel));
-            EXPECT_EQ (b.renameFolderSource, inBank ("Keys").getFullPathName());
-            EXPECT_EQ (b.savePanel.nameField.getText(), "Keys");
-            ASSERT_TRUE (keyCloses (b.savePanel));
+            ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+            EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Keys").getFullPathName());
+            EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Keys");
+            ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
         }
         else
         {
-            ASSERT_TRUE (chooseOpens (3, b.warningPanel));
-            EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Keys\" to the Trash?"));
-            ASSERT_TRUE (keyCloses (b.warningPanel));
+            ASSERT_TRUE (chooseOpens (3, b.getPanels().confirmation()));
+            EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Keys\" to the Trash?"));
+            ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
         }
         ASSERT_TRUE (inBank ("Bass").deleteRecursively());
         b.rebuildLists();
@@ -895,8 +895,8 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         ASSERT_TRUE (inBank (name).deleteRecursively());
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), "The folder \"" + name + "\" is gone (renamed, moved or deleted outside Vorn). " + c.consequence);
-        EXPECT_FALSE (b.savePanel.isVisible()) << c.id;
-        EXPECT_FALSE (b.warningPanel.isVisible()) << c.id;
+        EXPECT_FALSE (b.getPanels().savePanel().isVisible()) << c.id;
+        EXPECT_FALSE (b.getPanels().confirmation().isVisible()) << c.id;
         EXPECT_LT (b.folderIndexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
     }
     EXPECT_TRUE (opened.isEmpty());

@@ -293,7 +293,7 @@ TEST_F (BrowserInput, TheFileMenuInEachView)
 
     b.searchBox.setText ("kit");
     b.runSearch();
-    ASSERT_EQ (b.view, 2);
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
     EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Search", false, false));
 }
 

@@ -58,7 +58,7 @@ protected:
 
     void type (const juce::String& name, const juce::String& description = {}, const juce::String& tags = {})
     {
-        auto& p = browser->savePanel;
+        auto& p = browser->getPanels().savePanel();
         p.nameField.setText (name, false);
         if (p.descriptionField.isVisible())
         {
@@ -70,9 +70,9 @@ protected:
     /** OK of the save panel, as its button runs it. */
     void ok()
     {
-        ASSERT_TRUE (browser->savePanel.isVisible());
-        ASSERT_NE (browser->savePanel.okButton.onClick, nullptr);
-        browser->savePanel.okButton.onClick();
+        ASSERT_TRUE (browser->getPanels().savePanel().isVisible());
+        ASSERT_NE (browser->getPanels().savePanel().okButton.onClick, nullptr);
+        browser->getPanels().savePanel().okButton.onClick();
     }
 
     juce::String status() const { return browser->shownStatusText(); }
@@ -132,13 +132,13 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     showFolder ("Drums");
 
     b.saveAsButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "");
-    EXPECT_FALSE (b.savePanel.nameField.isReadOnly());
-    EXPECT_TRUE (b.savePanel.descriptionField.isVisible());
-    EXPECT_EQ (b.savePanel.descriptionField.getText() + b.savePanel.tagsField.getText(), "");
-    EXPECT_FALSE (b.renameMode || b.metadataMode || b.folderMode);
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "");
+    EXPECT_FALSE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_TRUE (b.getPanels().savePanel().descriptionField.isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText() + b.getPanels().savePanel().tagsField.getText(), "");
+    EXPECT_FALSE (b.getPanels().isRenamingPreset() || b.getPanels().isEditingMetadata() || b.getPanels().isFolderForm());
 
     type (juce::CharPointer_UTF8 ("Pad \xe2\x80\x94 MID"), "Warm pad", "warm, , soft ");
     ok();
@@ -151,7 +151,7 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     EXPECT_EQ (r.tags, juce::StringArray ({ "warm", "soft" }));
 
     EXPECT_EQ (status(), "Saved Pad");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (processor().getLoadedFile(), pad);
     EXPECT_EQ (processor().getLoadedName(), "Pad");
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (pad));
@@ -167,9 +167,9 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     ok();
     const juce::String taken ("\"kit\" is taken here. Pick another name, or rename the other one first.");
     EXPECT_EQ (status(), taken);
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.getPanelStatus(), taken);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), taken);
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "kit");
     EXPECT_FALSE (inBank ("Drums/kit.VORNPreset").exists());
 
     type ("pad", "Another");
@@ -186,11 +186,11 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     // A view is no place to save into; SAVE still works there.
     b.showFavourites();
     b.saveAsButton.onClick();
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (status(), "Pick a folder on the left to save into; Favorites is a view, not a folder. SAVE (overwrite the loaded preset) still works from here.");
     b.saveButton.onClick();
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Pad");
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Pad");
 }
 
 TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
@@ -200,27 +200,27 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
 
     b.saveButton.onClick();
     EXPECT_EQ (status(), "Nothing loaded to overwrite. Use SAVE AS (or load a preset first).");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     load (kit);
     presetLoaded.clear();
     b.saveButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_TRUE (b.savePanel.isNameLocked());
-    EXPECT_EQ (b.savePanel.nameField.findColour (juce::TextEditor::textColourId), vorn::palette().labelFaint);
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm, dark");
-    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "194");
-    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "2 / 12");
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isNameLocked());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.findColour (juce::TextEditor::textColourId), vorn::palette().labelFaint);
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm, dark");
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.getText(), "194");
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.getText(), "2 / 12");
 
     // Another instance saves over it while the panel is open: never written over.
     rewriteOutside (kit, "theirs");
-    b.savePanel.descriptionField.setText ("mine", false);
+    b.getPanels().savePanel().descriptionField.setText ("mine", false);
     ok();
     EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (noteOf (kit), "theirs");
     EXPECT_TRUE (presetLoaded.isEmpty());
 
@@ -228,11 +228,11 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     load (kit);
     presetLoaded.clear();
     b.saveButton.onClick();
-    b.savePanel.descriptionField.setText ("mine", false);
+    b.getPanels().savePanel().descriptionField.setText ("mine", false);
     ok();
     EXPECT_EQ (status(), "Saved Kit");
     EXPECT_EQ (noteOf (kit), "mine");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit));
     EXPECT_EQ (presetLoaded, juce::StringArray ({ "Kit" }));
     EXPECT_EQ (selectedRowName(), "Kit");
@@ -243,7 +243,7 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     ok();
     EXPECT_EQ (status(), "The loaded preset's file is gone (moved or deleted outside Vorn). Use SAVE AS.");
     EXPECT_FALSE (kit.exists());
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     b.closeSavePanel();
 
     // The host restores a state under the open panel: nothing is loaded any more.
@@ -253,8 +253,8 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     processor().clearLoadedPreset();
     ok();
     EXPECT_EQ (status(), "There is nothing loaded to overwrite any more (the host restored this session's state). Use SAVE AS.");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode || b.metadataMode || b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset() || b.getPanels().isEditingMetadata() || b.getPanels().isFolderForm());
 }
 
 TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
@@ -289,18 +289,18 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     b.currentName = "Kit";
 
     b.renameButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_FALSE (b.savePanel.nameField.isReadOnly());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm");
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_FALSE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm");
 
     type ("Snare", "Punchy", "warm");
     ok();
     EXPECT_EQ (status(), "\"Snare\" already exists there. Nothing was renamed.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (kit.existsAsFile());
 
     type ("Kick", "Harder", "warm, hard");
@@ -309,8 +309,8 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     EXPECT_EQ (status(), "Renamed to Kick");
     EXPECT_FALSE (kit.exists());
     EXPECT_EQ (noteOf (kick), "Harder");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset());
 
     // The four records.
     EXPECT_TRUE (PresetStore::isFavourite (kick));
@@ -374,13 +374,13 @@ TEST_F (BrowserOps, RenameLooksAtTheDiskAgainOnOk)
         selectRow (kit);
 
         b.renameButton.onClick();
-        ASSERT_TRUE (b.savePanel.isVisible());
+        ASSERT_TRUE (b.getPanels().savePanel().isVisible());
         c.meanwhile (kit);
         type ("Kick", "new words");
         ok();
 
         EXPECT_EQ (status(), c.status);
-        EXPECT_TRUE (b.savePanel.isVisible()) << "a refusal keeps what was typed";
+        EXPECT_TRUE (b.getPanels().savePanel().isVisible()) << "a refusal keeps what was typed";
         EXPECT_FALSE (inBank ("Drums/Kick.VORNPreset").exists());
     }
 }
@@ -399,22 +399,22 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     selectRow (inBank ("Drums/Junk.VORNPreset"));
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Could not read that file.");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // The folder list was used last, but a preset row is selected: the preset is renamed.
     selectRow (inBank ("Drums/Kit.VORNPreset"));
     b.folderListLast = true;
     b.renameButton.onClick();
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
 
     // An open panel is closed by a refusal of the Default.
     showFolder ("");
     selectRow (PresetStore::defaultPresetFile());
     b.renameButton.onClick();
     EXPECT_EQ (status(), "\"Default\" is the startup preset and cannot be renamed. Every new instance looks for it by that name.");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset());
 
     // With no row selected and the folder list last: the folder.
     b.files.deselectAllRows();
@@ -425,9 +425,9 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     b.files.deselectAllRows();
     b.folderListLast = true;
     b.renameButton.onClick();
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Drums").getFullPathName());
     b.closeSavePanel();
 
     b.showFavourites();
@@ -449,28 +449,28 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
 
     // "New tag..." in the tag menu selects the preset and opens the panel.
     b.applyTagMenuResult (kit, {}, 1);
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.metadataMode);
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isEditingMetadata());
     EXPECT_EQ (selectedRowName(), "Kit");
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - this edits the description and tags only)");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_TRUE (b.savePanel.isNameLocked());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm");
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - this edits the description and tags only)");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isNameLocked());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm");
 
-    b.savePanel.descriptionField.setText (juce::String::repeatedString ("x", 201), false);
+    b.getPanels().savePanel().descriptionField.setText (juce::String::repeatedString ("x", 201), false);
     ok();
     EXPECT_EQ (status(), "Description is 1 character over; the strip shows 200.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
-    b.savePanel.descriptionField.setText ("Thin", false);
-    b.savePanel.tagsField.setText ("warm, new", false);
+    b.getPanels().savePanel().descriptionField.setText ("Thin", false);
+    b.getPanels().savePanel().tagsField.setText ("warm, new", false);
     ok();
     EXPECT_EQ (status(), "Description and tags updated for \"Kit\".");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.metadataMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isEditingMetadata());
     EXPECT_EQ (noteOf (kit), "Thin");
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("warm, new  \xc2\xb7  Thin")));
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("warm, new  \xc2\xb7  Thin")));
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit))
         << "the next SAVE must not find the browser's own edit changed on disk";
 
@@ -484,7 +484,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     showFolder ("");
     selectRow (pad);
     b.doEditMetadata();
-    ASSERT_TRUE (b.savePanel.isVisible());
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
     {
         auto xml = PresetStore::readXmlFile (pad);
         ASSERT_NE (xml, nullptr);
@@ -506,13 +506,13 @@ TEST_F (BrowserOps, MetadataInTheFavoritesViewRefreshesTheView)
     selectRow (kit);
 
     b.doEditMetadata();
-    b.savePanel.descriptionField.setText ("new", false);
+    b.getPanels().savePanel().descriptionField.setText ("new", false);
     ok();
     EXPECT_EQ (status(), "Description and tags updated for \"Kit\".");
-    EXPECT_EQ (b.view, 1);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Kit" }));
-    EXPECT_EQ (b.view, 1);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
 }
 
 //==============================================================================
@@ -527,17 +527,17 @@ TEST_F (BrowserOps, DeletePresetAsksThenMovesItToTheTrash)
     EXPECT_FALSE (bar->isMissing());
 
     b.deleteButton.onClick();
-    ASSERT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Kit\"?");
+    ASSERT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Kit\"?");
 
-    b.warningPanel.runCancel();
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    b.getPanels().confirmation().runCancel();
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_TRUE (kit.existsAsFile());
 
     b.deleteButton.onClick();
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "Deleted (moved to the Trash).");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_FALSE (kit.exists());
     EXPECT_TRUE (trashFiles().getChildFile ("Kit.VORNPreset").existsAsFile());
     const auto info = trashInfo().getChildFile ("Kit.VORNPreset.trashinfo");
@@ -557,20 +557,20 @@ TEST_F (BrowserOps, DeletePresetAsksThenMovesItToTheTrash)
     selectRow (snare);
     b.deleteButton.onClick();
     ASSERT_TRUE (snare.deleteFile());
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "\"Snare\" is already gone (deleted or moved outside Vorn). It was NOT moved to the Trash.");
     EXPECT_FALSE (trashFiles().getChildFile ("Snare.VORNPreset").exists());
     EXPECT_TRUE (rowNames().isEmpty());
 
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "Select a preset to delete, or pick a folder on the left.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     showFolder ("");
     selectRow (PresetStore::defaultPresetFile());
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "\"Default\" is the startup preset and cannot be deleted here. Save over it to change what a new instance starts with.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 }
 
 TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
@@ -587,11 +587,11 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     b.folderListLast = true;   // a click on the folder list after the row
 
     b.deleteButton.onClick();
-    ASSERT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question,
+    ASSERT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Drums\" to the Trash?\n\nIt contains 2 presets and 1 other file, which go with it. You can put them back from the Trash.");
 
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "Folder \"Drums\" moved to the Trash.");
     EXPECT_FALSE (inBank ("Drums").exists());
     EXPECT_TRUE (trashFiles().getChildFile ("Drums/Sub/Snare.VORNPreset").existsAsFile());
@@ -610,10 +610,10 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     showFolder ("Keys");
     b.folderListLast = true;
     b.deleteButton.onClick();
-    EXPECT_EQ (b.warningPanel.question,
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Keys\" to the Trash?\n\nIt contains 1 preset, which goes with it. You can put them back from the Trash.");
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "The folder \"Keys\" is gone (renamed, moved or deleted outside Vorn). It was NOT moved to the Trash, and no stars were changed.");
     EXPECT_TRUE (b.isHidden (inBank ("Keys/Rhodes.VORNPreset").getFullPathName()));
     EXPECT_EQ (selectedFolder(), root());
@@ -621,7 +621,7 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     // The folder menu's "Delete folder..." of a folder that is gone, and the side refusals.
     b.deleteFolder (inBank ("Strings"));
     EXPECT_EQ (status(), "The folder \"Strings\" is gone (renamed, moved or deleted outside Vorn). Nothing was deleted.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     b.folderListLast = true;
     b.deleteButton.onClick();
@@ -640,27 +640,27 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
 
     showFolder ("");
     b.newFolderButton.onClick();
-    EXPECT_EQ (b.savePanel.getModeNote(),
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(),
                "The new folder goes inside the top of the bank. Right-click a folder to create one inside that folder instead.");
 
     showFolder ("Drums");
     b.newFolderButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.newFolderParent, inBank ("Drums").getFullPathName());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "FOLDER NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "");
-    EXPECT_FALSE (b.savePanel.descriptionField.isVisible());
-    EXPECT_FALSE (b.savePanel.tagsField.isVisible());
-    EXPECT_EQ (b.savePanel.getModeNote(),
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().newFolderParent(), inBank ("Drums").getFullPathName());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "FOLDER NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "");
+    EXPECT_FALSE (b.getPanels().savePanel().descriptionField.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().tagsField.isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(),
                "The new folder goes inside \"Drums\". Right-click a folder to create one inside that folder instead.");
 
     type (" Kicks ");
     ok();
     EXPECT_EQ (status(), "Folder \"Kicks\" ready; Save will put presets in it.");
     EXPECT_TRUE (inBank ("Drums/Kicks").isDirectory());
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_EQ (selectedFolder(), inBank ("Drums/Kicks"));
     EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
     EXPECT_TRUE (b.folders.contains (inBank ("Drums/Kicks")));
@@ -672,7 +672,7 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     ASSERT_TRUE (inBank ("Drums/Toms").createDirectory());
     ok();
     EXPECT_EQ (status(), "Folder \"Toms\" already exists.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
     type ("Notes");
     writeText (inBank ("Drums/Notes"), "a file, not a folder");
@@ -684,7 +684,7 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     b.showFavourites();
     b.newFolderButton.onClick();
     EXPECT_EQ (status(), "Pick a folder on the left first; Favorites is a view, not a place a folder can go inside.");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 }
 
 TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
@@ -697,33 +697,33 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
 
     // The folder menu's "Rename folder..." with a preset of it selected.
     b.doRenameFolder (inBank ("Drums"));
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Drums");
-    EXPECT_EQ (b.savePanel.getModeNote(), "Rename the folder. The presets inside keep their own names untouched.");
-    EXPECT_FALSE (b.savePanel.descriptionField.isVisible());
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Drums");
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(), "Rename the folder. The presets inside keep their own names untouched.");
+    EXPECT_FALSE (b.getPanels().savePanel().descriptionField.isVisible());
 
     // Its own name: closes without a word.
     b.setStatus ({});
     ok();
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     b.doRenameFolder (inBank ("Drums"));
     type ("keys");
     ok();
     EXPECT_EQ (status(), "\"keys\" already exists.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
     type ("Beats");
     ok();
     const auto moved = inBank ("Beats/Kit.VORNPreset");
     EXPECT_EQ (status(), "Folder renamed to \"Beats\".");
     EXPECT_TRUE (moved.existsAsFile());
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_EQ (b.renameFolderSource, "");
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().folderRenamed(), "");
     EXPECT_TRUE (PresetStore::isFavourite (moved));
     EXPECT_EQ (processor().getLoadedFile(), moved);
     EXPECT_EQ (processor().getLoadedName(), "Kit");
@@ -804,8 +804,8 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     auto& b = open();
     showFolder ("");
     b.setStatus ({});
-    b.statusUntil = 0;
-    b.hint.clear();
+    b.statusStrip().clearMessage();
+    b.statusStrip().setHint ({});
 
     const auto strip = b.statusStripArea();
     const auto inStrip = strip.getCentre();
@@ -822,18 +822,17 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
         { "a selected preset", [&] { selectRow (kit); }, true },
         { "no selected preset", [&] { b.files.deselectAllRows(); }, false },
         { "a status message", [&] { selectRow (kit); b.setStatus ("Saved Kit"); }, false },
-        { "a hover hint", [&] { selectRow (kit); b.hint = "Moves the selected preset to the Trash."; }, false },
+        { "a hover hint", [&] { selectRow (kit); b.statusStrip().setHint ("Moves the selected preset to the Trash."); }, false },
         { "the save panel", [&] { selectRow (kit); b.saveAsButton.onClick(); }, false },
-        { "the confirmation", [&] { selectRow (kit); b.confirm ("Delete \"Kit\"?", {}); }, false },
+        { "the confirmation", [&] { selectRow (kit); b.getPanels().confirm ("Delete \"Kit\"?", {}); }, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        b.resetSavePanel();
-        b.statusUntil = 0;
-        b.statusMessage.clear();
-        b.hint.clear();
+        b.getPanels().reset();
+        b.statusStrip().clearMessage();
+        b.statusStrip().setHint ({});
         c.arrange();
         EXPECT_EQ (b.isOverRenameHotspot (inStrip), c.hotspot);
         EXPECT_FALSE (b.isOverRenameHotspot (outside));
@@ -841,8 +840,8 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     }
 
     // The pointing hand over the strip, the normal cursor elsewhere; a click opens RENAME.
-    b.resetSavePanel();
-    b.statusUntil = 0;
+    b.getPanels().reset();
+    b.statusStrip().clearMessage();
     selectRow (kit);
     b.folderListLast = true;
     b.mouseMove (mouseAt (b, inStrip, inStrip));
@@ -851,15 +850,15 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     EXPECT_EQ (b.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
     b.mouseUp (mouseAt (b, inStrip, outside));
-    EXPECT_FALSE (b.savePanel.isVisible()) << "a press that began elsewhere is no click on the strip";
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible()) << "a press that began elsewhere is no click on the strip";
     b.mouseUp (mouseAt (b, inStrip, inStrip, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     b.mouseUp (mouseAt (b, inStrip, inStrip));
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.renameMode);
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
     EXPECT_FALSE (b.folderListLast);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
 }
 
 //==============================================================================
@@ -950,7 +949,7 @@ TEST_F (BrowserOps, TogglingATagNeverHidesAnotherProgramsChangeFromSave)
         EXPECT_EQ (processor().getLoadedMtimeMs(), loadedTime) << "the stored time stays the one of the load";
 
         b.saveButton.onClick();
-        b.savePanel.descriptionField.setText ("overwritten", false);
+        b.getPanels().savePanel().descriptionField.setText ("overwritten", false);
         ok();
         EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
         b.closeSavePanel();

@@ -74,18 +74,19 @@ TEST_F (BrowserViews, FolderListRowsAndDepths)
     EXPECT_EQ (b.folderDepth (0), 0);
     EXPECT_EQ (b.folderDepth (2), 1);
     EXPECT_EQ (b.folderDepth (3), 2);
-    EXPECT_EQ (b.folderLabel (3), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
-    EXPECT_EQ (b.folderLabel (0), "All / root");
+    EXPECT_EQ (b.pathLabel (b.folders[3]), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
+    EXPECT_EQ (b.pathLabel (b.folders[0]), "root");
+    EXPECT_EQ (b.catModel.rowText (2), "All / root");
     EXPECT_EQ (b.folderIndexOf (inBank ("drums").getFullPathName()), 2);
     EXPECT_EQ (b.folderIndexOf (""), -1);
 
     // A click on a folder row shows it; on Favorites the starred presets from across the bank.
     b.catModel.listBoxItemClicked (4, clickAt (b.cats, { 10, 10 }));
-    EXPECT_EQ (b.view, 0);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
     EXPECT_TRUE (b.folderListLast);
     b.catModel.listBoxItemClicked (0, clickAt (b.cats, { 10, 10 }));
-    EXPECT_EQ (b.view, 1);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
     EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Sub" }));
     EXPECT_EQ (b.cats.getSelectedRow(), 0);
 }
@@ -137,7 +138,7 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     EXPECT_EQ (b.currentName, "Kit");
     EXPECT_EQ (loaded, juce::StringArray ("Kit"));
     EXPECT_EQ (toasts, juce::StringArray ("Tight and punchy. Best on drum busses."));
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("drums  \xc2\xb7  ")) + "Tight and punchy. Best on drum busses. Try it on snares too.");
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("drums  \xc2\xb7  ")) + "Tight and punchy. Best on drum busses. Try it on snares too.");
     EXPECT_TRUE (b.isVisible());
 
     // Double-click loads and closes.
@@ -153,7 +154,7 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     b.loadRow (1, false);
     EXPECT_EQ (b.shownStatusText(), "Could not read that file.");
     b.showInfo (1);
-    EXPECT_EQ (b.infoLine, "(unreadable preset)");
+    EXPECT_EQ (b.statusStrip().getInfo(), "(unreadable preset)");
     EXPECT_EQ (processor().getLoadedName(), "Kit");
 }
 
@@ -216,6 +217,20 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     EXPECT_EQ (names, juce::StringArray ({ "B" }));
 }
 
+namespace
+{
+    /** Every preset of the bank: folder by folder, each as the folder view lists it. */
+    juce::StringArray bankInOrder (const OVBankBrowser& b)
+    {
+        juce::StringArray all;
+        for (const auto& folder : b.folders)
+            for (const auto& f : b.listFolder (folder))
+                all.add (f.getFullPathName());
+
+        return all;
+    }
+}
+
 TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBothWays)
 {
     for (const char* name : { "Zed", "Drums/Kit", "Drums/Snare", "Drums/Deep/Sub", "Keys/Piano", "Keys/Organ", "Last/Only" })
@@ -226,7 +241,7 @@ TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBoth
     auto& b = makeBrowser();
     b.rebuildLists();
 
-    const auto all = b.collectBankPresets();
+    const auto all = bankInOrder (b);
     ASSERT_EQ (all.size(), 8);   // the Default too
 
     // From the last preset of the bank, forward wraps to the first; then every one in order.

@@ -63,8 +63,8 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
         EXPECT_EQ (b.cats.getBounds(), c.cats);
         EXPECT_EQ (b.files.getBounds(), c.files);
         EXPECT_EQ (b.statusStripArea(), c.strip);
-        EXPECT_EQ (b.savePanel.getBounds(), c.savePanel);
-        EXPECT_EQ (b.warningPanel.getBounds(), c.warning);
+        EXPECT_EQ (b.getPanels().savePanel().getBounds(), c.savePanel);
+        EXPECT_EQ (b.getPanels().confirmation().getBounds(), c.warning);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ (b.allButtons()[i]->getBounds(), c.buttons[i]) << b.allButtons()[i]->getButtonText();
         EXPECT_EQ (b.files.getRowHeight(), c.rowHeight);
@@ -103,7 +103,7 @@ TEST_F (BrowserWindow, StatusLineLastsFourSecondsOnTheInjectedClock)
 
     b.setStatus ("Saved \"Kit\".");
     EXPECT_EQ (b.shownStatusText(), "Saved \"Kit\".");
-    EXPECT_EQ (b.statusUntil, 9000u);
+    EXPECT_EQ (b.statusStrip().messageDeadline(), 9000u);
 
     clock.advance (4000);
     b.timerCallback();
@@ -111,7 +111,7 @@ TEST_F (BrowserWindow, StatusLineLastsFourSecondsOnTheInjectedClock)
 
     clock.advance (1);
     b.timerCallback();
-    EXPECT_EQ (b.statusUntil, 0u);
+    EXPECT_EQ (b.statusStrip().messageDeadline(), 0u);
     EXPECT_EQ (b.shownStatusText(), b.statusText());
 
     // A newer message replaces the old one and restarts the time.
@@ -162,24 +162,24 @@ TEST_F (BrowserWindow, StatusIsCopiedIntoAnOpenSavePanelThenHintsReturn)
     b.openSavePanel ({ vorn::OVBankBrowser::PanelMode::saveAs });
 
     b.setStatus ("A preset named \"Kit\" already exists here.");
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "A preset named \"Kit\" already exists here.");
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "A preset named \"Kit\" already exists here.");
     EXPECT_EQ (b.shownStatusText(), "A preset named \"Kit\" already exists here.");
 
     clock.advance (4000);
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "A preset named \"Kit\" already exists here.");
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "A preset named \"Kit\" already exists here.");
 
     clock.advance (1);
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "") << "help is off: no field hint replaces it";
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "") << "help is off: no field hint replaces it";
     EXPECT_NE (b.shownStatusText(), "A preset named \"Kit\" already exists here.");
 
     // With the panel hidden, the tick empties the panel's copy at once.
     b.setStatus ("again");
     b.closeSavePanel();
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "");
-    EXPECT_EQ (b.panelStatusUntil, 0u);
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "");
+    EXPECT_EQ (b.getPanels().statusDeadline(), 0u);
 }
 
 TEST_F (BrowserWindow, MissingFileMessages)
@@ -282,10 +282,10 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     auto& b = makeBrowser();
     b.setOpen (true);
     EXPECT_TRUE (b.isVisible());
-    EXPECT_EQ (b.view, 0);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums"));
     EXPECT_EQ (b.files.getSelectedRow(), 1);
-    EXPECT_EQ (b.infoLine, "Punchy.");
+    EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
     EXPECT_EQ (b.prevAnchor, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
     EXPECT_EQ (b.nextAnchor, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
     EXPECT_EQ (b.anchorScope, "walk");
@@ -295,9 +295,9 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     b.setOpen (false);
     EXPECT_FALSE (b.isVisible());
     EXPECT_EQ (b.searchBox.getText(), "");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.view, 0);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
 
     // CLOSE does the same.
     b.setOpen (true);
@@ -305,7 +305,7 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     b.closeButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (b.isVisible());
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 }
 
 TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheList)
@@ -359,7 +359,7 @@ TEST_F (BrowserWindow, StepsInTheSearchViewFindTheLoadedPresetByNameAfterAnOutsi
     writePreset ("Drums/Kit 2");
     auto& b = makeBrowser();
     b.setVisible (true);            // shown: the lists are not re-read before the step
-    b.view = 2;
+    b.view = OVBankBrowser::View::search;
     b.rows = { inBank ("Moved/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") };
     inBank ("Moved").createDirectory();
     ASSERT_TRUE (kit.moveFileTo (inBank ("Moved/Kit.VORNPreset")));
@@ -391,7 +391,7 @@ TEST_F (BrowserWindow, TheFavoritesViewCarriesIntoTheNextBrowser)
     EXPECT_TRUE (processor().isBrowserInFavourites());
 
     auto& next = makeBrowser();
-    EXPECT_EQ (next.view, 1);
+    EXPECT_EQ (next.currentView(), OVBankBrowser::View::favourites);
     next.selectFolder (0);
     destroyBrowser();
     EXPECT_FALSE (processor().isBrowserInFavourites());

@@ -407,7 +407,7 @@ namespace
 
         // A panel shows: its question stays over the lists as they were.
         browser.openSavePanel (vorn::OVBankBrowser::PanelSetup (vorn::OVBankBrowser::PanelMode::saveAs));
-        ASSERT_TRUE (browser.savePanel.isVisible());
+        ASSERT_TRUE (browser.getPanels().savePanel().isVisible());
         editor.handleMenuResult (11);
         EXPECT_TRUE (defaultFile.existsAsFile());
         EXPECT_FALSE (listed());
