@@ -68,18 +68,6 @@ namespace vorn
         {
             return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
         }
-
-        /** A click (a long press re-sent as a popup-menu click) handed to a list's model: on the
-            row under it when there is one, else on the list's empty area. */
-        void clickListAt (juce::ListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e)
-        {
-            const auto at = e.getEventRelativeTo (&list).getPosition();
-            const auto row = list.getRowContainingPosition (at.x, at.y);
-            if (juce::isPositiveAndBelow (row, model.getNumRows()))
-                model.listBoxItemClicked (row, e);
-            else
-                model.backgroundClicked (e);
-        }
     }
 
     int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
@@ -96,30 +84,20 @@ namespace vorn
     {
         setLookAndFeel (&laf);
 
-        cats.setModel (&catModel);
         files.setModel (this);
 
         // A long press on either list becomes a popup-menu click on the row under it (or on the
         // list's empty area), so it opens the same menu as a right-click.
-        filesHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (files, *this, e); };
+        filesHold.onHold = [this] (const juce::MouseEvent& e) { files.clickModelAt (e); };
         filesHold.attachTo (files);
-        catsHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (cats, catModel, e); };
-        catsHold.attachTo (cats);
 
-        cats.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &cats); };
+        folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
         files.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &files); };
         searchBox.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &searchBox); };
-        cats.onDragOverRow = [this] (int row)
-        {
-            if (row != dropRow)
-            {
-                dropRow = row;
-                cats.repaint();
-            }
-        };
-        cats.onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
-        cats.acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
-        cats.onSelectedRowChanged = [this] (int row)
+        folderList.list().onDragOverRow = [this] (int row) { folderList.setDropRow (row); };
+        folderList.list().onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
+        folderList.list().acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
+        folderList.list().onSelectedRowChanged = [this] (int row)
         {
             folderListLast = true;
             if (row == 0)
@@ -140,7 +118,7 @@ namespace vorn
         setWantsKeyboardFocus (true);
         setMouseClickGrabsKeyboardFocus (false);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
         {
             list->setOutlineThickness (1);
             addAndMakeVisible (list);
@@ -205,7 +183,7 @@ namespace vorn
 
         panels.attach();
 
-        for (auto* c : std::initializer_list<juce::Component*> { &cats, &files, &newFolderButton, &saveButton, &saveAsButton,
+        for (auto* c : std::initializer_list<juce::Component*> { &folderList.list(), &files, &newFolderButton, &saveButton, &saveAsButton,
                                                                  &renameButton, &deleteButton, &closeButton,
                                                                  &panels.savePanel().nameField, &panels.savePanel().descriptionField,
                                                                  &searchBox, &tagsButton, &starButton, &panels.savePanel().tagsField })
@@ -228,7 +206,7 @@ namespace vorn
         stopTimer();
         processor.setBrowserInFavourites (view == View::favourites);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
         {
             if (list->getModel() != nullptr)
             {
@@ -239,7 +217,6 @@ namespace vorn
         }
 
         filesHold.detach();
-        catsHold.detach();
         starButton.setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);
     }
@@ -291,7 +268,7 @@ namespace vorn
         searchBox.setColour (juce::CaretComponent::caretColourId, p.accentBright);
         searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p.textFaint);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
         {
             list->setColour (juce::ListBox::backgroundColourId, p.fieldFill);
             list->setColour (juce::ListBox::outlineColourId, p.outline);
@@ -361,12 +338,12 @@ namespace vorn
             buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), gap));
         }
 
-        cats.setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
+        folderList.list().setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
         inner.removeFromLeft (juce::jmin (inner.getWidth(), n (8.0f)));
         files.setBounds (inner);
 
         const auto rowHeight = juce::jmax (1, juce::roundToInt (24.0f * u));
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
         {
             list->setRowHeight (rowHeight);
             list->getViewport()->setSingleStepSizes (20, rowHeight);
@@ -450,7 +427,7 @@ namespace vorn
         showFavourites();
         files.updateContent();
         selectRowsWithPath (keep);
-        cats.repaint();
+        folderList.list().repaint();
     }
 
     void OVBankBrowser::bankIndexReplaced()
@@ -505,7 +482,7 @@ namespace vorn
         auto* under = getComponentAt (position);
         auto over = [under] (juce::Component& c) { return c.isVisible() && under != nullptr && (under == &c || c.isParentOf (under)); };
 
-        if (over (cats))
+        if (over (folderList.list()))
             return "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete.";
         if (over (files))
         {
@@ -779,7 +756,7 @@ namespace vorn
         if (plain (juce::KeyPress::deleteKey) || plain (juce::KeyPress::backspaceKey))
         {
             // Delete in the folder list takes the folder, and so does Delete in an empty preset list.
-            if (source == &cats)
+            if (source == &folderList.list())
                 folderListLast = true;
             else if (source == &files)
                 folderListLast = rows.isEmpty();
@@ -809,10 +786,10 @@ namespace vorn
 
             if (plain (juce::KeyPress::leftKey))
             {
-                if (cats.getSelectedRow() < 0)
-                    cats.selectRow (categoryRowForView());
+                if (folderList.list().getSelectedRow() < 0)
+                    folderList.list().selectRow (categoryRowForView());
 
-                cats.grabKeyboardFocus();
+                folderList.list().grabKeyboardFocus();
                 folderListLast = true;
                 files.deselectAllRows();
                 return true;
@@ -821,7 +798,7 @@ namespace vorn
             return false;
         }
 
-        if (source == &cats)
+        if (source == &folderList.list())
         {
             if (plain (juce::KeyPress::rightKey) || plain (juce::KeyPress::returnKey))
             {
@@ -836,7 +813,7 @@ namespace vorn
 
     int OVBankBrowser::categoryRowForView() const
     {
-        return view == View::favourites ? 0 : view == View::search ? 1 : selectedFolder + 2;
+        return view == View::favourites ? 0 : view == View::search ? 1 : folderList.selectedIndex() + 2;
     }
 
     void OVBankBrowser::focusResults (bool selectFirst)
@@ -966,8 +943,8 @@ namespace vorn
             header = shownName (rows[row]);
         else if (view != View::folder)
             header = viewTitle();
-        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
-            header = folders[selectedFolder].getFileName();
+        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
+            header = folderList.at (folderList.selectedIndex()).getFileName();
 
         const auto fileManager = Platform::fileManagerName();
 
@@ -994,8 +971,8 @@ namespace vorn
         context.file = context.valid ? rows[row] : juce::File();
         if (view != View::folder)
             context.folder = PresetStore::bankRoot();
-        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
-            context.folder = folders[selectedFolder];
+        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
+            context.folder = folderList.at (folderList.selectedIndex());
         context.press = ListPress (e, files);
 
         showMenuAt (e, buildFileMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleFileMenuResult (id, context); }));
@@ -1140,8 +1117,8 @@ namespace vorn
             return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
                      InlineMenu::makeItem (4, "Show preset bank in " + fileManager) };
 
-        const bool isFolder = row >= 3 && row - 2 < folders.size();
-        const auto folder = isFolder ? folders[row - 2] : juce::File();
+        const bool isFolder = row >= 3 && row - 2 < folderList.size();
+        const auto folder = isFolder ? folderList.at (row - 2) : juce::File();
 
         std::vector<InlineMenu::Item> items { InlineMenu::makeHeader (isFolder ? folder.getFileName() : juce::String ("Preset bank")),
                                               InlineMenu::makeItem (1, "New folder...") };
@@ -1162,7 +1139,7 @@ namespace vorn
     void OVBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
     {
         // Releasing a long press that already opened the menu is not also a click.
-        if (catsHold.swallowsClick (e))
+        if (folderList.hold().swallowsClick (e))
             return;
 
         folderListLast = true;
@@ -1175,13 +1152,13 @@ namespace vorn
         {
             searchBox.grabKeyboardFocus();
         }
-        else if (row >= CatModel::firstFolderRow && (view != View::folder || row != selectedFolder + CatModel::firstFolderRow))
+        else if (row >= CatModel::firstFolderRow && (view != View::folder || row != folderList.selectedIndex() + CatModel::firstFolderRow))
         {
             selectFolder (row - CatModel::firstFolderRow);
             clearSearch();
         }
 
-        cats.selectRow (row);
+        folderList.list().selectRow (row);
 
         if (e.mods.isPopupMenu())
             showCatMenu (row, e);
@@ -1190,8 +1167,8 @@ namespace vorn
     void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
     {
         CatMenuContext context;
-        context.isFolder = row >= 3 && row - 2 < folders.size();
-        context.folder = context.isFolder ? folders[row - 2] : juce::File();
+        context.isFolder = row >= 3 && row - 2 < folderList.size();
+        context.folder = context.isFolder ? folderList.at (row - 2) : juce::File();
 
         showMenuAt (e, buildCatMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleCatMenuResult (id, context); }));
     }
@@ -1205,17 +1182,17 @@ namespace vorn
                 {
                     // The new folder goes inside the folder the menu was opened on, wherever a
                     // rebuild put its row meanwhile.
-                    const auto i = context.folder.isDirectory() ? folderIndexOf (context.folder.getFullPathName()) : -1;
+                    const auto i = context.folder.isDirectory() ? folderList.indexOf (context.folder.getFullPathName()) : -1;
                     if (i < 0)
                     {
                         reportFolderGone (context.folder, "Nothing was created.");
                         return;
                     }
 
-                    if (view != View::folder || selectedFolder != i)
+                    if (view != View::folder || folderList.selectedIndex() != i)
                         selectFolder (i);
 
-                    cats.selectRow (i + 2);
+                    folderList.list().selectRow (i + 2);
                 }
 
                 doNewFolder();
@@ -1304,11 +1281,8 @@ namespace vorn
 
     void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
     {
-        const auto keptFolder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder].getFullPathName()
-                                                                                          : juce::String();
         const auto keptPreset = selectedRowPath();
 
-        folders.clearQuick();
         rows.clearQuick();
         hoverInfoCache.clear();
 
@@ -1316,7 +1290,7 @@ namespace vorn
         if (root.getFullPathName().isNotEmpty() && ! root.exists())
             root.createDirectory();
 
-        folders.add (root);
+        juce::Array<juce::File> walkedFolders { root };
 
         // The folders come from a walk of the polling thread (already in order): the pass's,
         // or one made now and waited for with a bound. When that does not answer in time (a
@@ -1329,13 +1303,9 @@ namespace vorn
 
         if (const auto* source = walked != nullptr ? walked : lastWalk.get())
             for (const auto& path : source->folders)
-                folders.add (juce::File (path));
+                walkedFolders.add (juce::File (path));
 
-        selectedFolder = 0;
-        if (keptFolder.isNotEmpty())
-            for (int i = 0; i < folders.size(); ++i)
-                if (samePath (folders[i].getFullPathName(), keptFolder))
-                    selectedFolder = i;
+        folderList.replace (walkedFolders);
 
         bankHasEntries = false;
         if (root.isDirectory())
@@ -1353,10 +1323,10 @@ namespace vorn
         else if (view == View::search)
             runSearch();
         else
-            selectFolder (selectedFolder);
+            selectFolder (folderList.selectedIndex());
 
-        cats.updateContent();
-        cats.selectRow (view == View::favourites ? 0 : view == View::search ? 1 : selectedFolder + 2);
+        folderList.list().updateContent();
+        folderList.list().selectRow (view == View::favourites ? 0 : view == View::search ? 1 : folderList.selectedIndex() + 2);
 
         if (keptPreset.isNotEmpty())
             selectRowsWithPath (keptPreset);
@@ -1375,12 +1345,12 @@ namespace vorn
 
     void OVBankBrowser::selectFolder (int i)
     {
-        if (! juce::isPositiveAndBelow (i, folders.size()))
+        if (! juce::isPositiveAndBelow (i, folderList.size()))
             return;
 
         view = View::folder;
-        selectedFolder = i;
-        rows = listFolder (folders[i]);
+        folderList.setSelectedIndex (i);
+        rows = listFolder (folderList.at (i));
         files.updateContent();
         files.deselectAllRows();
         files.repaint();
@@ -1476,11 +1446,11 @@ namespace vorn
 
         if (view == View::search)
         {
-            selectFolder (selectedFolder);
-            cats.selectRow (selectedFolder + 2);
+            selectFolder (folderList.selectedIndex());
+            folderList.list().selectRow (folderList.selectedIndex() + 2);
         }
 
-        cats.repaint();
+        folderList.list().repaint();
         repaint();
     }
 
@@ -1498,7 +1468,7 @@ namespace vorn
                 safe->runSearch();
 
             safe->files.updateContent();
-            safe->cats.repaint();
+            safe->folderList.list().repaint();
         });
     }
 
@@ -1515,50 +1485,20 @@ namespace vorn
 
     BankSequence OVBankBrowser::makeBankSequence() const
     {
-        return BankSequence (folders, presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
-    }
-
-    int OVBankBrowser::folderIndexOf (const juce::String& path) const
-    {
-        if (path.isEmpty())
-            return -1;
-
-        for (int i = 0; i < folders.size(); ++i)
-            if (samePath (folders[i].getFullPathName(), path))
-                return i;
-
-        return -1;
-    }
-
-    int OVBankBrowser::folderDepth (int i) const
-    {
-        if (i <= 0 || i >= folders.size())
-            return 0;
-
-        const auto relative = folders[i].getRelativePathFrom (folders[0]);
-        return 1 + relative.retainCharacters ("/").length();
-    }
-
-    juce::String OVBankBrowser::pathLabel (const juce::File& folder) const
-    {
-        if (folders.isEmpty() || samePath (folder, folders[0]))
-            return "root";
-
-        return PresetStore::sanitiseText (folder.getRelativePathFrom (folders[0]))
-            .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+        return BankSequence (folderList.all(), presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
     }
 
     bool OVBankBrowser::showFolderOf (const juce::File& file)
     {
         const auto parent = file.getParentDirectory();
-        for (int i = 0; i < folders.size(); ++i)
+        for (int i = 0; i < folderList.size(); ++i)
         {
-            if (samePath (folders[i], parent))
+            if (samePath (folderList.at (i), parent))
             {
-                if (i != selectedFolder)
+                if (i != folderList.selectedIndex())
                     selectFolder (i);
 
-                cats.selectRow (i + 2);
+                folderList.list().selectRow (i + 2);
                 return true;
             }
         }
@@ -1611,7 +1551,7 @@ namespace vorn
         {
             // The neighbours in the whole bank, from the step's own sequence while a step
             // loads; the folders around the preset are listed, not every folder.
-            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folders, presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
+            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
             if (const auto k = sequence.find (rows[row].getFullPathName()); k.isValid())
             {
@@ -1898,7 +1838,7 @@ namespace vorn
 
         if (view != View::folder)
         {
-            const auto label = pathLabel (file.getParentDirectory());
+            const auto label = folderList.pathLabel (file.getParentDirectory());
             const auto labelFont = uiFont (0.5f * fh, false);
             const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
             g.setFont (labelFont);
@@ -2025,7 +1965,7 @@ namespace vorn
         // the rebuild shows that folder (in the folder view) without leaving Favorites or Search.
         const bool pickFolder = o.selectFolder != juce::File();
         if (pickFolder && ! o.selectFolderRow)
-            selectedFolder = juce::jmax (0, folderIndexOf (o.selectFolder.getFullPathName()));
+            folderList.setSelectedIndex (juce::jmax (0, folderList.indexOf (o.selectFolder.getFullPathName())));
 
         if (o.leaveFolderList)
             folderListLast = false;
@@ -2035,12 +1975,12 @@ namespace vorn
 
         if (pickFolder && o.selectFolderRow)
         {
-            for (int i = 0; i < folders.size(); ++i)
+            for (int i = 0; i < folderList.size(); ++i)
             {
-                if (samePath (folders[i], o.selectFolder))
+                if (samePath (folderList.at (i), o.selectFolder))
                 {
                     selectFolder (i);
-                    cats.selectRow (i + 2);
+                    folderList.list().selectRow (i + 2);
                 }
             }
         }
@@ -2071,7 +2011,7 @@ namespace vorn
 
     void OVBankBrowser::commitSave (bool saveAs)
     {
-        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto folder = folderList.selectedFolder();
         const auto o = bankOps.commitSave (saveAs, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
                                            panels.savePanel().tagsField.getText(), folder);
 
@@ -2080,7 +2020,7 @@ namespace vorn
 
     void OVBankBrowser::writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs)
     {
-        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto folder = folderList.selectedFolder();
         applyOutcome (bankOps.writePreset (name, description, tagsText, saveAs, folder));
     }
 
@@ -2117,7 +2057,7 @@ namespace vorn
 
         if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
         {
-            const auto opening = bankOps.openRenameSelectedFolder (view, folders, selectedFolder);
+            const auto opening = bankOps.openRenameSelectedFolder (view, folderList.all(), folderList.selectedIndex());
             openPanelFor (*this, opening, [this] { applyFolderPanel(); });
             return;
         }
@@ -2164,8 +2104,8 @@ namespace vorn
     {
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
-            const auto question = bankOps.askDeleteSelectedFolder (view, folders, selectedFolder);
-            const auto folder = question.ask ? folders[selectedFolder] : juce::File();
+            const auto question = bankOps.askDeleteSelectedFolder (view, folderList.all(), folderList.selectedIndex());
+            const auto folder = question.ask ? folderList.at (folderList.selectedIndex()) : juce::File();
             askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
         }
@@ -2201,7 +2141,7 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doNewFolder()
     {
-        const auto parent = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto parent = folderList.selectedFolder();
         const auto opening = bankOps.openNewFolder (view, parent);
         openPanelFor (*this, opening, [this] { applyFolderPanel(); });
     }
@@ -2229,12 +2169,12 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::movePreset (const juce::String& path, int folderIndex)
     {
-        applyOutcome (bankOps.movePreset (path, folders, folderIndex));
+        applyOutcome (bankOps.movePreset (path, folderList.all(), folderIndex));
     }
 
     void OVBankBrowser::moveFolder (const juce::String& path, int folderIndex)
     {
-        applyOutcome (bankOps.moveFolder (path, folders, folderIndex));
+        applyOutcome (bankOps.moveFolder (path, folderList.all(), folderIndex));
     }
 
     //==============================================================================
@@ -2345,7 +2285,7 @@ namespace vorn
             rebuildViewLater();
 
         files.repaint();
-        cats.repaint();
+        folderList.list().repaint();
         return true;
     }
 
@@ -2491,7 +2431,7 @@ namespace vorn
         files.deselectAllRows();
         files.repaint();
         status.setInfo ({});
-        cats.repaint();
+        folderList.list().repaint();
         repaint();
     }
 

@@ -8,9 +8,8 @@
 #include "browser/BrowserLAF.h"
 #include "browser/PanelController.h"
 #include "browser/BrowserListBox.h"
-#include "browser/CatListBox.h"
-#include "browser/CatModel.h"
 #include "browser/EdgeButtonLAF.h"
+#include "browser/FolderList.h"
 #include "browser/GlyphFitLAF.h"
 #include "browser/HoldToMenu.h"
 #include "browser/ListPress.h"
@@ -135,8 +134,8 @@ namespace vorn
         /** Swallows key state changes while a panel shows, so that the host hears none. */
         bool keyStateChanged (bool isKeyDown) override;
 
-        /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else
-            selectedFolder + 2. */
+        /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else the
+            selected folder's row. */
         int categoryRowForView() const;
         /** The keyboard goes to the preset list; selectFirst selects row 0 when none is. */
         void focusResults (bool selectFirst);
@@ -194,11 +193,6 @@ namespace vorn
         BankSequence makeBankSequence() const;
         /** The presets of one folder as listFolder finds them, unordered. */
         static juce::StringArray presetPathsIn (const juce::File& folder);
-        int folderIndexOf (const juce::String& path) const;
-        int folderDepth (int i) const override;
-        /** Where a folder lies below the bank root, as a preset row of Favorites and Search
-            shows it: "root", or the folder names joined by a middle dot. */
-        juce::String pathLabel (const juce::File& folder) const;
         bool showFolderOf (const juce::File& file);
         static bool isSamePresetName (const juce::String& name, const juce::String& path);
         juce::String stepScopeKey() const;
@@ -315,6 +309,8 @@ namespace vorn
         void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
         BankWatcher& getWatcher() noexcept { return watcher; }
+        FolderList& getFolderList() noexcept { return folderList; }
+        const FolderList& getFolderList() const noexcept { return folderList; }
 
         //==============================================================================
         // ListBoxModel of the preset list.
@@ -379,12 +375,13 @@ namespace vorn
         void favouritesTick() override;
 
         // The folder list's source.
-        int folderCount() const override { return folders.size(); }
-        juce::File folderAt (int index) const override { return folders[index]; }
+        int folderCount() const override { return folderList.size(); }
+        juce::File folderAt (int index) const override { return folderList.at (index); }
+        int folderDepth (int index) const override { return folderList.depth (index); }
         int favouriteCount() const override { return favouriteKeys.size(); }
         bool isSearching() const override { return view == View::search; }
         int searchMatchCount() const override { return matchCount; }
-        int dropTargetRow() const override { return dropRow; }
+        int dropTargetRow() const override { return folderList.dropRow(); }
         void folderRowClicked (int row, const juce::MouseEvent& e) override;
         void folderListMenuWanted (const juce::MouseEvent& e) override { showCatMenu (-1, e); }
 
@@ -397,16 +394,12 @@ namespace vorn
         int currentRow = -1;
         bool rowChangedByMouse = false;
         PluginProcessor& processor;
-        CatListBox cats { "cats" };
+        FolderList folderList { *this };
         BrowserListBox files { "files" };
-        CatModel catModel { *this };
         HoldToMenu filesHold;
-        HoldToMenu catsHold;
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
             renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
-        juce::Array<juce::File> folders;
         juce::Array<juce::File> rows;
-        int selectedFolder = 0;
         View view = View::folder;
         juce::StringArray favouriteKeys;
         bool bankHasEntries = false;
@@ -432,7 +425,6 @@ namespace vorn
         PanelController panels { *this };
         OutsideCatcher catcher { *this };
         bool folderListLast = false;
-        int dropRow = -1;
 
         /** The processor as the bank operations see it, and the operations' disk work. */
         ProcessorLoadedPreset loadedPreset { processor };

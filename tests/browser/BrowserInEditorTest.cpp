@@ -284,9 +284,9 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
     EXPECT_EQ (b.shownName (file), "EvilPad");
     EXPECT_FALSE (holdsHiddenMarks (b.hoverRowText (file))) << b.hoverRowText (file);
-    EXPECT_FALSE (holdsHiddenMarks (b.pathLabel (inBank ("Dark" + rlo + "Room"))));
-    for (int i = 0; i < b.catModel.getNumRows(); ++i)
-        EXPECT_FALSE (holdsHiddenMarks (b.catModel.rowText (i))) << i;
+    EXPECT_FALSE (holdsHiddenMarks (b.getFolderList().pathLabel (inBank ("Dark" + rlo + "Room"))));
+    for (int i = 0; i < b.getFolderList().model().getNumRows(); ++i)
+        EXPECT_FALSE (holdsHiddenMarks (b.getFolderList().model().rowText (i))) << i;
     b.toggleStar (row);
     EXPECT_EQ (b.shownStatusText(), "\"EvilPad\" starred.");
 
@@ -380,11 +380,11 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
     // The folder Drums clicked in the folder list, then DELETE: the folder is what is asked about.
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     ASSERT_GE (drums, 1);
-    const auto rowHeight = b.cats.getRowHeight();
-    ASSERT_TRUE (x.click (b.cats.localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.folderListLast; }));
+    const auto rowHeight = b.getFolderList().list().getRowHeight();
+    ASSERT_TRUE (x.click (b.getFolderList().list().localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.folderListLast; }));
     ASSERT_TRUE (x.click (b.deleteButton.localPointToGlobal (b.deleteButton.getLocalBounds().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isShowing(); }));
     EXPECT_EQ (b.getPanels().confirmation().question,

@@ -49,7 +49,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
     b.searchBox.setText ("kick", false);
     b.runSearch();
     EXPECT_EQ (b.statusText(), "4 matches for \"kick\" - the folder each one lives in is on the right.");
-    EXPECT_EQ (b.catModel.rowText (1), juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")) + "  Search (4)");
+    EXPECT_EQ (b.getFolderList().model().rowText (1), juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")) + "  Search (4)");
 
     b.searchBox.setText ("  zebra ", false);
     b.runSearch();
@@ -73,7 +73,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
     b.clearSearch();
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (b.countLabel.getText(), "");
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
 }
 
 TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
@@ -205,7 +205,7 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     writePreset ("Drums/New One");
     ASSERT_TRUE (passAndWait (second));
     EXPECT_EQ (second.shownStatusText(), "The bank changed on disk; the list has been re-read.");
-    EXPECT_GE (second.folderIndexOf (inBank ("Drums").getFullPathName()), 0);
+    EXPECT_GE (second.getFolderList().indexOf (inBank ("Drums").getFullPathName()), 0);
     EXPECT_EQ (second.getWatcher().getStoredFingerprint(), vorn::BankWalker::bankFingerprint());
 
     // The first's own rebuild stored the fingerprint: its next pass reports no change. A pass
@@ -278,8 +278,8 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
 
     ASSERT_TRUE (passAndWait (b));
     EXPECT_EQ (b.shownStatusText(), "The bank changed on disk; the list has been re-read.");
-    EXPECT_GE (b.folderIndexOf (inBank ("Percussion").getFullPathName()), 0);
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_GE (b.getFolderList().indexOf (inBank ("Percussion").getFullPathName()), 0);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
 
     b.searchBox.setText ("#fresh percussion", false);
     b.runSearch();

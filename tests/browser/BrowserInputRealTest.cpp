@@ -156,7 +156,7 @@ TEST_F (BrowserInputReal, HoldingAPresetOpensItsMenuAndTheReleaseClicksNothing)
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     b.files.selectRow (1);      // selected, not loaded: the release would click it
 
     ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 1)));
@@ -188,7 +188,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     ASSERT_TRUE (x().isRunning()) << x().getError();
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
-    const auto favorites = rowPoint (b.cats, 0);
+    const auto favorites = rowPoint (b.getFolderList().list(), 0);
 
     // Six pixels away (Favorites cannot be dragged, so the press stays a press): the menu opens.
     ASSERT_TRUE (x().moveMouse (favorites));
@@ -204,7 +204,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     ASSERT_TRUE (x().moveMouse (favorites));
     ASSERT_TRUE (x().pressButton (1));
     ASSERT_TRUE (x().moveMouse (favorites + juce::Point<int> (7, 0)));
-    EXPECT_FALSE (b.catsHold.isPending());
+    EXPECT_FALSE (b.getFolderList().hold().isPending());
     clock.advance (5000);
     settle();
     EXPECT_FALSE (menu().isVisible());
@@ -232,11 +232,11 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     for (int i = 0; i < 30; ++i)
         inBank ("Folder " + juce::String (i)).createDirectory();
     b.rebuildLists();
-    auto& scrollBar = b.cats.getVerticalScrollBar();
+    auto& scrollBar = b.getFolderList().list().getVerticalScrollBar();
     ASSERT_TRUE (scrollBar.isShowing());
     ASSERT_TRUE (x().moveMouse (centreOf (scrollBar)));
     ASSERT_TRUE (x().pressButton (1));
-    EXPECT_FALSE (b.catsHold.isPending());
+    EXPECT_FALSE (b.getFolderList().hold().isPending());
     ASSERT_TRUE (x().releaseButton (1));
 }
 
@@ -364,31 +364,31 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Keys
+    ASSERT_EQ (b.getFolderList().size(), 3);     // root, Drums, Keys
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
 
     // Over Search the row is drawn, and the drop is refused.
     const auto windows = juce::Desktop::getInstance().getNumComponents();
     ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0)));
     ASSERT_TRUE (x().pressButton (1));
     for (int step = 1; step <= 6; ++step)
-        ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0) + (rowPoint (b.cats, 1) - rowPoint (b.files, 0)) * step / 6));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.dropRow == 1; }));
+        ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0) + (rowPoint (b.getFolderList().list(), 1) - rowPoint (b.files, 0)) * step / 6));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == 1; }));
     ASSERT_TRUE (x().releaseButton (1));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.dropRow == -1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == -1; }));
     ASSERT_TRUE (dragImageGone (windows));
     EXPECT_EQ (textOf (b), "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
     EXPECT_TRUE (kit.existsAsFile());
 
     // On Favorites: starred where it is.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (kit); }));
     EXPECT_EQ (textOf (b), "\"Kit\" is now a favorite; the file did not move.");
     EXPECT_TRUE (kit.existsAsFile());
 
     // On a folder row: moved there, its star with it.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 4)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 4)));
     const auto movedKit = inBank ("Keys/Kit.VORNPreset");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return movedKit.existsAsFile(); }));
     EXPECT_FALSE (kit.exists());
@@ -397,13 +397,13 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
 
     // A folder onto Favorites is refused; onto another folder it moves with everything in it.
     b.rebuildLists();
-    const auto drumsRow = 2 + b.folderIndexOf (inBank ("Drums").getFullPathName());
-    const auto keysRow = 2 + b.folderIndexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, keysRow), rowPoint (b.cats, 0)));
+    const auto drumsRow = 2 + b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
+    const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), keysRow), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "Folders cannot be favorites. Star the presets inside it instead."; }));
     EXPECT_TRUE (inBank ("Keys").isDirectory());
 
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, keysRow), rowPoint (b.cats, drumsRow)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), keysRow), rowPoint (b.getFolderList().list(), drumsRow)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Drums/Keys/Piano.VORNPreset").existsAsFile(); }));
     EXPECT_FALSE (inBank ("Keys").exists());
     EXPECT_TRUE (PresetStore::isFavourite (inBank ("Drums/Keys/Kit.VORNPreset"))) << "the star followed the folder";
@@ -411,8 +411,8 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
 
     // The bank root's row takes drops too ("the top of the bank").
     b.rebuildLists();
-    const auto innerRow = 2 + b.folderIndexOf (inBank ("Drums/Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, innerRow), rowPoint (b.cats, 2)));
+    const auto innerRow = 2 + b.getFolderList().indexOf (inBank ("Drums/Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), innerRow), rowPoint (b.getFolderList().list(), 2)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Piano.VORNPreset").existsAsFile(); }));
     EXPECT_EQ (textOf (b), "Moved folder \"Keys\" to the top of the bank, with everything in it.");
 
@@ -420,16 +420,16 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     b.rebuildLists();
     b.selectFolder (1);
     ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Snare" }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), b.cats.localPointToGlobal (juce::Point<int> (40, b.cats.getHeight() - 6))));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), b.getFolderList().list().localPointToGlobal (juce::Point<int> (40, b.getFolderList().list().getHeight() - 6))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "That folder is no longer in the bank. Nothing was moved."; }));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // The startup Default stays in the bank root, but can be starred.
     b.selectFolder (0);
     ASSERT_EQ (b.rows[0], PresetStore::defaultPresetFile());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, drumsRow)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), drumsRow)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "\"Default\" is the startup preset and stays in the bank root. Nothing was moved."; }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (PresetStore::defaultPresetFile()); }));
     EXPECT_TRUE (PresetStore::defaultPresetFile().existsAsFile());
 
@@ -443,7 +443,7 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     writePreset ("Drums/Snare", "Crack.");
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     const auto drums = inBank ("Drums");
 
     auto onSnare = [&] { return rightClick (rowPoint (b.files, 1)); };
@@ -495,7 +495,7 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
 
     // Show in the file manager: the preset's folder; from the empty area, the folder shown.
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     ASSERT_TRUE (onSnare());
     ASSERT_TRUE (choose (5));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
@@ -523,29 +523,29 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);
+    ASSERT_EQ (b.getFolderList().size(), 3);
 
     // Favorites and Search: only the bank in the file manager.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 0)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 0)));
     EXPECT_EQ (menuHeader(), "Favorites");
     ASSERT_TRUE (choose (4));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
     EXPECT_EQ (opened[0], root().getFullPathName());
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 1)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 1)));
     EXPECT_EQ (menuHeader(), "Search");
     ASSERT_TRUE (keyCloses (menu()));
 
     // A right-click on a folder selects it first: New folder... goes inside it.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 4)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 4)));
     EXPECT_EQ (menuHeader(), "Keys");
-    EXPECT_EQ (b.selectedFolder, 2);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 2);
     ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
     EXPECT_TRUE (b.getPanels().isFolderForm());
     EXPECT_EQ (b.getPanels().newFolderParent(), inBank ("Keys").getFullPathName());
     ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Rename folder...
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     EXPECT_EQ (menuHeader(), "Drums");
     ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
     EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
@@ -554,7 +554,7 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete folder (2 presets)... asks first.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     ASSERT_EQ (menu().getPages()[0][3].text, "Delete folder (2 presets)...");
     ASSERT_TRUE (chooseOpens (3, b.getPanels().confirmation()));
     EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
@@ -562,13 +562,13 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     // Show in the file manager: that folder.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     ASSERT_TRUE (choose (4));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 2; }));
     EXPECT_EQ (opened[1], inBank ("Drums").getFullPathName());
 
     // The bank root: no Rename or Delete, and its header is the bank's.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 2)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 2)));
     EXPECT_EQ (menuHeader(), "Preset bank");
     EXPECT_EQ (menu().getPages()[0].size(), 4u);
     ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
@@ -590,12 +590,12 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
 
     // Left: to the folder list, on the view's row; Down: the next folder; Right: its first preset, loaded.
     x().pressKey ("Left");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.cats.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
     EXPECT_TRUE (b.folderListLast);
-    EXPECT_EQ (b.cats.getSelectedRow(), 2);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
     EXPECT_EQ (b.files.getNumSelectedRows(), 0);
     x().pressKey ("Down");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == 1; }));
     EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Snare" }));
     x().pressKey ("Right");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
@@ -625,7 +625,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     // Delete in the folder list asks to delete the folder; Escape runs the confirmation's cancel.
     b.files.grabKeyboardFocus();
     x().pressKey ("Left");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.cats.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
     x().pressKey ("Delete");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isVisible(); }));
     EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
@@ -672,7 +672,7 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
     writePreset ("Drums/Snare");
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     b.files.selectRow (0);
     b.files.grabKeyboardFocus();
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (false); }; };
@@ -727,22 +727,22 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     writePreset ("Drums/Snare");
     inBank ("Empty").createDirectory();
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Empty
+    ASSERT_EQ (b.getFolderList().size(), 3);     // root, Drums, Empty
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (true); }; };
 
     // In the folder list, Up onto Search changes nothing, Up onto Favorites shows them.
     b.files.grabKeyboardFocus();
-    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
-    ASSERT_EQ (b.cats.getSelectedRow(), 2);
-    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.cats.getSelectedRow() == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
+    ASSERT_EQ (b.getFolderList().list().getSelectedRow(), 2);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.getFolderList().list().getSelectedRow() == 1; }));
     settle();
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.currentView() == OVBankBrowser::View::favourites; }));
 
     // Return in the folder list: to the presets, the first one loaded.
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 1; }));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 2 && b.currentView() == OVBankBrowser::View::folder; }));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().list().getSelectedRow() == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().list().getSelectedRow() == 2 && b.currentView() == OVBankBrowser::View::folder; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 1; }));
     ASSERT_TRUE (keyLeadsTo ("Return", [&] { return processor().getLoadedName() == "Kit"; }));
     EXPECT_TRUE (b.files.hasKeyboardFocus (true));
     EXPECT_TRUE (b.isVisible()) << "from the folder list Return loads without closing";
@@ -762,8 +762,8 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     EXPECT_EQ (processor().getLoadedName(), "Kit");
 
     // Delete in an empty preset list asks about the folder.
-    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 2 && b.rows.isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 2 && b.rows.isEmpty(); }));
     ASSERT_TRUE (keyLeadsTo ("Right", focused (b.files)));
     ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.getPanels().confirmation().isVisible(); }));
     EXPECT_EQ (b.getPanels().confirmation().question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
@@ -801,7 +801,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
 
     // A press held on row 8 while the bank shrinks under it (the list's own component for a row
     // deleted under a held press is shown without a display, in BrowserInputTest).
@@ -855,11 +855,11 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
 
     // A folder menu stays with its folder when a rebuild moves its row.
     b.rebuildLists();
-    auto rowOf = [&] (const juce::String& folder) { return 2 + b.folderIndexOf (inBank (folder).getFullPathName()); };
+    auto rowOf = [&] (const juce::String& folder) { return 2 + b.getFolderList().indexOf (inBank (folder).getFullPathName()); };
     const auto keysRow = rowOf ("Keys");
     for (int id : { 2, 3 })
     {
-        ASSERT_TRUE (rightClick (rowPoint (b.cats, keysRow)));
+        ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), keysRow)));
         ASSERT_EQ (menuHeader(), "Keys");
         ASSERT_TRUE (inBank ("Bass").createDirectory());
         b.rebuildLists();
@@ -890,22 +890,22 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         const auto name = "Gone " + juce::String (++n);
         ASSERT_TRUE (inBank (name).createDirectory());
         b.rebuildLists();
-        ASSERT_TRUE (rightClick (rowPoint (b.cats, rowOf (name))));
+        ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), rowOf (name))));
         ASSERT_EQ (menuHeader(), name);
         ASSERT_TRUE (inBank (name).deleteRecursively());
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), "The folder \"" + name + "\" is gone (renamed, moved or deleted outside Vorn). " + c.consequence);
         EXPECT_FALSE (b.getPanels().savePanel().isVisible()) << c.id;
         EXPECT_FALSE (b.getPanels().confirmation().isVisible()) << c.id;
-        EXPECT_LT (b.folderIndexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
+        EXPECT_LT (b.getFolderList().indexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
     }
     EXPECT_TRUE (opened.isEmpty());
 
     // A press held on the folder list while folders go: past the last row, the list's own menu.
-    const auto lastRow = b.catModel.getNumRows() - 1;
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.cats, lastRow)));
+    const auto lastRow = b.getFolderList().model().getNumRows() - 1;
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getFolderList().list(), lastRow)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.catsHold.isPending());
+    ASSERT_TRUE (b.getFolderList().hold().isPending());
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
     b.rebuildLists();
     clock.advance (1000);
@@ -960,8 +960,8 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
     ASSERT_TRUE (x().waitForWindow (source));
 
     // Its preset dropped on this instance's Keys row moves in the shared bank.
-    const auto keysRow = 2 + b.folderIndexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (other.files, 0), rowPoint (b.cats, keysRow), 12));
+    const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (other.files, 0), rowPoint (b.getFolderList().list(), keysRow), 12));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Kit.VORNPreset").existsAsFile(); }));
     EXPECT_EQ (textOf (b), "Moved \"Kit\" to \"Keys\".");
 
@@ -980,12 +980,12 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
         ASSERT_TRUE (x().moveMouse (centreOf (source)));
         ASSERT_TRUE (x().pressButton (1));
         const auto from = centreOf (source);
-        const auto to = rowPoint (b.cats, keysRow);
+        const auto to = rowPoint (b.getFolderList().list(), keysRow);
         for (int step = 1; step <= 8; ++step)
             ASSERT_TRUE (x().moveMouse (from + (to - from) * step / 8));
         ASSERT_TRUE (source.isDragAndDropActive());
         settle();
-        EXPECT_EQ (b.dropRow, -1) << description;
+        EXPECT_EQ (b.getFolderList().dropRow(), -1) << description;
         ASSERT_TRUE (x().releaseButton (1));
         ASSERT_TRUE (dragImageGone (windows));
         EXPECT_EQ (textOf (b), before) << description;
@@ -997,7 +997,7 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
 
     // A drag of this bank's preset from that foreign window is taken.
     source.description = inBank ("Keys/Kit.VORNPreset").getFullPathName();
-    ASSERT_TRUE (dragAndDrop (centreOf (source), rowPoint (b.cats, 0), 12));
+    ASSERT_TRUE (dragAndDrop (centreOf (source), rowPoint (b.getFolderList().list(), 0), 12));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (inBank ("Keys/Kit.VORNPreset")); }));
 
     source.removeFromDesktop();
@@ -1018,9 +1018,9 @@ TEST_F (BrowserInputReal, PictureOfThePresetMenu)
     PresetStore::toggleFavourite (inBank ("Drums/Crunchy Kit.VORNPreset"), error);
 
     auto& b = openEditor();
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     b.selectFolder (drums);
-    b.cats.selectRow (drums + 2);
+    b.getFolderList().list().selectRow (drums + 2);
     ASSERT_TRUE (rightClick (rowPoint (b.files, 1, 140)));
     ASSERT_EQ (menuHeader(), "Snare Crush");
     ASSERT_TRUE (x().moveMouse (menuRow (3)));

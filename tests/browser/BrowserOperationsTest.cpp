@@ -44,10 +44,10 @@ protected:
     /** Shows the folder (by its path below the bank root; empty for the root). */
     void showFolder (const juce::String& relative)
     {
-        const auto i = browser->folderIndexOf (relative.isEmpty() ? root().getFullPathName() : inBank (relative).getFullPathName());
+        const auto i = browser->getFolderList().indexOf (relative.isEmpty() ? root().getFullPathName() : inBank (relative).getFullPathName());
         ASSERT_GE (i, 0) << relative;
         browser->selectFolder (i);
-        browser->cats.selectRow (i + 2);
+        browser->getFolderList().list().selectRow (i + 2);
     }
 
     /** Selects the preset row of file, as a click on it would (without loading it). */
@@ -85,7 +85,7 @@ protected:
         return juce::isPositiveAndBelow (row, browser->rows.size()) ? browser->rows[row].getFileNameWithoutExtension() : "(none)";
     }
 
-    juce::File selectedFolder() const { return browser->folders[browser->selectedFolder]; }
+    juce::File selectedFolder() const { return browser->getFolderList().at (browser->getFolderList().selectedIndex()); }
 
     /** Loads file as a click on its row does (the processor remembers its time). */
     void load (const juce::File& file)
@@ -270,8 +270,8 @@ TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
     b.files.deselectAllRows();
     b.saveAsStartupDefault();
     EXPECT_EQ (status(), "Saved as the startup default (in the bank root); every new insert of Vorn starts here. Save over it again to change it.");
-    EXPECT_EQ (b.selectedFolder, 0);
-    EXPECT_EQ (b.cats.getSelectedRow(), 2);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
     EXPECT_EQ (selectedRowName(), "Default");
     PresetRecord r;
     ASSERT_TRUE (PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r));
@@ -602,7 +602,7 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     EXPECT_EQ (processor().getMissingLoadedPath(), kit);
     EXPECT_TRUE (bar->isMissing());
     EXPECT_TRUE (b.isHidden (snare.getFullPathName()));
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
     EXPECT_EQ (selectedFolder(), root());
     EXPECT_FALSE (b.folderListLast);
 
@@ -662,8 +662,8 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_EQ (selectedFolder(), inBank ("Drums/Kicks"));
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
-    EXPECT_TRUE (b.folders.contains (inBank ("Drums/Kicks")));
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
+    EXPECT_TRUE (b.getFolderList().all().contains (inBank ("Drums/Kicks")));
 
     // Another program makes the same folder while the panel is open.
     showFolder ("Drums");
@@ -729,7 +729,7 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
     EXPECT_EQ (processor().getLoadedName(), "Kit");
     EXPECT_TRUE (b.isHidden (kit.getFullPathName()));
     EXPECT_EQ (selectedFolder(), inBank ("Beats"));
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
     EXPECT_EQ (selectedRowName(), "Kit") << "the selected preset is selected again at its new path";
 
     // Removed by another program while the panel was open.
@@ -752,7 +752,7 @@ TEST_F (BrowserOps, DropsMovePresetsAndFolders)
     load (kit);
     showFolder ("Drums");
 
-    const auto index = [&] (const juce::String& relative) { return b.folderIndexOf (inBank (relative).getFullPathName()); };
+    const auto index = [&] (const juce::String& relative) { return b.getFolderList().indexOf (inBank (relative).getFullPathName()); };
 
     b.movePreset (kit.getFullPathName(), index ("Keys"));
     EXPECT_EQ (status(), "\"Keys\" already has a \"Kit\". Rename one of them first; nothing was moved.");
@@ -892,7 +892,7 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
         std::this_thread::yield();
 
     showFolder ("");
-    b.movePreset (kick.getFullPathName(), b.folderIndexOf (inBank ("Elsewhere").getFullPathName()));
+    b.movePreset (kick.getFullPathName(), b.getFolderList().indexOf (inBank ("Elsewhere").getFullPathName()));
     ASSERT_EQ (status(), "Moved \"Kick\" to \"Elsewhere\".");
     b.doRenameFolder (inBank ("Drums"));
     type ("Beats");
@@ -905,8 +905,8 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
 
     // That pass found the bank changed, but its walk is older than the lists: they are read
     // from the disk again, not from its folders.
-    EXPECT_GE (b.folderIndexOf (inBank ("Beats").getFullPathName()), 0);
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_GE (b.getFolderList().indexOf (inBank ("Beats").getFullPathName()), 0);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
 
     // A pass started after the changes: the disk decides.
     ASSERT_TRUE (passAndWait (b));

@@ -141,10 +141,10 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     };
 
     // The folder Drums, clicked in the folder list.
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     ASSERT_GE (drums, 1);
-    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.rows.size() == 1; }));
+    ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.rows.size() == 1; }));
 
     // SAVE AS: typed, Tab to the description, Enter there is a new line, Enter in the tags saves.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
@@ -207,12 +207,12 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Drums/Kicks").isDirectory(); }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_EQ (b.shownStatusText(), "Folder \"Kicks\" ready; Save will put presets in it.");
-    EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums/Kicks"));
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums/Kicks"));
 
     // Back in Drums, a click on Kit loads it; once the status line is gone, the strip shows
     // the pointing hand and a click on it opens RENAME.
-    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums; }));
+    ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums; }));
     ASSERT_TRUE (x.click (rowCentre (b.files, 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() == kit; }));
     clock.advance (4001);

@@ -60,35 +60,35 @@ TEST_F (BrowserViews, FolderListRowsAndDepths)
     PresetStore::toggleFavourite (inBank ("Bass/Sub.VORNPreset"), error);
 
     auto& b = makeBrowser();
-    ASSERT_EQ (b.folders.size(), 4);
-    EXPECT_EQ (b.folders[1], inBank ("Bass"));
-    EXPECT_EQ (b.folders[2], inBank ("Drums"));
-    EXPECT_EQ (b.folders[3], inBank ("Drums/Acoustic"));
-    EXPECT_EQ (b.catModel.getNumRows(), 6);
+    ASSERT_EQ (b.getFolderList().size(), 4);
+    EXPECT_EQ (b.getFolderList().at (1), inBank ("Bass"));
+    EXPECT_EQ (b.getFolderList().at (2), inBank ("Drums"));
+    EXPECT_EQ (b.getFolderList().at (3), inBank ("Drums/Acoustic"));
+    EXPECT_EQ (b.getFolderList().model().getNumRows(), 6);
 
     const juce::String star (juce::CharPointer_UTF8 ("\xe2\x98\x85")), lens (juce::CharPointer_UTF8 ("\xe2\x8c\x95"));
-    EXPECT_EQ (b.catModel.rowText (0), star + "  Favorites (1)");
-    EXPECT_EQ (b.catModel.rowText (1), lens + "  Search (type above)");
-    EXPECT_EQ (b.catModel.rowText (2), "All / root");
-    EXPECT_EQ (b.catModel.rowText (5), "Acoustic");
-    EXPECT_EQ (b.folderDepth (0), 0);
-    EXPECT_EQ (b.folderDepth (2), 1);
-    EXPECT_EQ (b.folderDepth (3), 2);
-    EXPECT_EQ (b.pathLabel (b.folders[3]), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
-    EXPECT_EQ (b.pathLabel (b.folders[0]), "root");
-    EXPECT_EQ (b.catModel.rowText (2), "All / root");
-    EXPECT_EQ (b.folderIndexOf (inBank ("drums").getFullPathName()), 2);
-    EXPECT_EQ (b.folderIndexOf (""), -1);
+    EXPECT_EQ (b.getFolderList().model().rowText (0), star + "  Favorites (1)");
+    EXPECT_EQ (b.getFolderList().model().rowText (1), lens + "  Search (type above)");
+    EXPECT_EQ (b.getFolderList().model().rowText (2), "All / root");
+    EXPECT_EQ (b.getFolderList().model().rowText (5), "Acoustic");
+    EXPECT_EQ (b.getFolderList().depth (0), 0);
+    EXPECT_EQ (b.getFolderList().depth (2), 1);
+    EXPECT_EQ (b.getFolderList().depth (3), 2);
+    EXPECT_EQ (b.getFolderList().pathLabel (b.getFolderList().at (3)), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
+    EXPECT_EQ (b.getFolderList().pathLabel (b.getFolderList().at (0)), "root");
+    EXPECT_EQ (b.getFolderList().model().rowText (2), "All / root");
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("drums").getFullPathName()), 2);
+    EXPECT_EQ (b.getFolderList().indexOf (""), -1);
 
     // A click on a folder row shows it; on Favorites the starred presets from across the bank.
-    b.catModel.listBoxItemClicked (4, clickAt (b.cats, { 10, 10 }));
+    b.getFolderList().model().listBoxItemClicked (4, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
     EXPECT_TRUE (b.folderListLast);
-    b.catModel.listBoxItemClicked (0, clickAt (b.cats, { 10, 10 }));
+    b.getFolderList().model().listBoxItemClicked (0, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
     EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Sub" }));
-    EXPECT_EQ (b.cats.getSelectedRow(), 0);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 0);
 }
 
 TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
@@ -99,9 +99,9 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     b.selectFolder (1);
     b.files.selectRow (1);
     b.rebuildLists();
-    EXPECT_EQ (b.selectedFolder, 1);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 1);
     EXPECT_EQ (b.files.getSelectedRow(), 1);
-    EXPECT_EQ (b.cats.getSelectedRow(), 3);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 3);
 
     // A preset added before the kept one: the selection follows the path, not the row.
     writePreset ("Drums/Aardvark");
@@ -111,7 +111,7 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     // The folder renamed on disk: the root is selected and the preset selection is gone.
     ASSERT_TRUE (inBank ("Drums").moveFileTo (inBank ("Percussion")));
     b.rebuildLists();
-    EXPECT_EQ (b.selectedFolder, 0);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
     EXPECT_EQ (b.files.getSelectedRow(), -1);
 
     // A missing bank root is created again.
@@ -198,7 +198,7 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     for (int i = 0; i < 5; ++i)
         b.stepPreset (1);
     EXPECT_EQ (names, juce::StringArray ({ "Default", "B", "Kit", "Snare", "Default" }));
-    EXPECT_EQ (b.folders[b.selectedFolder], root());
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), root());
 
     names.clear();
     b.stepPreset (-1);
@@ -223,7 +223,7 @@ namespace
     juce::StringArray bankInOrder (const OVBankBrowser& b)
     {
         juce::StringArray all;
-        for (const auto& folder : b.folders)
+        for (const auto& folder : b.getFolderList().all())
             for (const auto& f : b.listFolder (folder))
                 all.add (f.getFullPathName());
 

@@ -60,7 +60,7 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
         EXPECT_EQ (b.tagsButton.getBounds(), c.tags);
         EXPECT_EQ (b.starButton.getBounds(), c.star);
         EXPECT_EQ (b.countLabel.getBounds(), c.count);
-        EXPECT_EQ (b.cats.getBounds(), c.cats);
+        EXPECT_EQ (b.getFolderList().list().getBounds(), c.cats);
         EXPECT_EQ (b.files.getBounds(), c.files);
         EXPECT_EQ (b.statusStripArea(), c.strip);
         EXPECT_EQ (b.getPanels().savePanel().getBounds(), c.savePanel);
@@ -68,7 +68,7 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ (b.allButtons()[i]->getBounds(), c.buttons[i]) << b.allButtons()[i]->getButtonText();
         EXPECT_EQ (b.files.getRowHeight(), c.rowHeight);
-        EXPECT_EQ (b.cats.getRowHeight(), c.rowHeight);
+        EXPECT_EQ (b.getFolderList().list().getRowHeight(), c.rowHeight);
     }
 
     // Very narrow: nothing goes below zero, rows stay at least one pixel high.
@@ -221,7 +221,7 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
     };
 
     const Case cases[] = {
-        { &b.cats, "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete." },
+        { &b.getFolderList().list(), "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete." },
         { &b.newFolderButton, "Creates a folder inside the selected folder." },
         { &b.saveButton, "Overwrites the preset you loaded, in its own folder, keeping its name and description. Nothing loaded? Use SAVE AS." },
         { &b.saveAsButton, "Names a new preset." },
@@ -283,7 +283,7 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     b.setOpen (true);
     EXPECT_TRUE (b.isVisible());
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
-    EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums"));
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums"));
     EXPECT_EQ (b.files.getSelectedRow(), 1);
     EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
     EXPECT_EQ (b.prevAnchor, inBank ("Drums/Alpha.VORNPreset").getFullPathName());

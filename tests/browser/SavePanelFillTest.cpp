@@ -97,11 +97,11 @@ protected:
             ASSERT_EQ (processor().getLoadedFile(), file);
         }
 
-        const auto i = b.folderIndexOf (row.folder.isEmpty() ? root().getFullPathName() : inBank (row.folder).getFullPathName());
+        const auto i = b.getFolderList().indexOf (row.folder.isEmpty() ? root().getFullPathName() : inBank (row.folder).getFullPathName());
         ASSERT_GE (i, 0);
-        if (i != b.selectedFolder)
+        if (i != b.getFolderList().selectedIndex())
             b.selectFolder (i);
-        b.cats.selectRow (i + 2);
+        b.getFolderList().list().selectRow (i + 2);
 
         if (row.selectedRow.isNotEmpty())
         {
