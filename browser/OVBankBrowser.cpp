@@ -40,34 +40,6 @@ namespace vorn
             return provider != nullptr && ! provider();
         }
 
-        juce::int64 modificationMs (const juce::File& f)
-        {
-            juce::int64 ms = 0;
-            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
-        }
-
-        /** "  ·  tags  ·  description", or "  (no description)" in place of the description. */
-        juce::String infoTextFor (const juce::StringArray& tags, const juce::String& description)
-        {
-            const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
-            juce::String text;
-            if (! tags.isEmpty())
-                text << dot << PresetStore::sanitiseText (tags.joinIntoString (", "));
-
-            if (const auto shown = PresetStore::sanitiseText (description); shown.isNotEmpty())
-                text << dot << shown;
-            else
-                text << "  (no description)";
-
-            return text;
-        }
-
-        const juce::String unreadableInfo ("  (unreadable preset)");
-
-        juce::String starGlyph (bool filled)
-        {
-            return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
-        }
     }
 
     int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
@@ -84,15 +56,13 @@ namespace vorn
     {
         setLookAndFeel (&laf);
 
-        files.setModel (this);
+        presets.list().setModel (this);
 
         // A long press on either list becomes a popup-menu click on the row under it (or on the
         // list's empty area), so it opens the same menu as a right-click.
-        filesHold.onHold = [this] (const juce::MouseEvent& e) { files.clickModelAt (e); };
-        filesHold.attachTo (files);
 
         folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
-        files.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &files); };
+        presets.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &presets.list()); };
         searchBox.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &searchBox); };
         folderList.list().onDragOverRow = [this] (int row) { folderList.setDropRow (row); };
         folderList.list().onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
@@ -110,7 +80,7 @@ namespace vorn
                 clearSearch();
             }
         };
-        files.onSelectedRowChanged = [this] (int row)
+        presets.list().onSelectedRowChanged = [this] (int row)
         {
             showInfo (row);
             loadRow (row, false);
@@ -118,7 +88,7 @@ namespace vorn
         setWantsKeyboardFocus (true);
         setMouseClickGrabsKeyboardFocus (false);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setOutlineThickness (1);
             addAndMakeVisible (list);
@@ -141,7 +111,7 @@ namespace vorn
             if (view == View::search)
             {
                 runSearch();
-                files.updateContent();
+                presets.list().updateContent();
             }
             repaint();
         };
@@ -151,14 +121,14 @@ namespace vorn
             if (editor == nullptr)
                 return;
 
-            const auto row = files.getSelectedRow();
-            if (! juce::isPositiveAndBelow (row, rows.size()))
+            const auto row = presets.list().getSelectedRow();
+            if (! presets.isRow (row))
             {
                 setStatus ("Select a preset first; TAGS edits the tags of one preset.");
                 return;
             }
 
-            const auto file = rows[row];
+            const auto file = presets.at (row);
             std::vector<InlineMenu::Item> items;
             juce::StringArray rowTags;
             buildTagMenu (file, items, rowTags);
@@ -183,7 +153,7 @@ namespace vorn
 
         panels.attach();
 
-        for (auto* c : std::initializer_list<juce::Component*> { &folderList.list(), &files, &newFolderButton, &saveButton, &saveAsButton,
+        for (auto* c : std::initializer_list<juce::Component*> { &folderList.list(), &presets.list(), &newFolderButton, &saveButton, &saveAsButton,
                                                                  &renameButton, &deleteButton, &closeButton,
                                                                  &panels.savePanel().nameField, &panels.savePanel().descriptionField,
                                                                  &searchBox, &tagsButton, &starButton, &panels.savePanel().tagsField })
@@ -206,7 +176,7 @@ namespace vorn
         stopTimer();
         processor.setBrowserInFavourites (view == View::favourites);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             if (list->getModel() != nullptr)
             {
@@ -216,7 +186,6 @@ namespace vorn
             }
         }
 
-        filesHold.detach();
         starButton.setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);
     }
@@ -268,7 +237,7 @@ namespace vorn
         searchBox.setColour (juce::CaretComponent::caretColourId, p.accentBright);
         searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p.textFaint);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setColour (juce::ListBox::backgroundColourId, p.fieldFill);
             list->setColour (juce::ListBox::outlineColourId, p.outline);
@@ -340,10 +309,10 @@ namespace vorn
 
         folderList.list().setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
         inner.removeFromLeft (juce::jmin (inner.getWidth(), n (8.0f)));
-        files.setBounds (inner);
+        presets.list().setBounds (inner);
 
         const auto rowHeight = juce::jmax (1, juce::roundToInt (24.0f * u));
-        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setRowHeight (rowHeight);
             list->getViewport()->setSingleStepSizes (20, rowHeight);
@@ -423,10 +392,10 @@ namespace vorn
         if (favouriteKeys == before)
             return;
 
-        const auto keep = selectedRowPath();
+        const auto keep = presets.selectedPath();
         showFavourites();
-        files.updateContent();
-        selectRowsWithPath (keep);
+        presets.list().updateContent();
+        presets.selectAllWithPath (keep);
         folderList.list().repaint();
     }
 
@@ -434,10 +403,10 @@ namespace vorn
     {
         if (view == View::search && ! panels.isFormShowing())
         {
-            const auto keep = selectedRowPath();
+            const auto keep = presets.selectedPath();
             runSearch();
-            files.updateContent();
-            selectRowsWithPath (keep);
+            presets.list().updateContent();
+            presets.selectAllWithPath (keep);
         }
 
         repaint();
@@ -446,34 +415,17 @@ namespace vorn
     //==============================================================================
     juce::String OVBankBrowser::hoverRowText (const juce::File& file)
     {
-        const auto path = file.getFullPathName();
-        const auto m = modificationMs (file);
-        const auto name = shownName (file);
-        auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
-
-        if (const auto index = getIndex())
-            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
-                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
-
-        auto& cached = hoverInfoCache[path];
-        if (cached.text.isEmpty() || cached.modifiedMs != m)
-        {
-            PresetRecord record;
-            cached.modifiedMs = m;
-            cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
-        }
-
-        return withName (cached.text);
+        return presets.hoverText (file, getIndex().get());
     }
 
     juce::String OVBankBrowser::hintAt (juce::Point<int> position)
     {
-        if (files.isVisible() && files.getBounds().contains (position))
+        if (presets.list().isVisible() && presets.list().getBounds().contains (position))
         {
-            const auto local = position - files.getPosition();
-            const auto row = files.getRowContainingPosition (local.x, local.y);
-            if (juce::isPositiveAndBelow (row, rows.size()))
-                return hoverRowText (rows[row]);
+            const auto local = position - presets.list().getPosition();
+            const auto row = presets.list().getRowContainingPosition (local.x, local.y);
+            if (presets.isRow (row))
+                return hoverRowText (presets.at (row));
         }
 
         if (helpIsOff())
@@ -484,7 +436,7 @@ namespace vorn
 
         if (over (folderList.list()))
             return "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete.";
-        if (over (files))
+        if (over (presets.list()))
         {
             if (view == View::favourites)
                 return "Starred presets from across the bank. Click a preset's star to unstar it.";
@@ -556,12 +508,12 @@ namespace vorn
                 showFolderOf (loaded);
 
             if (selectFileRow (loaded.getFullPathName()))
-                noteNeighbours (files.getSelectedRow());
+                noteNeighbours (presets.list().getSelectedRow());
         }
 
-        files.grabKeyboardFocus();
+        presets.list().grabKeyboardFocus();
         folderListLast = false;
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
 
         startTimer (250);
         watcher.startPass();
@@ -579,7 +531,7 @@ namespace vorn
             if (loaded != juce::File() && ! loaded.isDirectory())
             {
                 bool listed = false;
-                for (const auto& f : rows)
+                for (const auto& f : presets.all())
                     listed = listed || samePath (f, loaded);
 
                 if (! listed)
@@ -593,7 +545,7 @@ namespace vorn
             return;
         }
 
-        const auto m = rows.size();
+        const auto m = presets.size();
         if (m == 0)
         {
             setStatus (viewTitle() + " is empty. Pick a folder.");
@@ -604,13 +556,13 @@ namespace vorn
         const auto loaded = processor.getLoadedFile();
         if (loaded != juce::File())
             for (int i = 0; i < m; ++i)
-                if (samePath (rows[i], loaded))
+                if (samePath (presets.at (i), loaded))
                     c = i;
 
         const auto name = PresetStore::sanitiseText (currentName);
         if (c < 0 && name.isNotEmpty())
             for (int i = 0; i < m; ++i)
-                if (isSamePresetName (name, rows[i].getFullPathName()))
+                if (isSamePresetName (name, presets.at (i).getFullPathName()))
                     c = i;
 
         int target;
@@ -626,9 +578,9 @@ namespace vorn
             {
                 for (int i = 0; i < m; ++i)
                 {
-                    if (prevAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), prevAnchor))
+                    if (prevAnchor.isNotEmpty() && samePath (presets.at (i).getFullPathName(), prevAnchor))
                         pRow = i;
-                    if (nextAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), nextAnchor))
+                    if (nextAnchor.isNotEmpty() && samePath (presets.at (i).getFullPathName(), nextAnchor))
                         qRow = i;
                 }
             }
@@ -758,18 +710,18 @@ namespace vorn
             // Delete in the folder list takes the folder, and so does Delete in an empty preset list.
             if (source == &folderList.list())
                 folderListLast = true;
-            else if (source == &files)
-                folderListLast = rows.isEmpty();
+            else if (source == &presets.list())
+                folderListLast = presets.isEmpty();
 
             doDelete();
             return true;
         }
 
-        if (source == &files)
+        if (source == &presets.list())
         {
             if (plain (juce::KeyPress::upKey))
             {
-                if (view == View::search && (files.getSelectedRow() == 0 || rows.isEmpty()))
+                if (view == View::search && (presets.list().getSelectedRow() == 0 || presets.isEmpty()))
                 {
                     searchBox.grabKeyboardFocus();
                     return true;
@@ -780,7 +732,7 @@ namespace vorn
 
             if (plain (juce::KeyPress::returnKey))
             {
-                loadRow (files.getSelectedRow(), true);
+                loadRow (presets.list().getSelectedRow(), true);
                 return true;
             }
 
@@ -791,7 +743,7 @@ namespace vorn
 
                 folderList.list().grabKeyboardFocus();
                 folderListLast = true;
-                files.deselectAllRows();
+                presets.list().deselectAllRows();
                 return true;
             }
 
@@ -803,7 +755,7 @@ namespace vorn
             if (plain (juce::KeyPress::rightKey) || plain (juce::KeyPress::returnKey))
             {
                 focusResults (true);
-                loadRow (files.getSelectedRow(), false);
+                loadRow (presets.list().getSelectedRow(), false);
                 return true;
             }
         }
@@ -818,12 +770,12 @@ namespace vorn
 
     void OVBankBrowser::focusResults (bool selectFirst)
     {
-        if (selectFirst && files.getSelectedRow() < 0 && ! rows.isEmpty())
-            files.selectRow (0);
+        if (selectFirst && presets.list().getSelectedRow() < 0 && ! presets.isEmpty())
+            presets.list().selectRow (0);
 
-        files.grabKeyboardFocus();
+        presets.list().grabKeyboardFocus();
         folderListLast = false;
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
     }
 
     void OVBankBrowser::syncOutsideCatcher()
@@ -936,11 +888,11 @@ namespace vorn
 
     std::vector<InlineMenu::Item> OVBankBrowser::buildFileMenuItems (int row) const
     {
-        const bool valid = juce::isPositiveAndBelow (row, rows.size());
+        const bool valid = presets.isRow (row);
 
         juce::String header;
         if (valid)
-            header = shownName (rows[row]);
+            header = shownName (presets.at (row));
         else if (view != View::folder)
             header = viewTitle();
         else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
@@ -967,13 +919,13 @@ namespace vorn
     void OVBankBrowser::showFileMenu (int row, const juce::MouseEvent& e)
     {
         FileMenuContext context;
-        context.valid = juce::isPositiveAndBelow (row, rows.size());
-        context.file = context.valid ? rows[row] : juce::File();
+        context.valid = presets.isRow (row);
+        context.file = context.valid ? presets.at (row) : juce::File();
         if (view != View::folder)
             context.folder = PresetStore::bankRoot();
         else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
             context.folder = folderList.at (folderList.selectedIndex());
-        context.press = ListPress (e, files);
+        context.press = ListPress (e, presets.list());
 
         showMenuAt (e, buildFileMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleFileMenuResult (id, context); }));
     }
@@ -991,12 +943,12 @@ namespace vorn
     {
         // The list may have been rebuilt while the menu was open: act on the preset the menu was
         // opened for, at whatever row it has now, or say that it is gone.
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < presets.size(); ++i)
         {
-            if (samePath (rows[i], file))
+            if (samePath (presets.at (i), file))
             {
-                if (files.getSelectedRow() != i || files.getNumSelectedRows() != 1)
-                    files.selectRow (i);
+                if (presets.list().getSelectedRow() != i || presets.list().getNumSelectedRows() != 1)
+                    presets.list().selectRow (i);
 
                 folderListLast = false;
                 return true;
@@ -1050,8 +1002,8 @@ namespace vorn
                 if (context.valid)
                 {
                     int i = -1;
-                    for (int r = 0; r < rows.size() && i < 0; ++r)
-                        if (samePath (rows[r], context.file))
+                    for (int r = 0; r < presets.size() && i < 0; ++r)
+                        if (samePath (presets.at (r), context.file))
                             i = r;
 
                     if (i < 0)
@@ -1096,7 +1048,7 @@ namespace vorn
                     // The tag menu opens where the file menu did.
                     std::optional<juce::Point<int>> anchor;
                     if (auto* editor = findEditor())
-                        anchor = editor->lastInlineMenuAnchorIn (files);
+                        anchor = editor->lastInlineMenuAnchorIn (presets.list());
 
                     const auto event = anchor.has_value() ? context.press.toEventAt (anchor->toFloat()) : context.press.toEvent();
                     if (event.has_value())
@@ -1124,10 +1076,10 @@ namespace vorn
                                               InlineMenu::makeItem (1, "New folder...") };
         if (isFolder)
         {
-            int presets = 0, others = 0;
-            PresetStore::countFolderContents (folder, presets, others);
+            int presetCount = 0, others = 0;
+            PresetStore::countFolderContents (folder, presetCount, others);
             items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
-            items.push_back (InlineMenu::makeItem (3, presets > 0 ? "Delete folder (" + juce::String (presets) + " presets)..."
+            items.push_back (InlineMenu::makeItem (3, presetCount > 0 ? "Delete folder (" + juce::String (presetCount) + " presets)..."
                                                                   : juce::String ("Delete folder...")));
         }
 
@@ -1252,23 +1204,6 @@ namespace vorn
     //==============================================================================
     // Views and lists.
 
-    juce::String OVBankBrowser::selectedRowPath() const
-    {
-        const auto row = files.getSelectedRow();
-        return juce::isPositiveAndBelow (row, rows.size()) ? rows[row].getFullPathName() : juce::String();
-    }
-
-    void OVBankBrowser::selectRowsWithPath (const juce::String& path)
-    {
-        files.deselectAllRows();
-        if (path.isEmpty())
-            return;
-
-        for (int i = 0; i < rows.size(); ++i)
-            if (samePath (rows[i].getFullPathName(), path))
-                files.selectRow (i, true, false);
-    }
-
     void OVBankBrowser::rebuildLists()
     {
         rebuildListsWith (nullptr);
@@ -1281,10 +1216,10 @@ namespace vorn
 
     void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
     {
-        const auto keptPreset = selectedRowPath();
+        const auto keptPreset = presets.selectedPath();
 
-        rows.clearQuick();
-        hoverInfoCache.clear();
+        presets.clear();
+        presets.forgetHoverTexts();
 
         auto root = PresetStore::bankRoot();
         if (root.getFullPathName().isNotEmpty() && ! root.exists())
@@ -1329,7 +1264,7 @@ namespace vorn
         folderList.list().selectRow (view == View::favourites ? 0 : view == View::search ? 1 : folderList.selectedIndex() + 2);
 
         if (keptPreset.isNotEmpty())
-            selectRowsWithPath (keptPreset);
+            presets.selectAllWithPath (keptPreset);
 
         if (walked != nullptr)
         {
@@ -1350,10 +1285,10 @@ namespace vorn
 
         view = View::folder;
         folderList.setSelectedIndex (i);
-        rows = listFolder (folderList.at (i));
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
+        presets.setRows (listFolder (folderList.at (i)));
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
         status.setInfo ({});
         repaint();
     }
@@ -1427,13 +1362,13 @@ namespace vorn
     void OVBankBrowser::showFavourites()
     {
         view = View::favourites;
-        rows.clearQuick();
+        presets.clear();
         for (const auto& path : PresetStore::existingFavouriteFiles())
-            rows.add (juce::File (path));
+            presets.add (juce::File (path));
 
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
         status.setInfo ({});
         repaint();
     }
@@ -1467,7 +1402,7 @@ namespace vorn
             else
                 safe->runSearch();
 
-            safe->files.updateContent();
+            safe->presets.list().updateContent();
             safe->folderList.list().repaint();
         });
     }
@@ -1539,7 +1474,7 @@ namespace vorn
 
     void OVBankBrowser::noteNeighbours (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
         {
             prevAnchor.clear();
             nextAnchor.clear();
@@ -1553,7 +1488,7 @@ namespace vorn
             // loads; the folders around the preset are listed, not every folder.
             auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
-            if (const auto k = sequence.find (rows[row].getFullPathName()); k.isValid())
+            if (const auto k = sequence.find (presets.at (row).getFullPathName()); k.isValid())
             {
                 prevAnchor = sequence.pathAt (sequence.step (k, -1));
                 nextAnchor = sequence.pathAt (sequence.step (k, 1));
@@ -1562,9 +1497,9 @@ namespace vorn
             }
         }
 
-        const auto m = rows.size();
-        prevAnchor = rows[(row + m - 1) % m].getFullPathName();
-        nextAnchor = rows[(row + 1) % m].getFullPathName();
+        const auto m = presets.size();
+        prevAnchor = presets.at ((row + m - 1) % m).getFullPathName();
+        nextAnchor = presets.at ((row + 1) % m).getFullPathName();
         anchorScope = stepScopeKey();
     }
 
@@ -1603,7 +1538,7 @@ namespace vorn
             else
             {
                 // The first such-named preset that is also one of the rows, else the first anywhere.
-                for (const auto& f : rows)
+                for (const auto& f : presets.all())
                 {
                     const auto row = f.getFullPathName();
                     const auto p = all.findInFolder (f.getParentDirectory(),
@@ -1641,9 +1576,9 @@ namespace vorn
         if (! showFolderOf (file))
             return;
 
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < presets.size(); ++i)
         {
-            if (samePath (rows[i], file))
+            if (samePath (presets.at (i), file))
             {
                 auto* const saved = anchorList;
                 anchorList = &all;
@@ -1656,10 +1591,10 @@ namespace vorn
 
     void OVBankBrowser::loadRow (int row, bool close)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto file = rows[row];
+        const auto file = presets.at (row);
         PresetRecord record;
         juce::int64 readTimeMs = 0;
         Platform::FileIdentity readIdentity;
@@ -1678,7 +1613,7 @@ namespace vorn
         if (panels.isFormShowing())
             closeSavePanel();
 
-        files.selectRow (row, false, true);
+        presets.list().selectRow (row, false, true);
         noteNeighbours (row);
 
         if (onPresetLoaded != nullptr)
@@ -1701,14 +1636,14 @@ namespace vorn
 
     void OVBankBrowser::showInfo (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
         {
             status.setInfo ({});
         }
         else
         {
             PresetRecord record;
-            if (! PresetStore::readPresetFile (rows[row], record))
+            if (! PresetStore::readPresetFile (presets.at (row), record))
                 status.setInfo ("(unreadable preset)");
             else if (record.tags.isEmpty())
                 status.setInfo (PresetStore::sanitiseText (record.note));
@@ -1776,118 +1711,62 @@ namespace vorn
 
     bool OVBankBrowser::selectFileRow (const juce::String& path)
     {
-        for (int i = 0; i < rows.size(); ++i)
-        {
-            if (samePath (rows[i].getFullPathName(), path))
-            {
-                files.selectRow (i, false, true);
-                folderListLast = false;
-                return true;
-            }
-        }
-
-        return false;
-    }
-
-    juce::Rectangle<int> OVBankBrowser::starSquare (int h)
-    {
-        const auto s = juce::jmax (1, h / 8);
-        const auto q = juce::jmax (1, h - 2 * s);
-        return { s, s, q, q };
-    }
-
-    bool OVBankBrowser::hitsStar (int row, const juce::MouseEvent& e) const
-    {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.selectFirstWithPath (path))
             return false;
 
-        const auto square = starSquare (files.getRowHeight());
-        const auto down = e.mouseDownPosition.roundToInt();
-        return square.contains (down);
+        folderListLast = false;
+        return true;
     }
 
     int OVBankBrowser::getNumRows()
     {
-        return rows.size();
+        return presets.size();
     }
 
     void OVBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto& p = palette();
-        const auto file = rows[row];
-        const auto fh = (float) h;
-
-        if (selected)
-        {
-            g.setColour (p.rowSelected);
-            g.fillRect (0, 0, w, h);
-        }
-
-        const auto square = starSquare (h);
-        const auto starred = isRowStarred (row);
-        g.setColour (starred ? p.accent : p.textDim);
-        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
-        g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
-
-        const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
-        const auto r = juce::roundToInt (0.2f * fh);
-        auto a = juce::jmax (0, w - r - x);
-
+        std::optional<juce::String> label;
         if (view != View::folder)
-        {
-            const auto label = folderList.pathLabel (file.getParentDirectory());
-            const auto labelFont = uiFont (0.5f * fh, false);
-            const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
-            g.setFont (labelFont);
-            g.setColour (p.textDim);
-            g.drawText (label, w - r - box, 0, box, h, juce::Justification::centredRight, true);
-            a -= box;
-        }
+            label = folderList.pathLabel (presets.at (row).getParentDirectory());
 
-        g.setFont (uiFont (0.6f * fh, false));
-        g.setColour (p.text);
-        g.drawText (shownName (file), x, 0, a, h, juce::Justification::centredLeft, true);
+        presets.paintRow (row, g, w, h, selected, isRowStarred (row), label);
     }
 
     void OVBankBrowser::selectedRowsChanged (int)
     {
-        previousRow = currentRow;
-        currentRow = files.getSelectedRow();
-        rowChangedByMouse = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+        presets.noteSelectionChange (presets.list().getSelectedRow(), juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
     }
 
     void OVBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     {
-        const bool justSelected = rowChangedByMouse && currentRow == row;
-        const auto earlier = previousRow;
-        rowChangedByMouse = false;
+        const auto [justSelected, earlier] = presets.takeClickSelection (row);
 
         // Releasing a long press that already opened the menu is not also a click.
-        if (filesHold.swallowsClick (e))
+        if (presets.hold().swallowsClick (e))
             return;
 
         folderListLast = false;
 
         if (e.mods.isPopupMenu())
         {
-            files.selectRow (row);
+            presets.list().selectRow (row);
             showFileMenu (row, e);
             showInfo (row);
             return;
         }
 
-        if (hitsStar (row, e))
+        if (presets.hitsStar (row, e))
         {
             toggleStar (row);
             if (justSelected)
             {
-                if (juce::isPositiveAndBelow (earlier, rows.size()) && earlier != row)
-                    files.selectRow (earlier, true, true);
+                if (presets.isRow (earlier) && earlier != row)
+                    presets.list().selectRow (earlier, true, true);
                 else
-                    files.deselectAllRows();
+                    presets.list().deselectAllRows();
             }
             return;
         }
@@ -1898,16 +1777,16 @@ namespace vorn
 
     void OVBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
     {
-        if (! hitsStar (row, e))
+        if (! presets.hitsStar (row, e))
             loadRow (row, true);
     }
 
     juce::var OVBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& selected)
     {
-        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], rows.size()))
+        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], presets.size()))
             return {};
 
-        return rows[selected[0]].getFullPathName();
+        return presets.at (selected[0]).getFullPathName();
     }
 
     //==============================================================================
@@ -1990,7 +1869,7 @@ namespace vorn
 
         if (o.refreshInfo)
         {
-            showInfo (files.getSelectedRow());
+            showInfo (presets.list().getSelectedRow());
             if (view != View::folder)
                 rebuildViewLater();
         }
@@ -2052,8 +1931,8 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doRename()
     {
-        const auto row = files.getSelectedRow();
-        const bool rowValid = juce::isPositiveAndBelow (row, rows.size());
+        const auto row = presets.list().getSelectedRow();
+        const bool rowValid = presets.isRow (row);
 
         if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
         {
@@ -2067,7 +1946,7 @@ namespace vorn
             panels.reset();
 
         BankOperations::RenameCapture capture;
-        const auto opening = bankOps.openRename (rowValid ? rows[row] : juce::File(), capture);
+        const auto opening = bankOps.openRename (rowValid ? presets.at (row) : juce::File(), capture);
         openPanelFor (*this, opening, [this, capture] { applyRename (capture); });
     }
 
@@ -2079,8 +1958,8 @@ namespace vorn
 
     void OVBankBrowser::doEditMetadata()
     {
-        const auto row = files.getSelectedRow();
-        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
 
         const auto opening = bankOps.openMetadata (file);
         openPanelFor (*this, opening, [this, file] { applyMetadata (file); });
@@ -2110,8 +1989,8 @@ namespace vorn
             return;
         }
 
-        const auto row = files.getSelectedRow();
-        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
         askBeforeTrash (bankOps.askDeletePreset (file), [this, file] { trashPreset (file); });
     }
 
@@ -2154,8 +2033,8 @@ namespace vorn
 
     void OVBankBrowser::applyFolderPanel()
     {
-        const auto row = files.getSelectedRow();
-        const auto keep = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto keep = presets.isRow (row) ? presets.at (row) : juce::File();
         const auto source = panels.folderRenamed().isNotEmpty() ? juce::File (panels.folderRenamed()) : juce::File();
         const auto parent = panels.newFolderParent().isNotEmpty() ? juce::File (panels.newFolderParent()) : juce::File();
 
@@ -2181,7 +2060,7 @@ namespace vorn
     bool OVBankBrowser::isOverRenameHotspot (juce::Point<int> point) const
     {
         return statusStripArea().contains (point) && ! panels.isFormShowing() && ! panels.isConfirmationShowing() && ! status.isShowingMessage()
-               && status.getHint().isEmpty() && juce::isPositiveAndBelow (files.getSelectedRow(), rows.size());
+               && status.getHint().isEmpty() && juce::isPositiveAndBelow (presets.list().getSelectedRow(), presets.size());
     }
 
     void OVBankBrowser::refreshHintOverStrip (juce::Point<int> point)
@@ -2256,15 +2135,15 @@ namespace vorn
 
     bool OVBankBrowser::isRowStarred (int row) const
     {
-        return juce::isPositiveAndBelow (row, rows.size()) && isFavourite (rows[row]);
+        return presets.isRow (row) && isFavourite (presets.at (row));
     }
 
     void OVBankBrowser::toggleStar (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto file = rows[row];
+        const auto file = presets.at (row);
         bool starred = false;
         if (toggleFavourite (file, starred))
             setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
@@ -2284,7 +2163,7 @@ namespace vorn
         if (view != View::folder)
             rebuildViewLater();
 
-        files.repaint();
+        presets.list().repaint();
         folderList.list().repaint();
         return true;
     }
@@ -2339,7 +2218,7 @@ namespace vorn
     {
         if (id == 1)
         {
-            selectRowsWithPath (file.getFullPathName());
+            presets.selectAllWithPath (file.getFullPathName());
             doEditMetadata();
             return;
         }
@@ -2399,7 +2278,7 @@ namespace vorn
         if (view != View::folder)
             rebuildViewLater();
 
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
         setStatus ("\"" + tag + "\"" + (adding ? " added to " : " removed from ") + "\"" + baseName (file) + "\".");
     }
 
@@ -2416,20 +2295,20 @@ namespace vorn
         }
 
         view = View::search;
-        rows.clearQuick();
+        presets.clear();
         matchCount = 0;
 
         const auto index = getIndex();
         const auto result = BankSearch::run (index.get(), words, [this] (const juce::String& path) { return isHidden (path); },
                                              starFilter, favouriteKeys);
         for (const auto& path : result.rows)
-            rows.add (juce::File (path));
+            presets.add (juce::File (path));
         matchCount = result.matchCount;
 
-        countLabel.setText (juce::String (rows.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
+        countLabel.setText (juce::String (presets.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
         status.setInfo ({});
         folderList.list().repaint();
         repaint();

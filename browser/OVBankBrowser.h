@@ -14,6 +14,7 @@
 #include "browser/HoldToMenu.h"
 #include "browser/ListPress.h"
 #include "browser/OutsideCatcher.h"
+#include "browser/PresetList.h"
 #include "browser/ProcessorLoadedPreset.h"
 #include "core/TextRules.h"
 #include "browser/SearchEditor.h"
@@ -204,8 +205,6 @@ namespace vorn
         juce::String statusText() const;
         /** Selects the first row whose path equals path ignoring case; false when none. */
         bool selectFileRow (const juce::String& path);
-        bool hitsStar (int row, const juce::MouseEvent& e) const;
-        static juce::Rectangle<int> starSquare (int rowHeight);
 
         //==============================================================================
         // Bank operations. Each first half opens its panel (or asks, or refuses); each OK half
@@ -311,6 +310,7 @@ namespace vorn
         BankWatcher& getWatcher() noexcept { return watcher; }
         FolderList& getFolderList() noexcept { return folderList; }
         const FolderList& getFolderList() const noexcept { return folderList; }
+        PresetList& getPresetList() noexcept { return presets; }
 
         //==============================================================================
         // ListBoxModel of the preset list.
@@ -354,8 +354,6 @@ namespace vorn
         juce::Colour contrastColour() const;
         void closeLikeCloseButton();
         void rebuildListsWith (const BankIndex* pass);
-        void selectRowsWithPath (const juce::String& path);
-        juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
@@ -390,16 +388,11 @@ namespace vorn
         // Members, in the order of construction.
 
         BrowserLAF laf;
-        int previousRow = -1;
-        int currentRow = -1;
-        bool rowChangedByMouse = false;
         PluginProcessor& processor;
         FolderList folderList { *this };
-        BrowserListBox files { "files" };
-        HoldToMenu filesHold;
+        PresetList presets;
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
             renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
-        juce::Array<juce::File> rows;
         View view = View::folder;
         juce::StringArray favouriteKeys;
         bool bankHasEntries = false;
@@ -407,13 +400,6 @@ namespace vorn
         BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
         StatusStrip status;
-
-        struct HoverInfo
-        {
-            juce::int64 modifiedMs = 0;
-            juce::String text;
-        };
-        std::map<juce::String, HoverInfo> hoverInfoCache;
 
         SearchEditor searchBox;
         juce::TextButton tagsButton { "TAGS" };

@@ -147,10 +147,10 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     ASSERT_TRUE (x.waitForWindow (window));
 
     ASSERT_TRUE (x.click (window.bankBar->localPointToGlobal (window.bankBar->getNameArea().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.getSelectedRow() == 0; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getPresetList().list().getSelectedRow() == 0; }));
 
     // Hover the selected preset: the strip reads its tags and description.
-    const auto rowCentre = b.files.localPointToGlobal (juce::Point<int> (200, b.files.getRowHeight() / 2));
+    const auto rowCentre = b.getPresetList().list().localPointToGlobal (juce::Point<int> (200, b.getPresetList().list().getRowHeight() / 2));
     ASSERT_TRUE (x.moveMouse (rowCentre));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.statusStrip().getHint().startsWith ("Crunchy Kit"); }));
 
@@ -273,7 +273,7 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     auto& b = *window->browser;
     b.setOpen (true);
     ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-    const auto row = b.files.getSelectedRow();
+    const auto row = b.getPresetList().list().getSelectedRow();
     b.loadRow (row, false);
     ASSERT_EQ (processor().getLoadedFile(), file);
 
@@ -319,7 +319,7 @@ TEST_F (BrowserInEditor, ALongDescriptionIsCutBeforeTheHelpBarFitsIt)
     };
 
     ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-    b.loadRow (b.files.getSelectedRow(), false);
+    b.loadRow (b.getPresetList().list().getSelectedRow(), false);
     ASSERT_EQ (processor().getLoadedFile(), file);
     EXPECT_GT (longest, 0u);
     EXPECT_LE (longest, 1024u);

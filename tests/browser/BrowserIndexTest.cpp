@@ -40,7 +40,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
     {
         b.searchBox.setText (c.query, false);
         b.runSearch();
-        EXPECT_EQ (namesOf (b.rows), c.names) << c.query;
+        EXPECT_EQ (namesOf (b.getPresetList().all()), c.names) << c.query;
         EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
         EXPECT_EQ (b.matchCount, c.names.size());
         EXPECT_EQ (b.countLabel.getText(), juce::String (c.names.size()) + " / " + juce::String (c.names.size()));
@@ -60,14 +60,14 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
     EXPECT_TRUE (b.starFilter);
     b.searchBox.setText ("kick", false);
     b.runSearch();
-    EXPECT_TRUE (b.rows.isEmpty());
+    EXPECT_TRUE (b.getPresetList().isEmpty());
     EXPECT_EQ (b.statusText(), "nothing matches \"kick\". Descriptions and tags are searched too; type #tag to search tags only."
                                " The star is lit, so only favorites were considered.");
     juce::String error;
     PresetStore::toggleFavourite (inBank ("Drums/Kick Short.VORNPreset"), error);
     b.reloadFavourites();
     b.runSearch();
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ("Kick Short"));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ("Kick Short"));
 
     // Clearing the search returns to the folder view of the selected folder.
     b.clearSearch();
@@ -92,11 +92,11 @@ TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
 
     ASSERT_TRUE (passAndWait (b));
     b.runSearch();
-    EXPECT_EQ (b.rows.size(), 500);
+    EXPECT_EQ (b.getPresetList().size(), 500);
     EXPECT_EQ (b.matchCount, 700);
     EXPECT_EQ (b.countLabel.getText(), "500 / 700");
     EXPECT_EQ (b.statusText(), "showing the first 500 of 700 matches - type another word.");
-    EXPECT_EQ (b.rows[2].getFileNameWithoutExtension(), "Pad 2") << "natural order";
+    EXPECT_EQ (b.getPresetList().at (2).getFileNameWithoutExtension(), "Pad 2") << "natural order";
 
     // A preset the browser removed itself stays out of the results until a later pass.
     b.searchBox.setText ("pad 123", false);
@@ -194,7 +194,7 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     first.toggleStar (1);
     for (int i = 0; i < 6; ++i)
         second.timerCallback();
-    EXPECT_EQ (namesOf (second.rows), juce::StringArray ("Kit"));
+    EXPECT_EQ (namesOf (second.getPresetList().all()), juce::StringArray ("Kit"));
 
     // A preset written beside the first is noticed by the second's next pass. (Each browser's
     // own timer may start passes meanwhile; one that was walking before the write reports
@@ -283,7 +283,7 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
 
     b.searchBox.setText ("#fresh percussion", false);
     b.runSearch();
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ("Kit"));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ("Kit"));
 }
 
 TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing)

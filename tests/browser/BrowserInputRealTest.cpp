@@ -157,11 +157,11 @@ TEST_F (BrowserInputReal, HoldingAPresetOpensItsMenuAndTheReleaseClicksNothing)
     auto& b = openEditor();
     b.selectFolder (1);
     b.getFolderList().list().selectRow (3);
-    b.files.selectRow (1);      // selected, not loaded: the release would click it
+    b.getPresetList().list().selectRow (1);      // selected, not loaded: the release would click it
 
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 1)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 1)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.filesHold.isPending());
+    ASSERT_TRUE (b.getPresetList().hold().isPending());
     clock.advance (999);
     settle();
     EXPECT_FALSE (menuShowing()) << "not before a full second";
@@ -169,13 +169,13 @@ TEST_F (BrowserInputReal, HoldingAPresetOpensItsMenuAndTheReleaseClicksNothing)
     clock.advance (1);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Snare");
-    EXPECT_EQ (window->inlineMenu.getAnchor(), (rowPoint (b.files, 1) - window->getScreenPosition()));
+    EXPECT_EQ (window->inlineMenu.getAnchor(), (rowPoint (b.getPresetList().list(), 1) - window->getScreenPosition()));
 
     ASSERT_TRUE (x().releaseButton (1));
     settle();
     EXPECT_TRUE (menuShowing()) << "the release does not choose a row of the menu";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "the release does not click the row";
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
 
     // The menu the press opened works like the right-click menu.
     ASSERT_TRUE (choose (1));
@@ -213,18 +213,18 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     // A press that became a drag of a preset (the list starts one after 4 pixels) is a drag, not
     // a hold: no menu opens under the dragged preset.
     b.selectFolder (0);
-    ASSERT_EQ (b.rows.size(), 1);
-    const auto preset = rowPoint (b.files, 0);
+    ASSERT_EQ (b.getPresetList().size(), 1);
+    const auto preset = rowPoint (b.getPresetList().list(), 0);
     const auto windows = juce::Desktop::getInstance().getNumComponents();
     ASSERT_TRUE (x().moveMouse (preset));
     ASSERT_TRUE (x().pressButton (1));
     ASSERT_TRUE (x().moveMouse (preset + juce::Point<int> (5, 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isDragAndDropActive(); }));
-    EXPECT_TRUE (b.filesHold.isPending()) << "five pixels are within the hold's reach";
+    EXPECT_TRUE (b.getPresetList().hold().isPending()) << "five pixels are within the hold's reach";
     clock.advance (1000);
     settle();
     EXPECT_FALSE (menu().isVisible());
-    EXPECT_FALSE (b.filesHold.hasFired());
+    EXPECT_FALSE (b.getPresetList().hold().hasFired());
     ASSERT_TRUE (x().releaseButton (1));
     ASSERT_TRUE (dragImageGone (windows));
 
@@ -268,7 +268,7 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     EXPECT_EQ (b.catcher.getBounds(), window->getLocalBounds());
 
     // A click inside the browser is the browser's.
-    ASSERT_TRUE (x().click (rowPoint (b.files, 0)));
+    ASSERT_TRUE (x().click (rowPoint (b.getPresetList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Default"; }));
     EXPECT_TRUE (b.isVisible());
 
@@ -301,7 +301,7 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
 
     // With an inline menu open, clicks reach the menu (also outside the browser) and the browser stays.
-    ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (b.files.getWidth() - 10, 10))));
+    ASSERT_TRUE (rightClick (b.getPresetList().list().localPointToGlobal (juce::Point<int> (b.getPresetList().list().getWidth() - 10, 10))));
     const auto menuBox = menu().getScreenBounds();
     ASSERT_GT (menuBox.getRight(), b.getScreenBounds().getRight()) << "the menu reaches past the browser";
     const auto outsideBrowser = window->getLocalPoint (nullptr, juce::Point<int> (b.getScreenBounds().getRight() + 20, menuBox.getCentreY()));
@@ -333,9 +333,9 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     ASSERT_TRUE (passAndWait (b));
     b.searchBox.setText ("kit", false);
     b.runSearch();
-    b.files.updateContent();
+    b.getPresetList().list().updateContent();
     ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit A", "Kit B" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit A", "Kit B" }));
     b.loadRow (0, false);
     ASSERT_EQ (processor().getLoadedName(), "Kit A");
 
@@ -370,10 +370,10 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
 
     // Over Search the row is drawn, and the drop is refused.
     const auto windows = juce::Desktop::getInstance().getNumComponents();
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 0)));
     ASSERT_TRUE (x().pressButton (1));
     for (int step = 1; step <= 6; ++step)
-        ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0) + (rowPoint (b.getFolderList().list(), 1) - rowPoint (b.files, 0)) * step / 6));
+        ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 0) + (rowPoint (b.getFolderList().list(), 1) - rowPoint (b.getPresetList().list(), 0)) * step / 6));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == 1; }));
     ASSERT_TRUE (x().releaseButton (1));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == -1; }));
@@ -382,13 +382,13 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     EXPECT_TRUE (kit.existsAsFile());
 
     // On Favorites: starred where it is.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (kit); }));
     EXPECT_EQ (textOf (b), "\"Kit\" is now a favorite; the file did not move.");
     EXPECT_TRUE (kit.existsAsFile());
 
     // On a folder row: moved there, its star with it.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 4)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 4)));
     const auto movedKit = inBank ("Keys/Kit.VORNPreset");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return movedKit.existsAsFile(); }));
     EXPECT_FALSE (kit.exists());
@@ -419,17 +419,17 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     // Below the last row: refused by the move.
     b.rebuildLists();
     b.selectFolder (1);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Snare" }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), b.getFolderList().list().localPointToGlobal (juce::Point<int> (40, b.getFolderList().list().getHeight() - 6))));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Snare" }));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), b.getFolderList().list().localPointToGlobal (juce::Point<int> (40, b.getFolderList().list().getHeight() - 6))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "That folder is no longer in the bank. Nothing was moved."; }));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // The startup Default stays in the bank root, but can be starred.
     b.selectFolder (0);
-    ASSERT_EQ (b.rows[0], PresetStore::defaultPresetFile());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), drumsRow)));
+    ASSERT_EQ (b.getPresetList().at (0), PresetStore::defaultPresetFile());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), drumsRow)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "\"Default\" is the startup preset and stays in the bank root. Nothing was moved."; }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.getFolderList().list(), 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (PresetStore::defaultPresetFile()); }));
     EXPECT_TRUE (PresetStore::defaultPresetFile().existsAsFile());
 
@@ -446,12 +446,12 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     b.getFolderList().list().selectRow (3);
     const auto drums = inBank ("Drums");
 
-    auto onSnare = [&] { return rightClick (rowPoint (b.files, 1)); };
+    auto onSnare = [&] { return rightClick (rowPoint (b.getPresetList().list(), 1)); };
 
     // Save here... opens SAVE AS into the folder shown.
     ASSERT_TRUE (onSnare());
     EXPECT_EQ (menuHeader(), "Snare");
-    EXPECT_EQ (b.files.getSelectedRow(), 1) << "the right-click selected the row";
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1) << "the right-click selected the row";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "and loaded nothing";
     ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
     EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
@@ -500,7 +500,7 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     ASSERT_TRUE (choose (5));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
     EXPECT_EQ (opened[0], drums.getFullPathName());
-    ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (80, b.files.getHeight() - 8))));
+    ASSERT_TRUE (rightClick (b.getPresetList().list().localPointToGlobal (juce::Point<int> (80, b.getPresetList().list().getHeight() - 8))));
     EXPECT_EQ (menuHeader(), "Drums");
     EXPECT_FALSE (menu().getPages()[0][1].enabled) << "Load preset needs a preset";
     ASSERT_TRUE (choose (5));
@@ -585,7 +585,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getIndex() != nullptr; }));
 
     // Left: to the folder list, on the view's row; Down: the next folder; Right: its first preset, loaded.
@@ -593,13 +593,13 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
     EXPECT_TRUE (b.folderListLast);
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
-    EXPECT_EQ (b.files.getNumSelectedRows(), 0);
+    EXPECT_EQ (b.getPresetList().list().getNumSelectedRows(), 0);
     x().pressKey ("Down");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == 1; }));
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Snare" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit", "Snare" }));
     x().pressKey ("Right");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
     EXPECT_FALSE (b.folderListLast);
 
     // Down and Up move through the presets and load each; Up on the first row stays in a folder view.
@@ -609,7 +609,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
     x().pressKey ("Up");
     settle();
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
 
     // Ctrl+S: SAVE of the loaded preset; Escape closes only the panel. Ctrl+Shift+S: SAVE AS.
     x().pressKey ("s", false, true);
@@ -617,13 +617,13 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
     ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
     EXPECT_TRUE (b.isVisible());
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     x().pressKey ("s", true, true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible() && b.getPanels().savePanel().nameLabel.getText() == "NAME"; }));
     ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete in the folder list asks to delete the folder; Escape runs the confirmation's cancel.
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     x().pressKey ("Left");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
     x().pressKey ("Delete");
@@ -637,14 +637,14 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("p");
     x().pressKey ("i");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search && b.rows.size() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search && b.getPresetList().size() == 1; }));
     x().pressKey ("Down");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     x().pressKey ("Up");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("Return");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
 
     // Return in the results loads and closes.
     x().pressKey ("Return");
@@ -673,8 +673,8 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
     auto& b = openEditor();
     b.selectFolder (1);
     b.getFolderList().list().selectRow (3);
-    b.files.selectRow (0);
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().selectRow (0);
+    b.getPresetList().list().grabKeyboardFocus();
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (false); }; };
 
     // Backspace asks to delete the preset. While the question shows, no other key reaches the
@@ -688,7 +688,7 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
     settle();
     EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.getPanels().confirmation().isVisible());
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     EXPECT_EQ (processor().getLoadedFile(), juce::File());
 
     // Tab and Shift+Tab go round the two buttons; Return runs OK whichever has the focus.
@@ -702,7 +702,7 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
     EXPECT_FALSE (b.keyStateChanged (true));
 
     // SAVE AS: Shift+Tab from the name goes round backwards to CANCEL, Tab forwards to the name.
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.getPanels().savePanel().isVisible(); }, true, true));
     ASSERT_TRUE (TestSupport::pumpUntil (focused (b.getPanels().savePanel().nameField)));
     ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().cancelButton), true));
@@ -731,7 +731,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (true); }; };
 
     // In the folder list, Up onto Search changes nothing, Up onto Favorites shows them.
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
     ASSERT_EQ (b.getFolderList().list().getSelectedRow(), 2);
     ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.getFolderList().list().getSelectedRow() == 1; }));
@@ -744,7 +744,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().list().getSelectedRow() == 2 && b.currentView() == OVBankBrowser::View::folder; }));
     ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 1; }));
     ASSERT_TRUE (keyLeadsTo ("Return", [&] { return processor().getLoadedName() == "Kit"; }));
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
     EXPECT_TRUE (b.isVisible()) << "from the folder list Return loads without closing";
 
     // Ctrl+Alt+S is not the browser's.
@@ -755,7 +755,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // Return with no preset selected is taken and loads nothing.
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     x().pressKey ("Return");
     settle();
     EXPECT_TRUE (b.isVisible());
@@ -763,8 +763,8 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
 
     // Delete in an empty preset list asks about the folder.
     ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 2 && b.rows.isEmpty(); }));
-    ASSERT_TRUE (keyLeadsTo ("Right", focused (b.files)));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 2 && b.getPresetList().isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Right", focused (b.getPresetList().list())));
     ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.getPanels().confirmation().isVisible(); }));
     EXPECT_EQ (b.getPanels().confirmation().question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
     ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
@@ -773,8 +773,8 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     ASSERT_TRUE (x().click (centreOf (b.searchBox)));
     ASSERT_TRUE (TestSupport::pumpUntil (focused (b.searchBox)));
     x().pressKey ("q");
-    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.currentView() == OVBankBrowser::View::search && b.rows.isEmpty(); }));
-    ASSERT_TRUE (keyLeadsTo ("Down", focused (b.files)));
+    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.currentView() == OVBankBrowser::View::search && b.getPresetList().isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Down", focused (b.getPresetList().list())));
     ASSERT_TRUE (keyLeadsTo ("Up", focused (b.searchBox)));
 
     // Hidden, the browser takes no key at all.
@@ -783,7 +783,7 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::deleteKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::returnKey) })
     {
-        EXPECT_FALSE (b.handleKey (key, &b.files)) << key.getTextDescription();
+        EXPECT_FALSE (b.handleKey (key, &b.getPresetList().list())) << key.getTextDescription();
         EXPECT_FALSE (b.handleKey (key, nullptr)) << key.getTextDescription();
     }
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
@@ -805,13 +805,13 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
 
     // A press held on row 8 while the bank shrinks under it (the list's own component for a row
     // deleted under a held press is shown without a display, in BrowserInputTest).
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 8)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 8)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.filesHold.isPending());
+    ASSERT_TRUE (b.getPresetList().hold().isPending());
     for (auto name : { "E", "F", "G", "H", "I", "J" })
         ASSERT_TRUE (inBank ("Drums/" + juce::String (name) + ".VORNPreset").deleteFile());
     b.rebuildLists();
-    ASSERT_EQ (b.rows.size(), 4);
+    ASSERT_EQ (b.getPresetList().size(), 4);
     clock.advance (1000);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Drums") << "the row is gone: the list's own menu";
@@ -819,11 +819,11 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     ASSERT_TRUE (keyCloses (menu()));
 
     // A menu open on C while A vanishes: Rename still takes C, at its new row.
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "B", "C", "D" }));
-    ASSERT_TRUE (rightClick (rowPoint (b.files, 2)));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "B", "C", "D" }));
+    ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 2)));
     ASSERT_TRUE (inBank ("Drums/A.VORNPreset").deleteFile());
     b.rebuildLists();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "C", "D" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "B", "C", "D" }));
     ASSERT_TRUE (choose (3));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible(); }));
     EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "C");
@@ -838,7 +838,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     {
         writePreset ("Drums/C");
         b.rebuildLists();
-        ASSERT_TRUE (rightClick (rowPoint (b.files, 1)));
+        ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 1)));
         ASSERT_EQ (menuHeader(), "C");
         ASSERT_TRUE (inBank ("Drums/C.VORNPreset").deleteFile());
         if (c.rebuild)
@@ -849,7 +849,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         EXPECT_FALSE (b.getPanels().savePanel().isVisible());
         EXPECT_FALSE (b.getPanels().confirmation().isVisible());
         EXPECT_TRUE (b.isVisible());
-        EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
+        EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
     }
     EXPECT_TRUE (opened.isEmpty());
 
@@ -951,7 +951,7 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
     auto& other = *second.browser;
     other.setOpen (true);
     other.selectFolder (1);
-    ASSERT_EQ (namesOf (other.rows), juce::StringArray ({ "Kit" }));
+    ASSERT_EQ (namesOf (other.getPresetList().all()), juce::StringArray ({ "Kit" }));
 
     ForeignSource source;
     source.setBounds (0, 600, 200, 120);
@@ -961,7 +961,7 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
 
     // Its preset dropped on this instance's Keys row moves in the shared bank.
     const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (other.files, 0), rowPoint (b.getFolderList().list(), keysRow), 12));
+    ASSERT_TRUE (dragAndDrop (rowPoint (other.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), keysRow), 12));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Kit.VORNPreset").existsAsFile(); }));
     EXPECT_EQ (textOf (b), "Moved \"Kit\" to \"Keys\".");
 
@@ -1021,7 +1021,7 @@ TEST_F (BrowserInputReal, PictureOfThePresetMenu)
     const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     b.selectFolder (drums);
     b.getFolderList().list().selectRow (drums + 2);
-    ASSERT_TRUE (rightClick (rowPoint (b.files, 1, 140)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 1, 140)));
     ASSERT_EQ (menuHeader(), "Snare Crush");
     ASSERT_TRUE (x().moveMouse (menuRow (3)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menu().getHoveredRow() == 4; }));

@@ -92,8 +92,8 @@ TEST_F (BrowserInput, DragDescriptionsOfBothLists)
     juce::ignoreUnused (root);
 
     // The preset list: one valid row gives its full path.
-    ASSERT_EQ (namesOf (b.rows), strings ({ "Default", "Kit" }));
-    EXPECT_EQ (b.getDragSourceDescription (set ({ 1 })).toString(), b.rows[1].getFullPathName());
+    ASSERT_EQ (namesOf (b.getPresetList().all()), strings ({ "Default", "Kit" }));
+    EXPECT_EQ (b.getDragSourceDescription (set ({ 1 })).toString(), b.getPresetList().at (1).getFullPathName());
     EXPECT_TRUE (b.getDragSourceDescription (set ({ 0, 1 })).isVoid());
     EXPECT_TRUE (b.getDragSourceDescription (set ({ 2 })).isVoid());
 }
@@ -155,10 +155,10 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
 
     // A preset that vanished before the drop leaves the lists at once.
     b.selectFolder (1);
-    ASSERT_EQ (namesOf (b.rows), strings ({ "Kit", "Tom" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit", "Tom" }));
     ASSERT_TRUE (tom.deleteFile());
     EXPECT_EQ (dropAndRead (tom.getFullPathName(), 0), "\"Tom\" is gone (deleted or moved outside Vorn). It was not starred.");
-    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit" }));
     EXPECT_TRUE (b.isHidden (tom.getFullPathName()));
 
     // Dropped from outside the bank: nothing changes.
@@ -170,11 +170,11 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
 
     // In the Favorites view the list follows once the drop is over.
     b.showFavourites();
-    ASSERT_EQ (b.rows.size(), 1);
+    ASSERT_EQ (b.getPresetList().size(), 1);
     const auto snare = writePreset ("Snare");
     b.handleDrop (snare.getFullPathName(), 0);
     settle();
-    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit", "Snare" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit", "Snare" }));
 }
 
 TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
@@ -353,7 +353,7 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
     auto& b = makeBrowser();
     b.setOpen (true);
     b.selectFolder (1);
-    ASSERT_EQ (b.rows.size(), 10);
+    ASSERT_EQ (b.getPresetList().size(), 10);
     ASSERT_EQ (b.getFolderList().size(), 12);
 
     struct Case
@@ -364,7 +364,7 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
         const char* header;               // the menu of the list's empty area
     };
     const std::vector<Case> cases {
-        { b.files, b.filesHold, [&]
+        { b.getPresetList().list(), b.getPresetList().hold(), [&]
           {
               for (auto name : { "E", "F", "G", "H", "I", "J" })
                   ASSERT_TRUE (inBank ("Drums/" + juce::String (name) + ".VORNPreset").deleteFile());

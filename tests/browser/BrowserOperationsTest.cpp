@@ -77,12 +77,12 @@ protected:
 
     juce::String status() const { return browser->shownStatusText(); }
 
-    juce::StringArray rowNames() const { return namesOf (browser->rows); }
+    juce::StringArray rowNames() const { return namesOf (browser->getPresetList().all()); }
 
     juce::String selectedRowName() const
     {
-        const auto row = browser->files.getSelectedRow();
-        return juce::isPositiveAndBelow (row, browser->rows.size()) ? browser->rows[row].getFileNameWithoutExtension() : "(none)";
+        const auto row = browser->getPresetList().list().getSelectedRow();
+        return juce::isPositiveAndBelow (row, browser->getPresetList().size()) ? browser->getPresetList().at (row).getFileNameWithoutExtension() : "(none)";
     }
 
     juce::File selectedFolder() const { return browser->getFolderList().at (browser->getFolderList().selectedIndex()); }
@@ -92,7 +92,7 @@ protected:
     {
         browser->showFolderOf (file);
         selectRow (file);
-        browser->loadRow (browser->files.getSelectedRow(), false);
+        browser->loadRow (browser->getPresetList().list().getSelectedRow(), false);
         ASSERT_EQ (processor().getLoadedFile(), file);
     }
 
@@ -267,7 +267,7 @@ TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
     EXPECT_EQ (status(), "Saved Default 2 - your startup Default is kept unchanged");
 
     showFolder ("");
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.saveAsStartupDefault();
     EXPECT_EQ (status(), "Saved as the startup default (in the bank root); every new insert of Vorn starts here. Save over it again to change it.");
     EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
@@ -392,7 +392,7 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     auto& b = open();
     showFolder ("Drums");
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Select a preset to rename, or pick a folder on the left.");
 
@@ -417,12 +417,12 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     EXPECT_FALSE (b.getPanels().isRenamingPreset());
 
     // With no row selected and the folder list last: the folder.
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.folderListLast = true;
     b.renameButton.onClick();
     EXPECT_EQ (status(), "That is the preset bank itself, not a folder. Select a folder to rename it.");
     showFolder ("Drums");
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.folderListLast = true;
     b.renameButton.onClick();
     EXPECT_TRUE (b.getPanels().isFolderForm());
@@ -443,7 +443,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     auto& b = open();
     load (kit);
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.doEditMetadata();
     EXPECT_EQ (status(), "Select a preset first, then EDIT DESCRIPTION AND TAGS.");
 
@@ -809,7 +809,7 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
 
     const auto strip = b.statusStripArea();
     const auto inStrip = strip.getCentre();
-    const auto outside = b.files.getBounds().getCentre();
+    const auto outside = b.getPresetList().list().getBounds().getCentre();
 
     struct Case
     {
@@ -820,7 +820,7 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
 
     const Case cases[] = {
         { "a selected preset", [&] { selectRow (kit); }, true },
-        { "no selected preset", [&] { b.files.deselectAllRows(); }, false },
+        { "no selected preset", [&] { b.getPresetList().list().deselectAllRows(); }, false },
         { "a status message", [&] { selectRow (kit); b.setStatus ("Saved Kit"); }, false },
         { "a hover hint", [&] { selectRow (kit); b.statusStrip().setHint ("Moves the selected preset to the Trash."); }, false },
         { "the save panel", [&] { selectRow (kit); b.saveAsButton.onClick(); }, false },
@@ -876,7 +876,7 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
         b.searchBox.setText ("drum", false);
         b.runSearch();
         juce::StringArray found;
-        for (const auto& f : b.rows)
+        for (const auto& f : b.getPresetList().all())
             found.add (f.getRelativePathFrom (root()).upToLastOccurrenceOf (".", false, false));
         found.sort (false);
         b.clearSearch();

@@ -295,7 +295,7 @@ TEST_F (BrowserPanels, EscapeAndReturnActOnThePanelAsAWhole)
     vorn::OVBankBrowser::PanelSetup setup { Mode::saveAs };
     setup.onOk = [&] { ++oks; };
     b.openSavePanel (setup);
-    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.files)) << "every key is used while a panel shows";
+    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.getPresetList().list())) << "every key is used while a panel shows";
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
     EXPECT_EQ (oks, 1);
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
@@ -312,7 +312,7 @@ TEST_F (BrowserPanels, EscapeAndReturnActOnThePanelAsAWhole)
     EXPECT_EQ (confirmed, 1);
 
     // No panel: Escape closes the browser; hidden, nothing is used.
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
     EXPECT_FALSE (b.isVisible());
-    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
 }

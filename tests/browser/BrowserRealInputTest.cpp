@@ -40,7 +40,7 @@ TEST_F (BrowserRealInput, OpenTypeCancelWithEscapeConfirmWithEnterAndClose)
     // Open from the bank bar's name.
     ASSERT_TRUE (x.click (bar->localPointToGlobal (bar->getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
 
     // SAVE AS opens the panel with the keyboard in the name field.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
@@ -93,14 +93,14 @@ TEST_F (BrowserRealInput, OpenTypeCancelWithEscapeConfirmWithEnterAndClose)
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     // A click on a preset row loads it; CLOSE hides the browser.
-    ASSERT_TRUE (x.click (b.files.localPointToGlobal (juce::Point<int> (80, b.files.getRowHeight() + 8))));
+    ASSERT_TRUE (x.click (b.getPresetList().list().localPointToGlobal (juce::Point<int> (80, b.getPresetList().list().getRowHeight() + 8))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
     ASSERT_TRUE (x.click (screen (b.closeButton)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
 
     // The bank bar's name opens it again, and Escape closes it.
     ASSERT_TRUE (x.click (bar->localPointToGlobal (bar->getNameArea().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getPresetList().list().hasKeyboardFocus (true); }));
     x.pressKey ("Escape");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
 
@@ -144,7 +144,7 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     ASSERT_GE (drums, 1);
     ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.rows.size() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.getPresetList().size() == 1; }));
 
     // SAVE AS: typed, Tab to the description, Enter there is a new line, Enter in the tags saves.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
@@ -162,7 +162,7 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     EXPECT_TRUE (pad.existsAsFile());
     EXPECT_EQ (b.shownStatusText(), "Saved Pad");
     EXPECT_EQ (processor().getLoadedFile(), pad);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Pad" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit", "Pad" }));
     {
         PresetRecord r;
         ASSERT_TRUE (PresetStore::readPresetFile (pad, r));
@@ -196,7 +196,7 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     EXPECT_TRUE (info.loadFileAsString().contains ("Path=" + lead.getFullPathName()));
     EXPECT_EQ (b.shownStatusText(), "Deleted (moved to the Trash).");
     EXPECT_TRUE (bar->isMissing());
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
 
     // NEW FOLDER inside Drums.
     ASSERT_TRUE (x.click (screen (b.newFolderButton)));
@@ -213,7 +213,7 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     // the pointing hand and a click on it opens RENAME.
     ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums; }));
-    ASSERT_TRUE (x.click (rowCentre (b.files, 0)));
+    ASSERT_TRUE (x.click (rowCentre (b.getPresetList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() == kit; }));
     clock.advance (4001);
     b.timerCallback();

@@ -83,11 +83,11 @@ TEST_F (BrowserViews, FolderListRowsAndDepths)
     // A click on a folder row shows it; on Favorites the starred presets from across the bank.
     b.getFolderList().model().listBoxItemClicked (4, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
     EXPECT_TRUE (b.folderListLast);
     b.getFolderList().model().listBoxItemClicked (0, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Sub" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Sub" }));
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 0);
 }
 
@@ -97,22 +97,22 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     writePreset ("Drums/Kit");
     auto& b = makeBrowser();
     b.selectFolder (1);
-    b.files.selectRow (1);
+    b.getPresetList().list().selectRow (1);
     b.rebuildLists();
     EXPECT_EQ (b.getFolderList().selectedIndex(), 1);
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 3);
 
     // A preset added before the kept one: the selection follows the path, not the row.
     writePreset ("Drums/Aardvark");
     b.rebuildLists();
-    EXPECT_EQ (b.files.getSelectedRow(), 2);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 2);
 
     // The folder renamed on disk: the root is selected and the preset selection is gone.
     ASSERT_TRUE (inBank ("Drums").moveFileTo (inBank ("Percussion")));
     b.rebuildLists();
     EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
-    EXPECT_EQ (b.files.getSelectedRow(), -1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), -1);
 
     // A missing bank root is created again.
     ASSERT_TRUE (root().deleteRecursively());
@@ -131,8 +131,8 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     b.onPresetLoaded = [&] (const juce::String& s) { loaded.add (s); };
     b.onStatus = [&] (const juce::String& s) { toasts.add (s); };
 
-    b.files.selectRow (1);
-    b.listBoxItemClicked (1, clickAt (b.files, { 80, 10 }));
+    b.getPresetList().list().selectRow (1);
+    b.listBoxItemClicked (1, clickAt (b.getPresetList().list(), { 80, 10 }));
     EXPECT_EQ (processor().getLoadedFile(), kit);
     EXPECT_EQ (processor().getLoadedName(), "Kit");
     EXPECT_EQ (b.currentName, "Kit");
@@ -142,7 +142,7 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     EXPECT_TRUE (b.isVisible());
 
     // Double-click loads and closes.
-    b.listBoxItemDoubleClicked (1, clickAt (b.files, { 80, 10 }));
+    b.listBoxItemDoubleClicked (1, clickAt (b.getPresetList().list(), { 80, 10 }));
     EXPECT_FALSE (b.isVisible());
 
     // A preset that vanished or cannot be read loads nothing.
@@ -294,33 +294,33 @@ TEST_F (BrowserViews, StarsToggleFromTheRowAndReportIt)
     const auto kit = writePreset ("Kit");
     auto& b = makeBrowser();
     b.setOpen (true);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Default", "Kit" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Default", "Kit" }));
 
-    const auto h = b.files.getRowHeight();
-    EXPECT_EQ (vorn::OVBankBrowser::starSquare (24), juce::Rectangle<int> (3, 3, 18, 18));
-    EXPECT_EQ (vorn::OVBankBrowser::starSquare (4), juce::Rectangle<int> (1, 1, 2, 2));
+    const auto h = b.getPresetList().list().getRowHeight();
+    EXPECT_EQ (vorn::PresetList::starSquare (24), juce::Rectangle<int> (3, 3, 18, 18));
+    EXPECT_EQ (vorn::PresetList::starSquare (4), juce::Rectangle<int> (1, 1, 2, 2));
 
     // Row 0 selected; a click on row 1's star stars it and puts the selection back.
-    b.files.selectRow (0);
+    b.getPresetList().list().selectRow (0);
     juce::ignoreUnused (h);
-    const auto rowLocal = clickAt (b.files, { 10.0f, 10.0f });
-    b.files.selectRow (1);
-    b.rowChangedByMouse = true;
+    const auto rowLocal = clickAt (b.getPresetList().list(), { 10.0f, 10.0f });
+    b.getPresetList().list().selectRow (1);
+    b.getPresetList().markSelectionByMouse();
     b.listBoxItemClicked (1, rowLocal);
     EXPECT_TRUE (PresetStore::isFavourite (kit));
     EXPECT_TRUE (b.isRowStarred (1));
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     EXPECT_EQ (b.shownStatusText(), "\"Kit\" starred.");
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "a star click loads nothing";
 
     // Un-starred in the Favorites view, it leaves the list once the click is over.
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
     b.toggleStar (0);
     EXPECT_EQ (b.shownStatusText(), "\"Kit\" un-starred.");
-    EXPECT_EQ (b.rows.size(), 1);
+    EXPECT_EQ (b.getPresetList().size(), 1);
     settle();
-    EXPECT_EQ (b.rows.size(), 0);
+    EXPECT_EQ (b.getPresetList().size(), 0);
 }
 
 TEST_F (BrowserViews, TheTagMenuOfOnePreset)
@@ -402,9 +402,9 @@ TEST_F (BrowserViews, ChoosingFromTheTagMenuTogglesThatTag)
     const auto kit = writePreset ("Kit", {}, { "Drums" });
     auto& b = makeBrowser();
     b.setOpen (true);
-    b.showTagMenu (kit, clickAt (b.files, { 30.0f, 40.0f }));
+    b.showTagMenu (kit, clickAt (b.getPresetList().list(), { 30.0f, 40.0f }));
     ASSERT_EQ (editor->menusShown, 1);
-    EXPECT_EQ (editor->lastMenuComponent, &b.files);
+    EXPECT_EQ (editor->lastMenuComponent, &b.getPresetList().list());
     EXPECT_EQ (editor->lastMenuAnchor, juce::Point<int> (30, 40));
 
     editor->lastMenuResult (100);      // the ticked "Drums" row

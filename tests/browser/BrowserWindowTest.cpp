@@ -61,13 +61,13 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
         EXPECT_EQ (b.starButton.getBounds(), c.star);
         EXPECT_EQ (b.countLabel.getBounds(), c.count);
         EXPECT_EQ (b.getFolderList().list().getBounds(), c.cats);
-        EXPECT_EQ (b.files.getBounds(), c.files);
+        EXPECT_EQ (b.getPresetList().list().getBounds(), c.files);
         EXPECT_EQ (b.statusStripArea(), c.strip);
         EXPECT_EQ (b.getPanels().savePanel().getBounds(), c.savePanel);
         EXPECT_EQ (b.getPanels().confirmation().getBounds(), c.warning);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ (b.allButtons()[i]->getBounds(), c.buttons[i]) << b.allButtons()[i]->getButtonText();
-        EXPECT_EQ (b.files.getRowHeight(), c.rowHeight);
+        EXPECT_EQ (b.getPresetList().list().getRowHeight(), c.rowHeight);
         EXPECT_EQ (b.getFolderList().list().getRowHeight(), c.rowHeight);
     }
 
@@ -80,7 +80,7 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
             EXPECT_GE (child->getWidth(), 0);
             EXPECT_GE (child->getHeight(), 0);
         }
-        EXPECT_GE (b.files.getRowHeight(), 1);
+        EXPECT_GE (b.getPresetList().list().getRowHeight(), 1);
     }
 }
 
@@ -202,11 +202,11 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
 
     auto& b = makeBrowser();
     b.setOpen (true);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Default", "Broken", "Kit", "Plain" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Default", "Broken", "Kit", "Plain" }));
 
     auto rowPoint = [&] (int row)
     {
-        return b.files.getPosition() + juce::Point<int> (60, row * b.files.getRowHeight() + 5);
+        return b.getPresetList().list().getPosition() + juce::Point<int> (60, row * b.getPresetList().list().getRowHeight() + 5);
     };
 
     const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
@@ -236,7 +236,7 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
     for (const auto& c : cases)
         EXPECT_EQ (b.hintAt (centreOf (*c.control)), c.hint);
 
-    const auto belowRows = b.files.getPosition() + juce::Point<int> (60, b.files.getHeight() - 4);
+    const auto belowRows = b.getPresetList().list().getPosition() + juce::Point<int> (60, b.getPresetList().list().getHeight() - 4);
     EXPECT_EQ (b.hintAt (belowRows), "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.");
     b.showFavourites();
     EXPECT_EQ (b.hintAt (belowRows), "Starred presets from across the bank. Click a preset's star to unstar it.");
@@ -269,7 +269,7 @@ TEST_F (BrowserWindow, HoverTextsAreReadOncePerModificationTime)
     EXPECT_TRUE (b.hoverRowText (kit).endsWith ("Second."));
 
     b.rebuildLists();
-    EXPECT_TRUE (b.hoverInfoCache.empty());
+    EXPECT_EQ (b.getPresetList().cachedHoverTexts(), 0u);
 }
 
 TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsTheSearch)
@@ -284,7 +284,7 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     EXPECT_TRUE (b.isVisible());
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums"));
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
     EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
     EXPECT_EQ (b.prevAnchor, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
     EXPECT_EQ (b.nextAnchor, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
@@ -320,7 +320,7 @@ TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheLis
 
     auto& b = makeBrowser();
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "C", "B" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "C", "B" }));
 
     juce::StringArray loaded;
     b.onPresetLoaded = [&] (const juce::String& name) { loaded.add (name); };
@@ -335,7 +335,7 @@ TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheLis
     b.loadRow (1, false);
     PresetStore::toggleFavourite (c, error);
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "B" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "B" }));
     b.stepPreset (1);
     EXPECT_EQ (processor().getLoadedName(), "B");
 
@@ -360,7 +360,7 @@ TEST_F (BrowserWindow, StepsInTheSearchViewFindTheLoadedPresetByNameAfterAnOutsi
     auto& b = makeBrowser();
     b.setVisible (true);            // shown: the lists are not re-read before the step
     b.view = OVBankBrowser::View::search;
-    b.rows = { inBank ("Moved/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") };
+    b.getPresetList().setRows ({ inBank ("Moved/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") });
     inBank ("Moved").createDirectory();
     ASSERT_TRUE (kit.moveFileTo (inBank ("Moved/Kit.VORNPreset")));
     processor().setLoadedPreset (kit, "Kit");
@@ -403,13 +403,13 @@ TEST_F (BrowserWindow, TagsWithoutASelectionAsksForOneAndWithOneShowsTheMenuUnde
     auto& b = makeBrowser();
     b.setOpen (true);
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.tagsButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (b.shownStatusText(), "Select a preset first; TAGS edits the tags of one preset.");
     EXPECT_EQ (editor->menusShown, 0);
 
-    b.files.selectRow (1);
+    b.getPresetList().list().selectRow (1);
     b.tagsButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_EQ (editor->menusShown, 1);

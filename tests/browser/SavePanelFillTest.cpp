@@ -93,7 +93,7 @@ protected:
             const auto file = inBank (row.loaded + ".VORNPreset");
             b.showFolderOf (file);
             ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-            b.loadRow (b.files.getSelectedRow(), false);
+            b.loadRow (b.getPresetList().list().getSelectedRow(), false);
             ASSERT_EQ (processor().getLoadedFile(), file);
         }
 
@@ -109,7 +109,7 @@ protected:
         }
         else if (row.loaded.isEmpty())
         {
-            b.files.deselectAllRows();
+            b.getPresetList().list().deselectAllRows();
         }
 
         b.folderListLast = row.folderListLast;

@@ -398,7 +398,7 @@ namespace
     {
         auto& browser = *editor.browser;
         const auto defaultFile = PresetStore::defaultPresetFile();
-        const auto listed = [&browser, &defaultFile] { return browser.rows.contains (defaultFile); };
+        const auto listed = [&browser, &defaultFile] { return browser.getPresetList().all().contains (defaultFile); };
 
         ASSERT_TRUE (defaultFile.deleteFile());
         browser.setOpen (true);
