@@ -574,13 +574,13 @@ namespace vorn
         else
         {
             int pRow = -1, qRow = -1;
-            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
             {
                 for (int i = 0; i < m; ++i)
                 {
-                    if (prevAnchor.isNotEmpty() && samePath (presets.at (i).getFullPathName(), prevAnchor))
+                    if (anchors.previous.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.previous))
                         pRow = i;
-                    if (nextAnchor.isNotEmpty() && samePath (presets.at (i).getFullPathName(), nextAnchor))
+                    if (anchors.next.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.next))
                         qRow = i;
                 }
             }
@@ -1242,15 +1242,15 @@ namespace vorn
 
         folderList.replace (walkedFolders);
 
-        bankHasEntries = false;
+        entriesInBank = false;
         if (root.isDirectory())
             Platform::forEachEntryKind (root, [this] (const juce::String& name, Platform::EntryInfo::Kind)
                                         {
-                                            bankHasEntries = ! name.startsWithChar ('.');
-                                            return ! bankHasEntries;
+                                            entriesInBank = ! name.startsWithChar ('.');
+                                            return ! entriesInBank;
                                         });
 
-        PresetStore::pruneFavourites (bankHasEntries);
+        PresetStore::pruneFavourites (entriesInBank);
         favouriteKeys = PresetStore::loadFavourites();
 
         if (view == View::favourites)
@@ -1476,9 +1476,9 @@ namespace vorn
     {
         if (! presets.isRow (row))
         {
-            prevAnchor.clear();
-            nextAnchor.clear();
-            anchorScope.clear();
+            anchors.previous.clear();
+            anchors.next.clear();
+            anchors.scope.clear();
             return;
         }
 
@@ -1490,17 +1490,17 @@ namespace vorn
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
             if (const auto k = sequence.find (presets.at (row).getFullPathName()); k.isValid())
             {
-                prevAnchor = sequence.pathAt (sequence.step (k, -1));
-                nextAnchor = sequence.pathAt (sequence.step (k, 1));
-                anchorScope = stepScopeKey();
+                anchors.previous = sequence.pathAt (sequence.step (k, -1));
+                anchors.next = sequence.pathAt (sequence.step (k, 1));
+                anchors.scope = stepScopeKey();
                 return;
             }
         }
 
         const auto m = presets.size();
-        prevAnchor = presets.at ((row + m - 1) % m).getFullPathName();
-        nextAnchor = presets.at ((row + 1) % m).getFullPathName();
-        anchorScope = stepScopeKey();
+        anchors.previous = presets.at ((row + m - 1) % m).getFullPathName();
+        anchors.next = presets.at ((row + 1) % m).getFullPathName();
+        anchors.scope = stepScopeKey();
     }
 
     void OVBankBrowser::stepThroughBank (int delta)
@@ -1560,10 +1560,10 @@ namespace vorn
         else
         {
             BankSequence::Position p, n;
-            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
             {
-                p = all.find (prevAnchor);
-                n = all.find (nextAnchor);
+                p = all.find (anchors.previous);
+                n = all.find (anchors.next);
             }
 
             if (delta > 0)

@@ -311,6 +311,32 @@ namespace vorn
         FolderList& getFolderList() noexcept { return folderList; }
         const FolderList& getFolderList() const noexcept { return folderList; }
         PresetList& getPresetList() noexcept { return presets; }
+        OutsideCatcher& getOutsideCatcher() noexcept { return catcher; }
+
+        //==============================================================================
+        // What the browser keeps besides its parts.
+
+        /** The loaded preset's name as the browser shows and steps from it ("INIT" at first). */
+        const juce::String& getCurrentName() const noexcept { return currentName; }
+        void setCurrentName (const juce::String& name) { currentName = name; }
+        /** True when the folder list was used after the preset list (RENAME and DELETE then
+            act on the folder). */
+        bool folderListUsedLast() const noexcept { return folderListLast; }
+        void setFolderListUsedLast (bool used) noexcept { folderListLast = used; }
+        /** The Search view's number of matches. */
+        int getMatchCount() const noexcept { return matchCount; }
+        bool isStarFilterOn() const noexcept { return starFilter; }
+        const juce::StringArray& getFavouriteKeys() const noexcept { return favouriteKeys; }
+        /** True when the bank root held an entry that is not hidden at the last re-read. */
+        bool bankHasEntries() const noexcept { return entriesInBank; }
+
+        /** The neighbours of the preset loaded last, for a step from a preset no longer in the
+            list: their paths, and the view they were noted in. */
+        struct StepAnchors
+        {
+            juce::String previous, next, scope;
+        };
+        const StepAnchors& stepAnchors() const noexcept { return anchors; }
 
         //==============================================================================
         // ListBoxModel of the preset list.
@@ -383,29 +409,40 @@ namespace vorn
         void folderRowClicked (int row, const juce::MouseEvent& e) override;
         void folderListMenuWanted (const juce::MouseEvent& e) override { showCatMenu (-1, e); }
 
-    public:
         //==============================================================================
-        // Members, in the order of construction.
+        // Members, in the order of construction. The state is the browser's own; the controls
+        // are public, for the editor and the tests to press.
 
         BrowserLAF laf;
         PluginProcessor& processor;
         FolderList folderList { *this };
         PresetList presets;
+
+    public:
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
             renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
+
+    private:
         View view = View::folder;
         juce::StringArray favouriteKeys;
-        bool bankHasEntries = false;
-        juce::String prevAnchor, nextAnchor, anchorScope;
+        bool entriesInBank = false;
+        StepAnchors anchors;
         BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
         StatusStrip status;
 
+    public:
         SearchEditor searchBox;
         juce::TextButton tagsButton { "TAGS" };
+
+    private:
         GlyphFitLAF starLaf;
+
+    public:
         juce::TextButton starButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) };
         juce::Label countLabel;
+
+    private:
         bool starFilter = false;
         int matchCount = 0;
         PanelController panels { *this };

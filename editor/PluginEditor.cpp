@@ -134,7 +134,7 @@ namespace vorn
             if (startName.isNotEmpty())
             {
                 bankBar->setPresetName (startName);
-                browser->currentName = startName;
+                browser->setCurrentName (startName);
             }
         }
 
@@ -144,7 +144,7 @@ namespace vorn
         browser->onLoadedPresetRenamed = [this] (const juce::String& name)
         {
             bankBar->setPresetName (name);
-            browser->currentName = name;
+            browser->setCurrentName (name);
         };
         browser->onStatus = [this] (const juce::String& text) { showToast (text, 4000); };
         browser->fitsStatusLine = [this] (const juce::String& text) { return fitsHelpBar (text); };
@@ -684,7 +684,7 @@ namespace vorn
     void PluginEditor::presetLoaded (const juce::String& name)
     {
         bankBar->setPresetName (name);
-        browser->currentName = name;
+        browser->setCurrentName (name);
         captureBaseline();
         processor.abCompare().baselines[(size_t) juce::jlimit (0, 1, processor.abCompare().live)] = baseline;
         bankBar->setModified (false);
@@ -936,7 +936,7 @@ namespace vorn
             if (name.isEmpty())
                 name = "INIT";
             bankBar->setPresetName (name);
-            browser->currentName = name;
+            browser->setCurrentName (name);
             browser->closeSavePanel();
 
             storeWindowWidth();

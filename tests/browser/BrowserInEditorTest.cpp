@@ -81,12 +81,12 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
     EXPECT_TRUE (b.isVisible()) << "the arrow stepped and left the browser open";
     EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
-    EXPECT_EQ (b.currentName, processor().getLoadedName());
+    EXPECT_EQ (b.getCurrentName(), processor().getLoadedName());
 
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
     clock.advance (401);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getOutsideCatcher().isVisible(); }));
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
@@ -216,7 +216,7 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     auto& bankBar = *window->bankBar;
     auto& b = *window->browser;
     EXPECT_EQ (bankBar.getPresetName(), "From the A slot") << "the live slot's label names the start";
-    EXPECT_EQ (b.currentName, "From the A slot");
+    EXPECT_EQ (b.getCurrentName(), "From the A slot");
 
     // A load from the browser: its name on the bar, a fresh baseline, no moved dot.
     b.setOpen (true);
@@ -238,7 +238,7 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     // A rename reported by the browser reaches the bar; closing the editor keeps the name.
     b.onLoadedPresetRenamed ("Kit Two");
     EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
-    EXPECT_EQ (b.currentName, "Kit Two");
+    EXPECT_EQ (b.getCurrentName(), "Kit Two");
     window.reset();
     EXPECT_EQ (processor().abCompare().labels[(size_t) processor().abCompare().live], "Kit Two");
     juce::ignoreUnused (kit);
@@ -384,7 +384,7 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     ASSERT_GE (drums, 1);
     const auto rowHeight = b.getFolderList().list().getRowHeight();
     ASSERT_TRUE (x.click (b.getFolderList().list().localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.folderListLast; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.folderListUsedLast(); }));
     ASSERT_TRUE (x.click (b.deleteButton.localPointToGlobal (b.deleteButton.getLocalBounds().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isShowing(); }));
     EXPECT_EQ (b.getPanels().confirmation().question,

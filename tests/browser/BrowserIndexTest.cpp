@@ -42,7 +42,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
         b.runSearch();
         EXPECT_EQ (namesOf (b.getPresetList().all()), c.names) << c.query;
         EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
-        EXPECT_EQ (b.matchCount, c.names.size());
+        EXPECT_EQ (b.getMatchCount(), c.names.size());
         EXPECT_EQ (b.countLabel.getText(), juce::String (c.names.size()) + " / " + juce::String (c.names.size()));
     }
 
@@ -57,7 +57,7 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
 
     // The star filter: only favourites are considered.
     b.starButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (b.starFilter);
+    EXPECT_TRUE (b.isStarFilterOn());
     b.searchBox.setText ("kick", false);
     b.runSearch();
     EXPECT_TRUE (b.getPresetList().isEmpty());
@@ -93,7 +93,7 @@ TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
     ASSERT_TRUE (passAndWait (b));
     b.runSearch();
     EXPECT_EQ (b.getPresetList().size(), 500);
-    EXPECT_EQ (b.matchCount, 700);
+    EXPECT_EQ (b.getMatchCount(), 700);
     EXPECT_EQ (b.countLabel.getText(), "500 / 700");
     EXPECT_EQ (b.statusText(), "showing the first 500 of 700 matches - type another word.");
     EXPECT_EQ (b.getPresetList().at (2).getFileNameWithoutExtension(), "Pad 2") << "natural order";
@@ -101,10 +101,10 @@ TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
     // A preset the browser removed itself stays out of the results until a later pass.
     b.searchBox.setText ("pad 123", false);
     b.runSearch();
-    EXPECT_EQ (b.matchCount, 1);
+    EXPECT_EQ (b.getMatchCount(), 1);
     b.markGone (inBank ("Many/Pad 123.VORNPreset"));
     b.runSearch();
-    EXPECT_EQ (b.matchCount, 0);
+    EXPECT_EQ (b.getMatchCount(), 0);
 }
 
 TEST_F (BrowserIndex, DefaultLinesWhileTheFirstPassesReadTheBank)

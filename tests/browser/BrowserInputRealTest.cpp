@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE (x().waitForWindow (*window));
         auto& b = *window->browser;
         b.setOpen (true);
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.catcher.isVisible(); }));
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getOutsideCatcher().isVisible(); }));
         return b;
     }
 
@@ -264,8 +264,8 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     b.setOpen (true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
     auto& children = window->getChildren();
-    EXPECT_EQ (children.indexOf (&b.catcher) + 1, children.indexOf (&b)) << "directly below the browser";
-    EXPECT_EQ (b.catcher.getBounds(), window->getLocalBounds());
+    EXPECT_EQ (children.indexOf (&b.getOutsideCatcher()) + 1, children.indexOf (&b)) << "directly below the browser";
+    EXPECT_EQ (b.getOutsideCatcher().getBounds(), window->getLocalBounds());
 
     // A click inside the browser is the browser's.
     ASSERT_TRUE (x().click (rowPoint (b.getPresetList().list(), 0)));
@@ -280,16 +280,16 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     ASSERT_TRUE (x().click (centreOf (probe)));
     settle();
     EXPECT_EQ (probe.downs, 1) << "a second click within the guard is swallowed";
-    EXPECT_TRUE (b.catcher.isVisible());
+    EXPECT_TRUE (b.getOutsideCatcher().isVisible());
 
     clock.advance (1);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getOutsideCatcher().isVisible(); }));
     ASSERT_TRUE (x().click (centreOf (probe)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return probe.downs == 2; }));
 
     // With a panel showing, a click outside is caught and does nothing: the panel stays.
     b.setOpen (true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getOutsideCatcher().isVisible(); }));
     int cancelled = 0;
     b.getPanels().confirm ("Delete \"Kit\"?", [&] { ++cancelled; });
     ASSERT_TRUE (x().click (centreOf (probe)));
@@ -305,7 +305,7 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     const auto menuBox = menu().getScreenBounds();
     ASSERT_GT (menuBox.getRight(), b.getScreenBounds().getRight()) << "the menu reaches past the browser";
     const auto outsideBrowser = window->getLocalPoint (nullptr, juce::Point<int> (b.getScreenBounds().getRight() + 20, menuBox.getCentreY()));
-    EXPECT_FALSE (b.catcher.hitTest (outsideBrowser.x, outsideBrowser.y)) << "the catcher lets the menu have its clicks";
+    EXPECT_FALSE (b.getOutsideCatcher().hitTest (outsideBrowser.x, outsideBrowser.y)) << "the catcher lets the menu have its clicks";
     const auto showRow = menuRow (5);
     ASSERT_TRUE (x().click ({ b.getScreenBounds().getRight() + 20, showRow.y }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
@@ -591,7 +591,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     // Left: to the folder list, on the view's row; Down: the next folder; Right: its first preset, loaded.
     x().pressKey ("Left");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
-    EXPECT_TRUE (b.folderListLast);
+    EXPECT_TRUE (b.folderListUsedLast());
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
     EXPECT_EQ (b.getPresetList().list().getNumSelectedRows(), 0);
     x().pressKey ("Down");
@@ -600,7 +600,7 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     x().pressKey ("Right");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
     EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
-    EXPECT_FALSE (b.folderListLast);
+    EXPECT_FALSE (b.folderListUsedLast());
 
     // Down and Up move through the presets and load each; Up on the first row stays in a folder view.
     x().pressKey ("Down");

@@ -148,7 +148,7 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
     EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is now a favorite; the file did not move.");
     EXPECT_TRUE (PresetStore::isFavourite (kit));
     EXPECT_TRUE (kit.existsAsFile());
-    EXPECT_EQ (b.favouriteKeys.size(), 1);
+    EXPECT_EQ (b.getFavouriteKeys().size(), 1);
 
     EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is already a favorite. Click its star to remove it.");
     EXPECT_TRUE (PresetStore::isFavourite (kit)) << "a second drop does not unstar it";

@@ -155,7 +155,7 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     EXPECT_EQ (processor().getLoadedFile(), pad);
     EXPECT_EQ (processor().getLoadedName(), "Pad");
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (pad));
-    EXPECT_EQ (b.currentName, "Pad");
+    EXPECT_EQ (b.getCurrentName(), "Pad");
     EXPECT_EQ (presetLoaded, juce::StringArray ({ "Pad" }));
     EXPECT_EQ (selectedFolder(), inBank ("Drums"));
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Kit", "Pad" }));
@@ -286,7 +286,7 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     star (kit);
     auto& b = open();
     load (kit);
-    b.currentName = "Kit";
+    b.setCurrentName ("Kit");
 
     b.renameButton.onClick();
     ASSERT_TRUE (b.getPanels().savePanel().isVisible());
@@ -317,7 +317,7 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     EXPECT_FALSE (PresetStore::isFavourite (kit));
     EXPECT_EQ (processor().getLoadedFile(), kick);
     EXPECT_EQ (processor().getLoadedName(), "Kick");
-    EXPECT_EQ (b.currentName, "Kick");
+    EXPECT_EQ (b.getCurrentName(), "Kick");
     EXPECT_EQ (presetRenamed, juce::StringArray ({ "Kick" }));
     EXPECT_TRUE (b.isHidden (kit.getFullPathName()));
     EXPECT_FALSE (b.isHidden (kick.getFullPathName()));
@@ -338,7 +338,7 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     type ("Clap");
     ok();
     EXPECT_EQ (status(), "Renamed to Clap");
-    EXPECT_EQ (b.currentName, "KICK");
+    EXPECT_EQ (b.getCurrentName(), "KICK");
     EXPECT_TRUE (presetRenamed.isEmpty());
 }
 
@@ -403,7 +403,7 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
 
     // The folder list was used last, but a preset row is selected: the preset is renamed.
     selectRow (inBank ("Drums/Kit.VORNPreset"));
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_TRUE (b.getPanels().isRenamingPreset());
     EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
@@ -418,12 +418,12 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
 
     // With no row selected and the folder list last: the folder.
     b.getPresetList().list().deselectAllRows();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_EQ (status(), "That is the preset bank itself, not a folder. Select a folder to rename it.");
     showFolder ("Drums");
     b.getPresetList().list().deselectAllRows();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_TRUE (b.getPanels().isFolderForm());
     EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
@@ -431,7 +431,7 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     b.closeSavePanel();
 
     b.showFavourites();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Favorites is a view, not a folder. Click a preset to rename it, or pick a folder on the left.");
 }
@@ -584,7 +584,7 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     load (kit);
     showFolder ("Drums");
     selectRow (kit);
-    b.folderListLast = true;   // a click on the folder list after the row
+    b.setFolderListUsedLast (true);   // a click on the folder list after the row
 
     b.deleteButton.onClick();
     ASSERT_TRUE (b.getPanels().confirmation().isVisible());
@@ -604,11 +604,11 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     EXPECT_TRUE (b.isHidden (snare.getFullPathName()));
     EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
     EXPECT_EQ (selectedFolder(), root());
-    EXPECT_FALSE (b.folderListLast);
+    EXPECT_FALSE (b.folderListUsedLast());
 
     // The folder vanished between the question and OK.
     showFolder ("Keys");
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
     EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Keys\" to the Trash?\n\nIt contains 1 preset, which goes with it. You can put them back from the Trash.");
@@ -623,11 +623,11 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     EXPECT_EQ (status(), "The folder \"Strings\" is gone (renamed, moved or deleted outside Vorn). Nothing was deleted.");
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "That is the preset bank itself, not a folder. Select a folder to delete it.");
     b.showFavourites();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "Favorites is a view, not a folder. Click a preset to delete it, or pick a folder on the left.");
 }
@@ -843,7 +843,7 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     b.getPanels().reset();
     b.statusStrip().clearMessage();
     selectRow (kit);
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.mouseMove (mouseAt (b, inStrip, inStrip));
     EXPECT_EQ (b.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     b.mouseMove (mouseAt (b, outside, outside));
@@ -857,7 +857,7 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     b.mouseUp (mouseAt (b, inStrip, inStrip));
     EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.getPanels().isRenamingPreset());
-    EXPECT_FALSE (b.folderListLast);
+    EXPECT_FALSE (b.folderListUsedLast());
     EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
 }
 

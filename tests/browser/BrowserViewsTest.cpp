@@ -84,7 +84,7 @@ TEST_F (BrowserViews, FolderListRowsAndDepths)
     b.getFolderList().model().listBoxItemClicked (4, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
-    EXPECT_TRUE (b.folderListLast);
+    EXPECT_TRUE (b.folderListUsedLast());
     b.getFolderList().model().listBoxItemClicked (0, clickAt (b.getFolderList().list(), { 10, 10 }));
     EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
     EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Sub" }));
@@ -118,7 +118,7 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     ASSERT_TRUE (root().deleteRecursively());
     b.rebuildLists();
     EXPECT_TRUE (root().isDirectory());
-    EXPECT_FALSE (b.bankHasEntries);
+    EXPECT_FALSE (b.bankHasEntries());
 }
 
 TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
@@ -135,7 +135,7 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     b.listBoxItemClicked (1, clickAt (b.getPresetList().list(), { 80, 10 }));
     EXPECT_EQ (processor().getLoadedFile(), kit);
     EXPECT_EQ (processor().getLoadedName(), "Kit");
-    EXPECT_EQ (b.currentName, "Kit");
+    EXPECT_EQ (b.getCurrentName(), "Kit");
     EXPECT_EQ (loaded, juce::StringArray ("Kit"));
     EXPECT_EQ (toasts, juce::StringArray ("Tight and punchy. Best on drum busses."));
     EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("drums  \xc2\xb7  ")) + "Tight and punchy. Best on drum busses. Try it on snares too.");
@@ -194,7 +194,7 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     juce::StringArray names;
     b.onPresetLoaded = [&] (const juce::String& s) { names.add (s); };
     processor().clearLoadedPreset();
-    b.currentName = "INIT";
+    b.setCurrentName ("INIT");
     for (int i = 0; i < 5; ++i)
         b.stepPreset (1);
     EXPECT_EQ (names, juce::StringArray ({ "Default", "B", "Kit", "Snare", "Default" }));
@@ -264,8 +264,8 @@ TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBoth
     // The anchors of each load are its neighbours in the whole bank.
     processor().setLoadedPreset (juce::File (all[2]), {});
     b.stepPreset (1);
-    EXPECT_EQ (b.prevAnchor, all[2]);
-    EXPECT_EQ (b.nextAnchor, all[4]);
+    EXPECT_EQ (b.stepAnchors().previous, all[2]);
+    EXPECT_EQ (b.stepAnchors().next, all[4]);
 }
 
 TEST_F (BrowserViews, SteppingMessagesForATinyBank)

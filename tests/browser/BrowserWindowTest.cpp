@@ -241,7 +241,7 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
     b.showFavourites();
     EXPECT_EQ (b.hintAt (belowRows), "Starred presets from across the bank. Click a preset's star to unstar it.");
 
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     EXPECT_EQ (b.hintAt (centreOf (b.renameButton)), "Renames the FOLDER highlighted on the left, because that is what you clicked last. The presets inside keep their own names untouched.");
     EXPECT_EQ (b.hintAt (centreOf (b.deleteButton)), "Moves the selected folder and everything in it to the Trash.");
 
@@ -286,9 +286,9 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums"));
     EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
     EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
-    EXPECT_EQ (b.prevAnchor, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.nextAnchor, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.anchorScope, "walk");
+    EXPECT_EQ (b.stepAnchors().previous, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.stepAnchors().next, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.stepAnchors().scope, "walk");
 
     b.searchBox.setText ("kit", true);
     b.openSavePanel ({ vorn::OVBankBrowser::PanelMode::saveAs });
@@ -357,14 +357,17 @@ TEST_F (BrowserWindow, StepsInTheSearchViewFindTheLoadedPresetByNameAfterAnOutsi
 {
     const auto kit = writePreset ("Drums/Kit");
     writePreset ("Drums/Kit 2");
+    inBank ("Archive").createDirectory();
+    ASSERT_TRUE (kit.moveFileTo (inBank ("Archive/Kit.VORNPreset")));
     auto& b = makeBrowser();
     b.setVisible (true);            // shown: the lists are not re-read before the step
-    b.view = OVBankBrowser::View::search;
-    b.getPresetList().setRows ({ inBank ("Moved/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") });
-    inBank ("Moved").createDirectory();
-    ASSERT_TRUE (kit.moveFileTo (inBank ("Moved/Kit.VORNPreset")));
+    ASSERT_TRUE (passAndWait (b));
+    b.searchBox.setText ("Kit", false);
+    b.runSearch();
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
+    ASSERT_EQ (b.getPresetList().all(), juce::Array<juce::File> ({ inBank ("Archive/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") }));
     processor().setLoadedPreset (kit, "Kit");
-    b.currentName = "Kit";
+    b.setCurrentName ("Kit");
 
     b.stepPreset (1);
     EXPECT_EQ (processor().getLoadedFile(), inBank ("Drums/Kit 2.VORNPreset"));

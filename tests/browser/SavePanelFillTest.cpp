@@ -112,7 +112,7 @@ protected:
             b.getPresetList().list().deselectAllRows();
         }
 
-        b.folderListLast = row.folderListLast;
+        b.setFolderListUsedLast (row.folderListLast);
     }
 
     /** Opens the row's mode as the user does: a bottom button, or the file menu's entry. */
