@@ -76,7 +76,7 @@ namespace vorn
             }
             else if (row >= 2)
             {
-                selectFolder (row - 2);
+                selectFolder (row - CatModel::firstFolderRow);
                 clearSearch();
             }
         };
@@ -765,7 +765,7 @@ namespace vorn
 
     int OVBankBrowser::categoryRowForView() const
     {
-        return view == View::favourites ? 0 : view == View::search ? 1 : folderList.selectedIndex() + 2;
+        return view == View::favourites ? CatModel::favouritesRow : view == View::search ? CatModel::searchRow : FolderList::rowOf (folderList.selectedIndex());
     }
 
     void OVBankBrowser::focusResults (bool selectFirst)
@@ -874,9 +874,9 @@ namespace vorn
 
         // Any other row, -1 below the last one included: the moves check the index themselves.
         if (isFolder)
-            moveFolder (path, row - 2);
+            moveFolder (path, row - CatModel::firstFolderRow);
         else
-            movePreset (path, row - 2);
+            movePreset (path, row - CatModel::firstFolderRow);
     }
 
     //==============================================================================
@@ -1069,8 +1069,8 @@ namespace vorn
             return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
                      InlineMenu::makeItem (4, "Show preset bank in " + fileManager) };
 
-        const bool isFolder = row >= 3 && row - 2 < folderList.size();
-        const auto folder = isFolder ? folderList.at (row - 2) : juce::File();
+        const bool isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
+        const auto folder = isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
 
         std::vector<InlineMenu::Item> items { InlineMenu::makeHeader (isFolder ? folder.getFileName() : juce::String ("Preset bank")),
                                               InlineMenu::makeItem (1, "New folder...") };
@@ -1119,8 +1119,8 @@ namespace vorn
     void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
     {
         CatMenuContext context;
-        context.isFolder = row >= 3 && row - 2 < folderList.size();
-        context.folder = context.isFolder ? folderList.at (row - 2) : juce::File();
+        context.isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
+        context.folder = context.isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
 
         showMenuAt (e, buildCatMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleCatMenuResult (id, context); }));
     }
@@ -1144,7 +1144,7 @@ namespace vorn
                     if (view != View::folder || folderList.selectedIndex() != i)
                         selectFolder (i);
 
-                    folderList.list().selectRow (i + 2);
+                    folderList.list().selectRow (FolderList::rowOf (i));
                 }
 
                 doNewFolder();
@@ -1261,7 +1261,7 @@ namespace vorn
             selectFolder (folderList.selectedIndex());
 
         folderList.list().updateContent();
-        folderList.list().selectRow (view == View::favourites ? 0 : view == View::search ? 1 : folderList.selectedIndex() + 2);
+        folderList.list().selectRow (categoryRowForView());
 
         if (keptPreset.isNotEmpty())
             presets.selectAllWithPath (keptPreset);
@@ -1382,7 +1382,7 @@ namespace vorn
         if (view == View::search)
         {
             selectFolder (folderList.selectedIndex());
-            folderList.list().selectRow (folderList.selectedIndex() + 2);
+            folderList.list().selectRow (FolderList::rowOf (folderList.selectedIndex()));
         }
 
         folderList.list().repaint();
@@ -1433,7 +1433,7 @@ namespace vorn
                 if (i != folderList.selectedIndex())
                     selectFolder (i);
 
-                folderList.list().selectRow (i + 2);
+                folderList.list().selectRow (FolderList::rowOf (i));
                 return true;
             }
         }
@@ -1859,7 +1859,7 @@ namespace vorn
                 if (samePath (folderList.at (i), o.selectFolder))
                 {
                     selectFolder (i);
-                    folderList.list().selectRow (i + 2);
+                    folderList.list().selectRow (FolderList::rowOf (i));
                 }
             }
         }
