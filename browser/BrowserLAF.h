@@ -6,7 +6,7 @@ namespace vorn
 {
     /** The look of the whole preset browser, set on the browser so that every child inherits
         it: the palette's colours for buttons, fields, lists and scroll bars, and a button font
-        that scales with the button. Declared as OVBankBrowser::BrowserLAF. */
+        that scales with the button. */
     class BrowserLAF : public juce::LookAndFeel_V4
     {
     public:

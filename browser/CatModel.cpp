@@ -2,7 +2,7 @@
 
 #include "core/TextRules.h"
 
-#include "browser/OVBankBrowser.h"
+#include "browser/CatListBox.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
@@ -10,21 +10,21 @@ namespace vorn
 {
     int CatModel::getNumRows()
     {
-        return owner == nullptr ? 0 : owner->folders.size() + 2;
+        return source.folderCount() + firstFolderRow;
     }
 
     juce::String CatModel::rowText (int row) const
     {
-        if (owner == nullptr || row < 0)
+        if (row < 0)
             return {};
 
         if (row == 0)
-            return juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) + "  Favorites (" + juce::String (owner->favouriteKeys.size()) + ")";
+            return juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) + "  Favorites (" + juce::String (source.favouriteCount()) + ")";
 
         if (row == 1)
         {
             const juce::String glyph (juce::CharPointer_UTF8 ("\xe2\x8c\x95"));
-            return owner->view == 2 ? glyph + "  Search (" + juce::String (owner->matchCount) + ")"
+            return source.isSearching() ? glyph + "  Search (" + juce::String (source.searchMatchCount()) + ")"
                                     : glyph + "  Search (type above)";
         }
 
@@ -32,12 +32,12 @@ namespace vorn
         if (i == 0)
             return "All / root";
 
-        return juce::isPositiveAndBelow (i, owner->folders.size()) ? PresetStore::sanitiseText (owner->folders[i].getFileName()) : juce::String();
+        return juce::isPositiveAndBelow (i, source.folderCount()) ? PresetStore::sanitiseText (source.folderAt (i).getFileName()) : juce::String();
     }
 
     void CatModel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
     {
-        if (owner == nullptr || row < 0)
+        if (row < 0)
             return;
 
         const auto& p = palette();
@@ -49,7 +49,7 @@ namespace vorn
             g.fillRect (0, 0, w, h);
         }
 
-        if (row == owner->dropRow)
+        if (row == source.dropTargetRow())
         {
             g.setColour (p.rowMarked);
             g.fillRect (0, 0, w, h);
@@ -62,10 +62,10 @@ namespace vorn
         if (row == 0)
             colour = p.accent;
         else if (row == 1)
-            colour = owner->view == 2 ? p.accent : p.textDim;
+            colour = source.isSearching() ? p.accent : p.textDim;
         else
         {
-            x += owner->folderDepth (row - 2) * juce::roundToInt (0.55f * fh);
+            x += source.folderDepth (row - firstFolderRow) * juce::roundToInt (0.55f * fh);
             colour = selected ? p.text : p.textDim;
         }
 
@@ -99,50 +99,24 @@ namespace vorn
 
     void CatModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
     {
-        if (owner == nullptr)
-            return;
-
-        // Releasing a long press that already opened the menu is not also a click.
-        if (owner->catsHold.swallowsClick (e))
-            return;
-
-        owner->folderListLast = true;
-
-        if (row == 0)
-        {
-            owner->showFavourites();
-        }
-        else if (row == 1)
-        {
-            owner->searchBox.grabKeyboardFocus();
-        }
-        else if (row >= 2 && (owner->view != 0 || row != owner->selectedFolder + 2))
-        {
-            owner->selectFolder (row - 2);
-            owner->clearSearch();
-        }
-
-        owner->cats.selectRow (row);
-
-        if (e.mods.isPopupMenu())
-            owner->showCatMenu (row, e);
+        source.folderRowClicked (row, e);
     }
 
     void CatModel::backgroundClicked (const juce::MouseEvent& e)
     {
-        if (owner != nullptr && e.mods.isPopupMenu())
-            owner->showCatMenu (-1, e);
+        if (e.mods.isPopupMenu())
+            source.folderListMenuWanted (e);
     }
 
     juce::var CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
     {
-        if (owner == nullptr || rows.size() != 1)
+        if (rows.size() != 1)
             return {};
 
-        const auto i = rows[0] - 2;
-        if (i < 1 || i >= owner->folders.size())
+        const auto i = rows[0] - firstFolderRow;
+        if (i < 1 || i >= source.folderCount())
             return {};
 
-        return CatListBox::folderMarker + owner->folders[i].getFullPathName();
+        return CatListBox::folderMarker + source.folderAt (i).getFullPathName();
     }
 }

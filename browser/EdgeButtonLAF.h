@@ -6,8 +6,7 @@ namespace vorn
 {
     /** The faces of the OK and CANCEL buttons of the browser's panels: OK filled with its button
         colour, CANCEL an outline that fills only while hovered or pressed; a ring inside the
-        edge shows the keyboard focus. Text as LookAndFeel_V4 draws it. Declared as
-        OVBankBrowser::EdgeButtonLAF. */
+        edge shows the keyboard focus. Text as LookAndFeel_V4 draws it. */
     class EdgeButtonLAF : public juce::LookAndFeel_V4
     {
     public:

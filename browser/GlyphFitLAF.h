@@ -6,7 +6,7 @@ namespace vorn
 {
     /** Draws a text button's face as a filled five-pointed star instead of its text (the star
         filter of the browser): a glyph font may lack the star or draw it off-centre, a path
-        never does. Lit buttons use their text-on colour. Declared as OVBankBrowser::GlyphFitLAF. */
+        never does. Lit buttons use their text-on colour. */
     class GlyphFitLAF : public juce::LookAndFeel_V4
     {
     public:

@@ -22,7 +22,6 @@ namespace vorn
     namespace
     {
         const juce::String presetExtension (".VORNPreset");
-        constexpr int statusMs = 4000;
         constexpr int maxSearchRows = 500;
 
         bool samePath (const juce::String& a, const juce::String& b)
@@ -35,58 +34,12 @@ namespace vorn
             return samePath (a.getFullPathName(), b.getFullPathName());
         }
 
-        /** A deadline that has passed: set, and the counter strictly beyond it. */
-        bool hasPassed (juce::uint32 deadline)
-        {
-            return deadline != 0 && (int) (MillisecondClock::now() - deadline) > 0;
-        }
-
         bool helpIsOff()
         {
             const auto& provider = tooltipsEnabledProvider();
             return provider != nullptr && ! provider();
         }
 
-        juce::int64 modificationMs (const juce::File& f)
-        {
-            juce::int64 ms = 0;
-            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
-        }
-
-        /** "  ·  tags  ·  description", or "  (no description)" in place of the description. */
-        juce::String infoTextFor (const juce::StringArray& tags, const juce::String& description)
-        {
-            const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
-            juce::String text;
-            if (! tags.isEmpty())
-                text << dot << PresetStore::sanitiseText (tags.joinIntoString (", "));
-
-            if (const auto shown = PresetStore::sanitiseText (description); shown.isNotEmpty())
-                text << dot << shown;
-            else
-                text << "  (no description)";
-
-            return text;
-        }
-
-        const juce::String unreadableInfo ("  (unreadable preset)");
-
-        juce::String starGlyph (bool filled)
-        {
-            return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
-        }
-
-        /** A click (a long press re-sent as a popup-menu click) handed to a list's model: on the
-            row under it when there is one, else on the list's empty area. */
-        void clickListAt (juce::ListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e)
-        {
-            const auto at = e.getEventRelativeTo (&list).getPosition();
-            const auto row = list.getRowContainingPosition (at.x, at.y);
-            if (juce::isPositiveAndBelow (row, model.getNumRows()))
-                model.listBoxItemClicked (row, e);
-            else
-                model.backgroundClicked (e);
-        }
     }
 
     int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
@@ -103,31 +56,18 @@ namespace vorn
     {
         setLookAndFeel (&laf);
 
-        catModel.setOwner (this);
-        cats.setModel (&catModel);
-        files.setModel (this);
+        presets.list().setModel (this);
 
         // A long press on either list becomes a popup-menu click on the row under it (or on the
         // list's empty area), so it opens the same menu as a right-click.
-        filesHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (files, *this, e); };
-        filesHold.attachTo (files);
-        catsHold.onHold = [this] (const juce::MouseEvent& e) { clickListAt (cats, catModel, e); };
-        catsHold.attachTo (cats);
 
-        cats.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &cats); };
-        files.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &files); };
+        folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
+        presets.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &presets.list()); };
         searchBox.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &searchBox); };
-        cats.onDragOverRow = [this] (int row)
-        {
-            if (row != dropRow)
-            {
-                dropRow = row;
-                cats.repaint();
-            }
-        };
-        cats.onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
-        cats.acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
-        cats.onSelectedRowChanged = [this] (int row)
+        folderList.list().onDragOverRow = [this] (int row) { folderList.setDropRow (row); };
+        folderList.list().onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
+        folderList.list().acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
+        folderList.list().onSelectedRowChanged = [this] (int row)
         {
             folderListLast = true;
             if (row == 0)
@@ -136,11 +76,11 @@ namespace vorn
             }
             else if (row >= 2)
             {
-                selectFolder (row - 2);
+                selectFolder (row - CatModel::firstFolderRow);
                 clearSearch();
             }
         };
-        files.onSelectedRowChanged = [this] (int row)
+        presets.list().onSelectedRowChanged = [this] (int row)
         {
             showInfo (row);
             loadRow (row, false);
@@ -148,7 +88,7 @@ namespace vorn
         setWantsKeyboardFocus (true);
         setMouseClickGrabsKeyboardFocus (false);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setOutlineThickness (1);
             addAndMakeVisible (list);
@@ -168,10 +108,10 @@ namespace vorn
         starButton.onClick = [this]
         {
             starFilter = starButton.getToggleState();
-            if (view == 2)
+            if (view == View::search)
             {
                 runSearch();
-                files.updateContent();
+                presets.list().updateContent();
             }
             repaint();
         };
@@ -181,14 +121,14 @@ namespace vorn
             if (editor == nullptr)
                 return;
 
-            const auto row = files.getSelectedRow();
-            if (! juce::isPositiveAndBelow (row, rows.size()))
+            const auto row = presets.list().getSelectedRow();
+            if (! presets.isRow (row))
             {
                 setStatus ("Select a preset first; TAGS edits the tags of one preset.");
                 return;
             }
 
-            const auto file = rows[row];
+            const auto file = presets.at (row);
             std::vector<InlineMenu::Item> items;
             juce::StringArray rowTags;
             buildTagMenu (file, items, rowTags);
@@ -207,54 +147,22 @@ namespace vorn
         attachOperationButtons();
         closeButton.onClick = [this] { closeLikeCloseButton(); };
 
-        addChildComponent (scrim);
-        scrim.setInterceptsMouseClicks (true, false);
+        catcher.isAsking = [this] { return isPanelShowing(); };
+        catcher.onClickOutside = [this] { setOpen (false); };
+        catcher.onResync = [this] { syncOutsideCatcher(); };
 
-        auto panelVisibility = [this] (juce::Component& panel, juce::Button& ok, juce::Button& cancel)
-        {
-            return [this, &panel, &ok, &cancel] (bool shown)
-            {
-                juce::ignoreUnused (panel);
-                if (! shown)
-                {
-                    ok.setWantsKeyboardFocus (false);
-                    cancel.setWantsKeyboardFocus (false);
-                }
-                captureBackdrop (isPanelShowing());
-            };
-        };
-        auto panelToFront = [this]
-        {
-            if (! scrim.isVisible())
-                return;
+        panels.attach();
 
-            if (warningPanel.isVisible())
-                scrim.toBehind (&warningPanel);
-            else if (savePanel.isVisible())
-                scrim.toBehind (&savePanel);
-        };
-
-        savePanel.onVisibilityChanged = panelVisibility (savePanel, savePanel.okButton, savePanel.cancelButton);
-        savePanel.onBroughtToFront = panelToFront;
-        warningPanel.onVisibilityChanged = panelVisibility (warningPanel, warningPanel.okButton, warningPanel.cancelButton);
-        warningPanel.onBroughtToFront = panelToFront;
-
-        addChildComponent (savePanel);
-        savePanel.cancelButton.onClick = [this] { closeSavePanel(); };
-        savePanel.descriptionField.onTextChange = [this] { savePanel.updateDescriptionCounter(); };
-        savePanel.tagsField.onTextChange = [this] { savePanel.updateTagsCounter(); };
-        addChildComponent (warningPanel);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &cats, &files, &newFolderButton, &saveButton, &saveAsButton,
+        for (auto* c : std::initializer_list<juce::Component*> { &folderList.list(), &presets.list(), &newFolderButton, &saveButton, &saveAsButton,
                                                                  &renameButton, &deleteButton, &closeButton,
-                                                                 &savePanel.nameField, &savePanel.descriptionField,
-                                                                 &searchBox, &tagsButton, &starButton, &savePanel.tagsField })
+                                                                 &panels.savePanel().nameField, &panels.savePanel().descriptionField,
+                                                                 &searchBox, &tagsButton, &starButton, &panels.savePanel().tagsField })
             c->addMouseListener (this, true);
 
         applyColours();
 
         if (processor.isBrowserInFavourites())
-            view = 1;
+            view = View::favourites;
 
         rebuildLists();
     }
@@ -266,9 +174,9 @@ namespace vorn
         // system is left to end by itself, never killed.
         watcher.stopPolling (BankWatcher::stopTimeoutMs);
         stopTimer();
-        processor.setBrowserInFavourites (view == 1);
+        processor.setBrowserInFavourites (view == View::favourites);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             if (list->getModel() != nullptr)
             {
@@ -278,8 +186,6 @@ namespace vorn
             }
         }
 
-        filesHold.detach();
-        catsHold.detach();
         starButton.setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);
     }
@@ -305,7 +211,7 @@ namespace vorn
 
     juce::String OVBankBrowser::viewTitle() const
     {
-        return view == 1 ? "Favorites" : "Search";
+        return BankOperations::viewTitle (view);
     }
 
     //==============================================================================
@@ -331,7 +237,7 @@ namespace vorn
         searchBox.setColour (juce::CaretComponent::caretColourId, p.accentBright);
         searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p.textFaint);
 
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setColour (juce::ListBox::backgroundColourId, p.fieldFill);
             list->setColour (juce::ListBox::outlineColourId, p.outline);
@@ -352,38 +258,13 @@ namespace vorn
 
         countLabel.setColour (juce::Label::textColourId, p.textDim);
 
-        for (auto* label : { &savePanel.nameLabel, &savePanel.descriptionLabel, &savePanel.tagsLabel })
-            label->setColour (juce::Label::textColourId, p.textDim);
-
-        for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
-        {
-            field->setColour (juce::TextEditor::backgroundColourId, p.fieldFillSoft);
-            field->setColour (juce::TextEditor::outlineColourId, p.outline);
-            field->setColour (juce::TextEditor::focusedOutlineColourId, p.accent);
-            field->setColour (juce::CaretComponent::caretColourId, p.accentBright);
-        }
-
-        for (auto* ok : { static_cast<juce::Button*> (&savePanel.okButton), static_cast<juce::Button*> (&warningPanel.okButton) })
-        {
-            ok->setColour (juce::TextButton::buttonColourId, p.accentBright);
-            ok->setColour (juce::TextButton::textColourOffId, contrastColour());
-        }
-
-        for (auto* cancel : { static_cast<juce::Button*> (&savePanel.cancelButton), static_cast<juce::Button*> (&warningPanel.cancelButton) })
-        {
-            cancel->setColour (juce::TextButton::buttonColourId, p.textDim);
-            cancel->setColour (juce::TextButton::textColourOffId, p.text);
-        }
-
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
+        panels.applyColours (contrastColour());
     }
 
     //==============================================================================
     void OVBankBrowser::resized()
     {
         const auto W = getWidth();
-        const auto H = getHeight();
         const auto u = (float) W / 720.0f;
         auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
@@ -426,54 +307,35 @@ namespace vorn
             buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), gap));
         }
 
-        cats.setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
+        folderList.list().setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
         inner.removeFromLeft (juce::jmin (inner.getWidth(), n (8.0f)));
-        files.setBounds (inner);
+        presets.list().setBounds (inner);
 
         const auto rowHeight = juce::jmax (1, juce::roundToInt (24.0f * u));
-        for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+        for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setRowHeight (rowHeight);
             list->getViewport()->setSingleStepSizes (20, rowHeight);
             list->updateContent();
         }
 
-        savePanel.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
-
-        if (scrim.isVisible())
-            captureBackdrop (true);
-
-        warningPanel.setBounds (juce::roundToInt (0.1 * W), juce::roundToInt (0.3 * H),
-                                juce::roundToInt (0.8 * W), juce::roundToInt (0.4 * H));
+        panels.layout();
     }
 
     juce::Rectangle<int> OVBankBrowser::statusStripArea() const
     {
-        const auto u = (float) getWidth() / 720.0f;
-        auto n = [u] (float x) { return juce::roundToInt (x * u); };
-
-        auto area = getLocalBounds().reduced (n (10.0f));
-        area.removeFromBottom (juce::jmin (area.getHeight(), n (30.0f)));
-        return area.removeFromBottom (juce::jmin (area.getHeight(), n (38.0f)));
+        return StatusStrip::areaIn (getLocalBounds());
     }
 
     juce::String OVBankBrowser::shownStatusText() const
     {
-        if (statusUntil != 0 && statusMessage.isNotEmpty())
-            return statusMessage;
-        if (hint.isNotEmpty())
-            return hint;
-        if (infoLine.isNotEmpty())
-            return infoLine;
-
-        return statusText();
+        return status.shownText (statusText());
     }
 
     void OVBankBrowser::paint (juce::Graphics& g)
     {
         const auto& p = palette();
         const auto u = (float) getWidth() / 720.0f;
-        auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
         const auto bounds = getLocalBounds().toFloat();
         g.setColour (p.aboutFill);
@@ -481,15 +343,7 @@ namespace vorn
         g.setColour (p.outline);
         g.drawRoundedRectangle (bounds, 8.0f * u, 1.4f * u);
 
-        const auto strip = statusStripArea();
-        g.setColour (p.barFill);
-        g.fillRoundedRectangle (strip.toFloat(), 4.0f * u);
-
-        g.setColour (p.barText);
-        g.setFont (uiFont (15.0f * u, false));
-        const auto textArea = strip.withTrimmedLeft (n (10.0f)).withTrimmedRight (n (10.0f))
-                                   .withTrimmedTop (n (4.0f)).withTrimmedBottom (n (4.0f));
-        g.drawFittedText (shownStatusText(), textArea, juce::Justification::centredLeft, 2);
+        StatusStrip::paint (g, getLocalBounds(), shownStatusText());
     }
 
     //==============================================================================
@@ -505,15 +359,10 @@ namespace vorn
             return;
         }
 
-        statusMessage = text;
-        statusUntil = MillisecondClock::deadlineAfter (statusMs);
+        status.showMessage (text);
         repaint();
 
-        if (savePanel.isVisible())
-        {
-            panelStatusUntil = MillisecondClock::deadlineAfter (statusMs);
-            savePanel.setPanelStatus (text);
-        }
+        panels.showStatus (text);
     }
 
     juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
@@ -523,30 +372,19 @@ namespace vorn
 
     void OVBankBrowser::timerCallback()
     {
-        if (savePanel.isVisible())
-        {
-            updatePanelHints();
-        }
-        else
-        {
+        if (! panels.isFormShowing())
             updateHints();
-            panelStatusUntil = 0;
-            savePanel.setPanelStatus ({});
-        }
+        panels.tick();
 
-        if (hasPassed (statusUntil))
-        {
-            statusUntil = 0;
-            statusMessage.clear();
+        if (status.expire())
             repaint();
-        }
 
         watcher.tick();
     }
 
     void OVBankBrowser::favouritesTick()
     {
-        if (view != 1 || savePanel.isVisible())
+        if (view != View::favourites || panels.isFormShowing())
             return;
 
         const auto before = favouriteKeys;
@@ -554,21 +392,21 @@ namespace vorn
         if (favouriteKeys == before)
             return;
 
-        const auto keep = selectedRowPath();
+        const auto keep = presets.selectedPath();
         showFavourites();
-        files.updateContent();
-        selectRowsWithPath (keep);
-        cats.repaint();
+        presets.list().updateContent();
+        presets.selectAllWithPath (keep);
+        folderList.list().repaint();
     }
 
     void OVBankBrowser::bankIndexReplaced()
     {
-        if (view == 2 && ! savePanel.isVisible())
+        if (view == View::search && ! panels.isFormShowing())
         {
-            const auto keep = selectedRowPath();
+            const auto keep = presets.selectedPath();
             runSearch();
-            files.updateContent();
-            selectRowsWithPath (keep);
+            presets.list().updateContent();
+            presets.selectAllWithPath (keep);
         }
 
         repaint();
@@ -577,34 +415,17 @@ namespace vorn
     //==============================================================================
     juce::String OVBankBrowser::hoverRowText (const juce::File& file)
     {
-        const auto path = file.getFullPathName();
-        const auto m = modificationMs (file);
-        const auto name = shownName (file);
-        auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
-
-        if (const auto index = getIndex())
-            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
-                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
-
-        auto& cached = hoverInfoCache[path];
-        if (cached.text.isEmpty() || cached.modifiedMs != m)
-        {
-            PresetRecord record;
-            cached.modifiedMs = m;
-            cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
-        }
-
-        return withName (cached.text);
+        return presets.hoverText (file, getIndex().get());
     }
 
     juce::String OVBankBrowser::hintAt (juce::Point<int> position)
     {
-        if (files.isVisible() && files.getBounds().contains (position))
+        if (presets.list().isVisible() && presets.list().getBounds().contains (position))
         {
-            const auto local = position - files.getPosition();
-            const auto row = files.getRowContainingPosition (local.x, local.y);
-            if (juce::isPositiveAndBelow (row, rows.size()))
-                return hoverRowText (rows[row]);
+            const auto local = position - presets.list().getPosition();
+            const auto row = presets.list().getRowContainingPosition (local.x, local.y);
+            if (presets.isRow (row))
+                return hoverRowText (presets.at (row));
         }
 
         if (helpIsOff())
@@ -613,13 +434,13 @@ namespace vorn
         auto* under = getComponentAt (position);
         auto over = [under] (juce::Component& c) { return c.isVisible() && under != nullptr && (under == &c || c.isParentOf (under)); };
 
-        if (over (cats))
+        if (over (folderList.list()))
             return "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete.";
-        if (over (files))
+        if (over (presets.list()))
         {
-            if (view == 1)
+            if (view == View::favourites)
                 return "Starred presets from across the bank. Click a preset's star to unstar it.";
-            if (view == 2)
+            if (view == View::search)
                 return "Presets matching every word you typed. Click to load; double-click to load and close.";
             return "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.";
         }
@@ -653,12 +474,8 @@ namespace vorn
 
     void OVBankBrowser::updateHints()
     {
-        const auto newHint = hintAt (getMouseXYRelative());
-        if (newHint != hint)
-        {
-            hint = newHint;
+        if (status.setHint (hintAt (getMouseXYRelative())))
             repaint();
-        }
     }
 
     //==============================================================================
@@ -667,8 +484,7 @@ namespace vorn
         setVisible (false);
         stopTimer();
         clearSearch();
-        savePanel.setVisible (false);
-        warningPanel.setVisible (false);
+        panels.hide();
         giveAwayKeyboardFocus();
     }
 
@@ -688,16 +504,16 @@ namespace vorn
         const auto loaded = processor.getLoadedFile();
         if (loaded != juce::File() && ! loaded.isDirectory())
         {
-            if (view == 0)
+            if (view == View::folder)
                 showFolderOf (loaded);
 
             if (selectFileRow (loaded.getFullPathName()))
-                noteNeighbours (files.getSelectedRow());
+                noteNeighbours (presets.list().getSelectedRow());
         }
 
-        files.grabKeyboardFocus();
+        presets.list().grabKeyboardFocus();
         folderListLast = false;
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
 
         startTimer (250);
         watcher.startPass();
@@ -709,13 +525,13 @@ namespace vorn
         if (hidden)
             rebuildLists();
 
-        if (view == 0 && hidden)
+        if (view == View::folder && hidden)
         {
             const auto loaded = processor.getLoadedFile();
             if (loaded != juce::File() && ! loaded.isDirectory())
             {
                 bool listed = false;
-                for (const auto& f : rows)
+                for (const auto& f : presets.all())
                     listed = listed || samePath (f, loaded);
 
                 if (! listed)
@@ -723,13 +539,13 @@ namespace vorn
             }
         }
 
-        if (view == 0)
+        if (view == View::folder)
         {
             stepThroughBank (delta);
             return;
         }
 
-        const auto m = rows.size();
+        const auto m = presets.size();
         if (m == 0)
         {
             setStatus (viewTitle() + " is empty. Pick a folder.");
@@ -740,13 +556,13 @@ namespace vorn
         const auto loaded = processor.getLoadedFile();
         if (loaded != juce::File())
             for (int i = 0; i < m; ++i)
-                if (samePath (rows[i], loaded))
+                if (samePath (presets.at (i), loaded))
                     c = i;
 
         const auto name = PresetStore::sanitiseText (currentName);
         if (c < 0 && name.isNotEmpty())
             for (int i = 0; i < m; ++i)
-                if (isSamePresetName (name, rows[i].getFullPathName()))
+                if (isSamePresetName (name, presets.at (i).getFullPathName()))
                     c = i;
 
         int target;
@@ -758,13 +574,13 @@ namespace vorn
         else
         {
             int pRow = -1, qRow = -1;
-            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
             {
                 for (int i = 0; i < m; ++i)
                 {
-                    if (prevAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), prevAnchor))
+                    if (anchors.previous.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.previous))
                         pRow = i;
-                    if (nextAnchor.isNotEmpty() && samePath (rows[i].getFullPathName(), nextAnchor))
+                    if (anchors.next.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.next))
                         qRow = i;
                 }
             }
@@ -834,47 +650,8 @@ namespace vorn
         if (! isVisible())
             return false;
 
-        const bool warning = warningPanel.isVisible();
-        const bool saving = savePanel.isVisible();
-
-        if (warning || saving)
-        {
-            if (key.getKeyCode() == juce::KeyPress::tabKey
-                && (key.getModifiers().withoutMouseButtons() == juce::ModifierKeys()
-                    || key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (juce::ModifierKeys::shiftModifier)))
-            {
-                const bool forward = ! key.getModifiers().isShiftDown();
-                if (auto* next = focusNextInPanel (juce::Component::getCurrentlyFocusedComponent(), forward))
-                {
-                    if (dynamic_cast<juce::Button*> (next) != nullptr)
-                        next->setWantsKeyboardFocus (true);
-                    next->grabKeyboardFocus();
-                }
-                return true;
-            }
-
-            if (warning)
-            {
-                if (key == juce::KeyPress::escapeKey)
-                    warningPanel.runCancel();
-                else if (key == juce::KeyPress::returnKey && warningPanel.onOk != nullptr)
-                    warningPanel.runOk();
-
-                return true;
-            }
-
-            if (key == juce::KeyPress::escapeKey)
-            {
-                closeSavePanel();
-            }
-            else if (key == juce::KeyPress::returnKey)
-            {
-                if (auto action = savePanel.okButton.onClick)
-                    action();
-            }
-
-            return true;
-        }
+        if (panels.isShowing())
+            return panels.handleKey (key);
 
         if (key == juce::KeyPress::escapeKey)
         {
@@ -931,20 +708,20 @@ namespace vorn
         if (plain (juce::KeyPress::deleteKey) || plain (juce::KeyPress::backspaceKey))
         {
             // Delete in the folder list takes the folder, and so does Delete in an empty preset list.
-            if (source == &cats)
+            if (source == &folderList.list())
                 folderListLast = true;
-            else if (source == &files)
-                folderListLast = rows.isEmpty();
+            else if (source == &presets.list())
+                folderListLast = presets.isEmpty();
 
             doDelete();
             return true;
         }
 
-        if (source == &files)
+        if (source == &presets.list())
         {
             if (plain (juce::KeyPress::upKey))
             {
-                if (view == 2 && (files.getSelectedRow() == 0 || rows.isEmpty()))
+                if (view == View::search && (presets.list().getSelectedRow() == 0 || presets.isEmpty()))
                 {
                     searchBox.grabKeyboardFocus();
                     return true;
@@ -955,30 +732,30 @@ namespace vorn
 
             if (plain (juce::KeyPress::returnKey))
             {
-                loadRow (files.getSelectedRow(), true);
+                loadRow (presets.list().getSelectedRow(), true);
                 return true;
             }
 
             if (plain (juce::KeyPress::leftKey))
             {
-                if (cats.getSelectedRow() < 0)
-                    cats.selectRow (categoryRowForView());
+                if (folderList.list().getSelectedRow() < 0)
+                    folderList.list().selectRow (categoryRowForView());
 
-                cats.grabKeyboardFocus();
+                folderList.list().grabKeyboardFocus();
                 folderListLast = true;
-                files.deselectAllRows();
+                presets.list().deselectAllRows();
                 return true;
             }
 
             return false;
         }
 
-        if (source == &cats)
+        if (source == &folderList.list())
         {
             if (plain (juce::KeyPress::rightKey) || plain (juce::KeyPress::returnKey))
             {
                 focusResults (true);
-                loadRow (files.getSelectedRow(), false);
+                loadRow (presets.list().getSelectedRow(), false);
                 return true;
             }
         }
@@ -988,26 +765,17 @@ namespace vorn
 
     int OVBankBrowser::categoryRowForView() const
     {
-        return view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2;
-    }
-
-    void OVBankBrowser::focusCategories()
-    {
-        if (cats.getSelectedRow() < 0)
-            cats.selectRow (categoryRowForView());
-
-        cats.grabKeyboardFocus();
-        folderListLast = true;
+        return view == View::favourites ? CatModel::favouritesRow : view == View::search ? CatModel::searchRow : FolderList::rowOf (folderList.selectedIndex());
     }
 
     void OVBankBrowser::focusResults (bool selectFirst)
     {
-        if (selectFirst && files.getSelectedRow() < 0 && ! rows.isEmpty())
-            files.selectRow (0);
+        if (selectFirst && presets.list().getSelectedRow() < 0 && ! presets.isEmpty())
+            presets.list().selectRow (0);
 
-        files.grabKeyboardFocus();
+        presets.list().grabKeyboardFocus();
         folderListLast = false;
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
     }
 
     void OVBankBrowser::syncOutsideCatcher()
@@ -1106,9 +874,9 @@ namespace vorn
 
         // Any other row, -1 below the last one included: the moves check the index themselves.
         if (isFolder)
-            moveFolder (path, row - 2);
+            moveFolder (path, row - CatModel::firstFolderRow);
         else
-            movePreset (path, row - 2);
+            movePreset (path, row - CatModel::firstFolderRow);
     }
 
     //==============================================================================
@@ -1120,15 +888,15 @@ namespace vorn
 
     std::vector<InlineMenu::Item> OVBankBrowser::buildFileMenuItems (int row) const
     {
-        const bool valid = juce::isPositiveAndBelow (row, rows.size());
+        const bool valid = presets.isRow (row);
 
         juce::String header;
         if (valid)
-            header = shownName (rows[row]);
-        else if (view == 1 || view == 2)
+            header = shownName (presets.at (row));
+        else if (view != View::folder)
             header = viewTitle();
-        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
-            header = folders[selectedFolder].getFileName();
+        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
+            header = folderList.at (folderList.selectedIndex()).getFileName();
 
         const auto fileManager = Platform::fileManagerName();
 
@@ -1136,7 +904,7 @@ namespace vorn
             InlineMenu::makeHeader (header),
             InlineMenu::makeItem (1, "Load preset", valid),
             InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (2, "Save here...", view == 0),
+            InlineMenu::makeItem (2, "Save here...", view == View::folder),
             InlineMenu::makeItem (3, "Rename...", valid),
             InlineMenu::makeItem (7, "Edit description and tags...", valid),
             InlineMenu::makeItem (8, "Tags", valid),
@@ -1151,13 +919,13 @@ namespace vorn
     void OVBankBrowser::showFileMenu (int row, const juce::MouseEvent& e)
     {
         FileMenuContext context;
-        context.valid = juce::isPositiveAndBelow (row, rows.size());
-        context.file = context.valid ? rows[row] : juce::File();
-        if (view == 1 || view == 2)
+        context.valid = presets.isRow (row);
+        context.file = context.valid ? presets.at (row) : juce::File();
+        if (view != View::folder)
             context.folder = PresetStore::bankRoot();
-        else if (juce::isPositiveAndBelow (selectedFolder, folders.size()))
-            context.folder = folders[selectedFolder];
-        context.press = ListPress (e, files);
+        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
+            context.folder = folderList.at (folderList.selectedIndex());
+        context.press = ListPress (e, presets.list());
 
         showMenuAt (e, buildFileMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleFileMenuResult (id, context); }));
     }
@@ -1175,12 +943,12 @@ namespace vorn
     {
         // The list may have been rebuilt while the menu was open: act on the preset the menu was
         // opened for, at whatever row it has now, or say that it is gone.
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < presets.size(); ++i)
         {
-            if (samePath (rows[i], file))
+            if (samePath (presets.at (i), file))
             {
-                if (files.getSelectedRow() != i || files.getNumSelectedRows() != 1)
-                    files.selectRow (i);
+                if (presets.list().getSelectedRow() != i || presets.list().getNumSelectedRows() != 1)
+                    presets.list().selectRow (i);
 
                 folderListLast = false;
                 return true;
@@ -1234,8 +1002,8 @@ namespace vorn
                 if (context.valid)
                 {
                     int i = -1;
-                    for (int r = 0; r < rows.size() && i < 0; ++r)
-                        if (samePath (rows[r], context.file))
+                    for (int r = 0; r < presets.size() && i < 0; ++r)
+                        if (samePath (presets.at (r), context.file))
                             i = r;
 
                     if (i < 0)
@@ -1280,7 +1048,7 @@ namespace vorn
                     // The tag menu opens where the file menu did.
                     std::optional<juce::Point<int>> anchor;
                     if (auto* editor = findEditor())
-                        anchor = editor->lastInlineMenuAnchorIn (files);
+                        anchor = editor->lastInlineMenuAnchorIn (presets.list());
 
                     const auto event = anchor.has_value() ? context.press.toEventAt (anchor->toFloat()) : context.press.toEvent();
                     if (event.has_value())
@@ -1301,17 +1069,17 @@ namespace vorn
             return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
                      InlineMenu::makeItem (4, "Show preset bank in " + fileManager) };
 
-        const bool isFolder = row >= 3 && row - 2 < folders.size();
-        const auto folder = isFolder ? folders[row - 2] : juce::File();
+        const bool isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
+        const auto folder = isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
 
         std::vector<InlineMenu::Item> items { InlineMenu::makeHeader (isFolder ? folder.getFileName() : juce::String ("Preset bank")),
                                               InlineMenu::makeItem (1, "New folder...") };
         if (isFolder)
         {
-            int presets = 0, others = 0;
-            PresetStore::countFolderContents (folder, presets, others);
+            int presetCount = 0, others = 0;
+            PresetStore::countFolderContents (folder, presetCount, others);
             items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
-            items.push_back (InlineMenu::makeItem (3, presets > 0 ? "Delete folder (" + juce::String (presets) + " presets)..."
+            items.push_back (InlineMenu::makeItem (3, presetCount > 0 ? "Delete folder (" + juce::String (presetCount) + " presets)..."
                                                                   : juce::String ("Delete folder...")));
         }
 
@@ -1320,11 +1088,39 @@ namespace vorn
         return items;
     }
 
+    void OVBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
+    {
+        // Releasing a long press that already opened the menu is not also a click.
+        if (folderList.hold().swallowsClick (e))
+            return;
+
+        folderListLast = true;
+
+        if (row == CatModel::favouritesRow)
+        {
+            showFavourites();
+        }
+        else if (row == CatModel::searchRow)
+        {
+            searchBox.grabKeyboardFocus();
+        }
+        else if (row >= CatModel::firstFolderRow && (view != View::folder || row != folderList.selectedIndex() + CatModel::firstFolderRow))
+        {
+            selectFolder (row - CatModel::firstFolderRow);
+            clearSearch();
+        }
+
+        folderList.list().selectRow (row);
+
+        if (e.mods.isPopupMenu())
+            showCatMenu (row, e);
+    }
+
     void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
     {
         CatMenuContext context;
-        context.isFolder = row >= 3 && row - 2 < folders.size();
-        context.folder = context.isFolder ? folders[row - 2] : juce::File();
+        context.isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
+        context.folder = context.isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
 
         showMenuAt (e, buildCatMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleCatMenuResult (id, context); }));
     }
@@ -1338,17 +1134,17 @@ namespace vorn
                 {
                     // The new folder goes inside the folder the menu was opened on, wherever a
                     // rebuild put its row meanwhile.
-                    const auto i = context.folder.isDirectory() ? folderIndexOf (context.folder.getFullPathName()) : -1;
+                    const auto i = context.folder.isDirectory() ? folderList.indexOf (context.folder.getFullPathName()) : -1;
                     if (i < 0)
                     {
                         reportFolderGone (context.folder, "Nothing was created.");
                         return;
                     }
 
-                    if (view != 0 || selectedFolder != i)
+                    if (view != View::folder || folderList.selectedIndex() != i)
                         selectFolder (i);
 
-                    cats.selectRow (i + 2);
+                    folderList.list().selectRow (FolderList::rowOf (i));
                 }
 
                 doNewFolder();
@@ -1390,263 +1186,23 @@ namespace vorn
     //==============================================================================
     // Panels.
 
-    void OVBankBrowser::resetSavePanel()
-    {
-        savePanel.setVisible (false);
-        warningPanel.setVisible (false);
-        renameMode = metadataMode = folderMode = false;
-        renameFolderSource.clear();
-        newFolderParent.clear();
-
-        savePanel.nameField.setReadOnly (false);
-        savePanel.nameField.setColour (juce::TextEditor::textColourId, palette().text);
-        savePanel.nameField.clear();
-        savePanel.nameLabel.setText ("NAME", juce::dontSendNotification);
-        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
-                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
-                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
-            c->setVisible (true);
-        savePanel.descriptionField.clear();
-        savePanel.tagsField.clear();
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
-        savePanel.setModeNote ({});
-        savePanel.okButton.onClick = nullptr;
-    }
-
     void OVBankBrowser::openSavePanel (const PanelSetup& setup)
     {
-        openSavePanel (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
-    }
-
-    void OVBankBrowser::openSavePanel (const PanelOpening& opening, std::function<void()> onOk)
-    {
-        resetSavePanel();
-
-        // Only the flags and paths: every text comes from the opening as it is.
-        switch (opening.mode)
-        {
-            case PanelMode::save:
-            case PanelMode::saveAs:         break;
-            case PanelMode::renamePreset:   renameMode = true; break;
-            case PanelMode::metadata:       metadataMode = true; break;
-            case PanelMode::newFolder:      folderMode = true; newFolderParent = opening.folder.getFullPathName(); break;
-            case PanelMode::renameFolder:   folderMode = true; renameFolderSource = opening.folder.getFullPathName(); break;
-        }
-
-        savePanel.nameLabel.setText (opening.title, juce::dontSendNotification);
-        savePanel.nameField.setText (opening.nameText, false);
-        if (! opening.nameEditable)
-        {
-            const auto faint = palette().labelFaint;
-            savePanel.nameField.setReadOnly (true);
-            savePanel.nameField.setColour (juce::TextEditor::textColourId, faint);
-            savePanel.nameField.applyColourToAllText (faint);
-        }
-
-        for (auto* c : std::initializer_list<juce::Component*> { &savePanel.descriptionLabel, &savePanel.descriptionField,
-                                                                 &savePanel.descriptionCounter, &savePanel.tagsLabel,
-                                                                 &savePanel.tagsField, &savePanel.tagsCounter })
-            c->setVisible (opening.showDescriptionAndTags);
-
-        savePanel.descriptionField.setText (opening.description, false);
-        savePanel.tagsField.setText (opening.tags, false);
-        savePanel.setModeNote (opening.hint);
-
-        savePanel.updateDescriptionCounter();
-        savePanel.updateTagsCounter();
-        savePanel.okButton.onClick = std::move (onOk);
-
-        savePanel.resized();
-        savePanel.setVisible (true);
-        savePanel.toFront (true);
-        (opening.focusOnName ? savePanel.nameField : savePanel.descriptionField).grabKeyboardFocus();
+        panels.open (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
     }
 
     void OVBankBrowser::closeSavePanel()
     {
-        savePanel.setVisible (false);
-        renameMode = metadataMode = folderMode = false;
-    }
-
-    void OVBankBrowser::confirm (const juce::String& text, std::function<void()> action)
-    {
-        savePanel.setVisible (false);
-        warningPanel.resized();
-        warningPanel.repaint();
-
-        juce::Component::SafePointer<WarningInlinePanel> panel (&warningPanel);
-        warningPanel.onOk = [panel, action]
-        {
-            if (panel != nullptr)
-                panel->setVisible (false);
-            if (action != nullptr)
-                action();
-        };
-        warningPanel.onCancel = [panel]
-        {
-            if (panel != nullptr)
-                panel->setVisible (false);
-        };
-
-        warningPanel.setVisible (true);
-        warningPanel.question = text;
-        warningPanel.repaint();
-        warningPanel.toFront (true);
+        panels.closeForm();
     }
 
     bool OVBankBrowser::isPanelShowing() const
     {
-        return warningPanel.isVisible() || savePanel.isVisible();
-    }
-
-    juce::Component* OVBankBrowser::focusNextInPanel (juce::Component* focused, bool forward)
-    {
-        std::vector<juce::Component*> order;
-        auto byX = [] (juce::Component* a, juce::Component* b)
-        {
-            if (b->getX() < a->getX())
-                std::swap (a, b);
-            return std::vector<juce::Component*> { a, b };
-        };
-
-        if (warningPanel.isVisible())
-        {
-            order = byX (&warningPanel.okButton, &warningPanel.cancelButton);
-        }
-        else if (savePanel.isVisible())
-        {
-            for (auto* field : { &savePanel.nameField, &savePanel.descriptionField, &savePanel.tagsField })
-                if (field->isVisible() && field->isEnabled() && ! field->isReadOnly())
-                    order.push_back (field);
-
-            for (auto* button : byX (&savePanel.okButton, &savePanel.cancelButton))
-                if (button->isVisible() && button->isEnabled())
-                    order.push_back (button);
-        }
-        else
-        {
-            return nullptr;
-        }
-
-        if (order.empty())
-            return nullptr;
-
-        const auto count = (int) order.size();
-        for (int i = 0; i < count; ++i)
-            if (focused != nullptr && (order[(size_t) i] == focused || order[(size_t) i]->isParentOf (focused)))
-                return order[(size_t) ((forward ? i + 1 : i + count - 1) % count)];
-
-        return forward ? order.front() : order.back();
-    }
-
-    juce::String OVBankBrowser::panelHelpText (int kind)
-    {
-        switch (kind)
-        {
-            case 0: return "The name of the new preset. It is also its file name.";
-            case 1: return "The folder is created inside whichever folder is selected on the left.";
-            case 2: return "Edit the description and tags here. Use Rename to change the name.";
-            case 3: return "Up to " + juce::String (PresetStore::maxDescriptionCharacters)
-                           + " characters, read in the browser before loading.";
-            case 5: return "Up to " + juce::String (PresetStore::maxTags) + " tags, " + juce::String (PresetStore::maxTagCharacters)
-                           + " characters each, comma separated. Search #warm to find them.";
-            default: return {};
-        }
-    }
-
-    void OVBankBrowser::updatePanelHints()
-    {
-        if (panelStatusUntil != 0)
-        {
-            if (! hasPassed (panelStatusUntil))
-                return;
-
-            panelStatusUntil = 0;
-        }
-
-        juce::String text;
-        if (! helpIsOff())
-        {
-            auto under = [] (juce::TextEditor& field) { return field.isVisible() && field.isMouseOver (true); };
-
-            if (under (savePanel.nameField))
-                text = panelHelpText (folderMode ? 1 : metadataMode ? 2 : 0);
-            else if (under (savePanel.descriptionField))
-                text = panelHelpText (3);
-            else if (under (savePanel.tagsField))
-                text = panelHelpText (5);
-        }
-
-        savePanel.setPanelStatus (text);
-    }
-
-    void OVBankBrowser::captureBackdrop (bool show)
-    {
-        juce::Component* panel = warningPanel.isVisible() ? static_cast<juce::Component*> (&warningPanel)
-                               : savePanel.isVisible()    ? static_cast<juce::Component*> (&savePanel)
-                                                          : nullptr;
-
-        if (! show || panel == nullptr)
-        {
-            scrim.setVisible (false);
-            scrim.snapshot = {};
-            return;
-        }
-
-        const auto W = getWidth();
-        const auto H = getHeight();
-        juce::Image full (juce::Image::ARGB, juce::jmax (1, W), juce::jmax (1, H), true);
-        {
-            juce::Graphics g (full);
-            paint (g);
-
-            for (auto* child : getChildren())
-            {
-                if (! child->isVisible() || child == &savePanel || child == &warningPanel || child == &scrim)
-                    continue;
-
-                juce::Graphics::ScopedSaveState state (g);
-                g.setOrigin (child->getPosition());
-                child->paintEntireComponent (g, true);
-            }
-
-            paintOverChildren (g);
-        }
-
-        auto small = full.rescaled (juce::jmax (1, W / 4), juce::jmax (1, H / 4), juce::Graphics::highResamplingQuality);
-        juce::ImageConvolutionKernel kernel (5);
-        kernel.createGaussianBlur (2.0f);
-        juce::Image blurred (juce::Image::ARGB, small.getWidth(), small.getHeight(), true);
-        kernel.applyToImage (blurred, small, small.getBounds());
-
-        scrim.snapshot = blurred;
-        scrim.hole = panel->getBounds();
-        scrim.setBounds (getLocalBounds());
-        scrim.setVisible (true);
-        scrim.toBehind (panel);
-        scrim.repaint();
+        return panels.isShowing();
     }
 
     //==============================================================================
     // Views and lists.
-
-    juce::String OVBankBrowser::selectedRowPath() const
-    {
-        const auto row = files.getSelectedRow();
-        return juce::isPositiveAndBelow (row, rows.size()) ? rows[row].getFullPathName() : juce::String();
-    }
-
-    void OVBankBrowser::selectRowsWithPath (const juce::String& path)
-    {
-        files.deselectAllRows();
-        if (path.isEmpty())
-            return;
-
-        for (int i = 0; i < rows.size(); ++i)
-            if (samePath (rows[i].getFullPathName(), path))
-                files.selectRow (i, true, false);
-    }
 
     void OVBankBrowser::rebuildLists()
     {
@@ -1660,19 +1216,16 @@ namespace vorn
 
     void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
     {
-        const auto keptFolder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder].getFullPathName()
-                                                                                          : juce::String();
-        const auto keptPreset = selectedRowPath();
+        const auto keptPreset = presets.selectedPath();
 
-        folders.clearQuick();
-        rows.clearQuick();
-        hoverInfoCache.clear();
+        presets.clear();
+        presets.forgetHoverTexts();
 
         auto root = PresetStore::bankRoot();
         if (root.getFullPathName().isNotEmpty() && ! root.exists())
             root.createDirectory();
 
-        folders.add (root);
+        juce::Array<juce::File> walkedFolders { root };
 
         // The folders come from a walk of the polling thread (already in order): the pass's,
         // or one made now and waited for with a bound. When that does not answer in time (a
@@ -1685,37 +1238,33 @@ namespace vorn
 
         if (const auto* source = walked != nullptr ? walked : lastWalk.get())
             for (const auto& path : source->folders)
-                folders.add (juce::File (path));
+                walkedFolders.add (juce::File (path));
 
-        selectedFolder = 0;
-        if (keptFolder.isNotEmpty())
-            for (int i = 0; i < folders.size(); ++i)
-                if (samePath (folders[i].getFullPathName(), keptFolder))
-                    selectedFolder = i;
+        folderList.replace (walkedFolders);
 
-        bankHasEntries = false;
+        entriesInBank = false;
         if (root.isDirectory())
             Platform::forEachEntryKind (root, [this] (const juce::String& name, Platform::EntryInfo::Kind)
                                         {
-                                            bankHasEntries = ! name.startsWithChar ('.');
-                                            return ! bankHasEntries;
+                                            entriesInBank = ! name.startsWithChar ('.');
+                                            return ! entriesInBank;
                                         });
 
-        PresetStore::pruneFavourites (bankHasEntries);
+        PresetStore::pruneFavourites (entriesInBank);
         favouriteKeys = PresetStore::loadFavourites();
 
-        if (view == 1)
+        if (view == View::favourites)
             showFavourites();
-        else if (view == 2)
+        else if (view == View::search)
             runSearch();
         else
-            selectFolder (selectedFolder);
+            selectFolder (folderList.selectedIndex());
 
-        cats.updateContent();
-        cats.selectRow (view == 1 ? 0 : view == 2 ? 1 : selectedFolder + 2);
+        folderList.list().updateContent();
+        folderList.list().selectRow (categoryRowForView());
 
         if (keptPreset.isNotEmpty())
-            selectRowsWithPath (keptPreset);
+            presets.selectAllWithPath (keptPreset);
 
         if (walked != nullptr)
         {
@@ -1731,16 +1280,16 @@ namespace vorn
 
     void OVBankBrowser::selectFolder (int i)
     {
-        if (! juce::isPositiveAndBelow (i, folders.size()))
+        if (! juce::isPositiveAndBelow (i, folderList.size()))
             return;
 
-        view = 0;
-        selectedFolder = i;
-        rows = listFolder (folders[i]);
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
-        infoLine.clear();
+        view = View::folder;
+        folderList.setSelectedIndex (i);
+        presets.setRows (listFolder (folderList.at (i)));
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
+        status.setInfo ({});
         repaint();
     }
 
@@ -1812,15 +1361,15 @@ namespace vorn
 
     void OVBankBrowser::showFavourites()
     {
-        view = 1;
-        rows.clearQuick();
+        view = View::favourites;
+        presets.clear();
         for (const auto& path : PresetStore::existingFavouriteFiles())
-            rows.add (juce::File (path));
+            presets.add (juce::File (path));
 
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
-        infoLine.clear();
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
+        status.setInfo ({});
         repaint();
     }
 
@@ -1830,13 +1379,13 @@ namespace vorn
         matchCount = 0;
         countLabel.setText ({}, juce::dontSendNotification);
 
-        if (view == 2)
+        if (view == View::search)
         {
-            selectFolder (selectedFolder);
-            cats.selectRow (selectedFolder + 2);
+            selectFolder (folderList.selectedIndex());
+            folderList.list().selectRow (FolderList::rowOf (folderList.selectedIndex()));
         }
 
-        cats.repaint();
+        folderList.list().repaint();
         repaint();
     }
 
@@ -1845,27 +1394,17 @@ namespace vorn
         juce::Component::SafePointer<OVBankBrowser> safe (this);
         juce::MessageManager::callAsync ([safe]
         {
-            if (safe == nullptr || (safe->view != 1 && safe->view != 2))
+            if (safe == nullptr || (safe->view == View::folder))
                 return;
 
-            if (safe->view == 1)
+            if (safe->view == View::favourites)
                 safe->showFavourites();
             else
                 safe->runSearch();
 
-            safe->files.updateContent();
-            safe->cats.repaint();
+            safe->presets.list().updateContent();
+            safe->folderList.list().repaint();
         });
-    }
-
-    juce::StringArray OVBankBrowser::collectBankPresets() const
-    {
-        juce::StringArray all;
-        for (const auto& folder : folders)
-            for (const auto& f : listFolder (folder))
-                all.add (f.getFullPathName());
-
-        return all;
     }
 
     BankSequence::Lister OVBankBrowser::presetLister() const
@@ -1881,50 +1420,20 @@ namespace vorn
 
     BankSequence OVBankBrowser::makeBankSequence() const
     {
-        return BankSequence (folders, presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
-    }
-
-    int OVBankBrowser::folderIndexOf (const juce::String& path) const
-    {
-        if (path.isEmpty())
-            return -1;
-
-        for (int i = 0; i < folders.size(); ++i)
-            if (samePath (folders[i].getFullPathName(), path))
-                return i;
-
-        return -1;
-    }
-
-    int OVBankBrowser::folderDepth (int i) const
-    {
-        if (i <= 0 || i >= folders.size())
-            return 0;
-
-        const auto relative = folders[i].getRelativePathFrom (folders[0]);
-        return 1 + relative.retainCharacters ("/").length();
-    }
-
-    juce::String OVBankBrowser::folderLabel (int i) const
-    {
-        if (i <= 0 || i >= folders.size())
-            return "All / root";
-
-        return PresetStore::sanitiseText (folders[i].getRelativePathFrom (folders[0]))
-            .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+        return BankSequence (folderList.all(), presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
     }
 
     bool OVBankBrowser::showFolderOf (const juce::File& file)
     {
         const auto parent = file.getParentDirectory();
-        for (int i = 0; i < folders.size(); ++i)
+        for (int i = 0; i < folderList.size(); ++i)
         {
-            if (samePath (folders[i], parent))
+            if (samePath (folderList.at (i), parent))
             {
-                if (i != selectedFolder)
+                if (i != folderList.selectedIndex())
                     selectFolder (i);
 
-                cats.selectRow (i + 2);
+                folderList.list().selectRow (FolderList::rowOf (i));
                 return true;
             }
         }
@@ -1955,9 +1464,9 @@ namespace vorn
 
     juce::String OVBankBrowser::stepScopeKey() const
     {
-        if (view == 1)
+        if (view == View::favourites)
             return "*";
-        if (view == 2)
+        if (view == View::search)
             return "?" + searchBox.getText();
 
         return "walk";
@@ -1965,33 +1474,33 @@ namespace vorn
 
     void OVBankBrowser::noteNeighbours (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
         {
-            prevAnchor.clear();
-            nextAnchor.clear();
-            anchorScope.clear();
+            anchors.previous.clear();
+            anchors.next.clear();
+            anchors.scope.clear();
             return;
         }
 
-        if (view == 0)
+        if (view == View::folder)
         {
             // The neighbours in the whole bank, from the step's own sequence while a step
             // loads; the folders around the preset are listed, not every folder.
-            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folders, presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
+            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
-            if (const auto k = sequence.find (rows[row].getFullPathName()); k.isValid())
+            if (const auto k = sequence.find (presets.at (row).getFullPathName()); k.isValid())
             {
-                prevAnchor = sequence.pathAt (sequence.step (k, -1));
-                nextAnchor = sequence.pathAt (sequence.step (k, 1));
-                anchorScope = stepScopeKey();
+                anchors.previous = sequence.pathAt (sequence.step (k, -1));
+                anchors.next = sequence.pathAt (sequence.step (k, 1));
+                anchors.scope = stepScopeKey();
                 return;
             }
         }
 
-        const auto m = rows.size();
-        prevAnchor = rows[(row + m - 1) % m].getFullPathName();
-        nextAnchor = rows[(row + 1) % m].getFullPathName();
-        anchorScope = stepScopeKey();
+        const auto m = presets.size();
+        anchors.previous = presets.at ((row + m - 1) % m).getFullPathName();
+        anchors.next = presets.at ((row + 1) % m).getFullPathName();
+        anchors.scope = stepScopeKey();
     }
 
     void OVBankBrowser::stepThroughBank (int delta)
@@ -2029,7 +1538,7 @@ namespace vorn
             else
             {
                 // The first such-named preset that is also one of the rows, else the first anywhere.
-                for (const auto& f : rows)
+                for (const auto& f : presets.all())
                 {
                     const auto row = f.getFullPathName();
                     const auto p = all.findInFolder (f.getParentDirectory(),
@@ -2051,10 +1560,10 @@ namespace vorn
         else
         {
             BankSequence::Position p, n;
-            if (anchorScope.isNotEmpty() && anchorScope == stepScopeKey())
+            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
             {
-                p = all.find (prevAnchor);
-                n = all.find (nextAnchor);
+                p = all.find (anchors.previous);
+                n = all.find (anchors.next);
             }
 
             if (delta > 0)
@@ -2067,9 +1576,9 @@ namespace vorn
         if (! showFolderOf (file))
             return;
 
-        for (int i = 0; i < rows.size(); ++i)
+        for (int i = 0; i < presets.size(); ++i)
         {
-            if (samePath (rows[i], file))
+            if (samePath (presets.at (i), file))
             {
                 auto* const saved = anchorList;
                 anchorList = &all;
@@ -2082,10 +1591,10 @@ namespace vorn
 
     void OVBankBrowser::loadRow (int row, bool close)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto file = rows[row];
+        const auto file = presets.at (row);
         PresetRecord record;
         juce::int64 readTimeMs = 0;
         Platform::FileIdentity readIdentity;
@@ -2101,10 +1610,10 @@ namespace vorn
         processor.applyPreset (record, currentName);
         processor.setLoadedPreset (file, currentName, readTimeMs, readIdentity);
 
-        if (savePanel.isVisible())
+        if (panels.isFormShowing())
             closeSavePanel();
 
-        files.selectRow (row, false, true);
+        presets.list().selectRow (row, false, true);
         noteNeighbours (row);
 
         if (onPresetLoaded != nullptr)
@@ -2120,28 +1629,27 @@ namespace vorn
             setVisible (false);
             stopTimer();
             clearSearch();
-            savePanel.setVisible (false);
-            warningPanel.setVisible (false);
+            panels.hide();
             giveAwayKeyboardFocus();
         }
     }
 
     void OVBankBrowser::showInfo (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
         {
-            infoLine.clear();
+            status.setInfo ({});
         }
         else
         {
             PresetRecord record;
-            if (! PresetStore::readPresetFile (rows[row], record))
-                infoLine = "(unreadable preset)";
+            if (! PresetStore::readPresetFile (presets.at (row), record))
+                status.setInfo ("(unreadable preset)");
             else if (record.tags.isEmpty())
-                infoLine = PresetStore::sanitiseText (record.note);
+                status.setInfo (PresetStore::sanitiseText (record.note));
             else
-                infoLine = PresetStore::sanitiseText (record.tags.joinIntoString (", ")) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "))
-                         + PresetStore::sanitiseText (record.note);
+                status.setInfo (PresetStore::sanitiseText (record.tags.joinIntoString (", ")) + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "))
+                                + PresetStore::sanitiseText (record.note));
         }
 
         repaint();
@@ -2195,7 +1703,7 @@ namespace vorn
 
     juce::String OVBankBrowser::statusText() const
     {
-        if (view != 2)
+        if (view != View::search)
             return "hover a preset to read what it does. Click loads; double-click loads and closes.";
 
         return searchStatusText (searchBox.getText().trim());
@@ -2203,122 +1711,62 @@ namespace vorn
 
     bool OVBankBrowser::selectFileRow (const juce::String& path)
     {
-        for (int i = 0; i < rows.size(); ++i)
-        {
-            if (samePath (rows[i].getFullPathName(), path))
-            {
-                files.selectRow (i, false, true);
-                folderListLast = false;
-                return true;
-            }
-        }
-
-        return false;
-    }
-
-    juce::Rectangle<int> OVBankBrowser::starSquare (int h)
-    {
-        const auto s = juce::jmax (1, h / 8);
-        const auto q = juce::jmax (1, h - 2 * s);
-        return { s, s, q, q };
-    }
-
-    bool OVBankBrowser::hitsStar (int row, const juce::MouseEvent& e) const
-    {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.selectFirstWithPath (path))
             return false;
 
-        const auto square = starSquare (files.getRowHeight());
-        const auto down = e.mouseDownPosition.roundToInt();
-        return square.contains (down);
+        folderListLast = false;
+        return true;
     }
 
     int OVBankBrowser::getNumRows()
     {
-        return rows.size();
+        return presets.size();
     }
 
     void OVBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto& p = palette();
-        const auto file = rows[row];
-        const auto fh = (float) h;
+        std::optional<juce::String> label;
+        if (view != View::folder)
+            label = folderList.pathLabel (presets.at (row).getParentDirectory());
 
-        if (selected)
-        {
-            g.setColour (p.rowSelected);
-            g.fillRect (0, 0, w, h);
-        }
-
-        const auto square = starSquare (h);
-        const auto starred = isRowStarred (row);
-        g.setColour (starred ? p.accent : p.textDim);
-        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
-        g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
-
-        const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
-        const auto r = juce::roundToInt (0.2f * fh);
-        auto a = juce::jmax (0, w - r - x);
-
-        if (view == 1 || view == 2)
-        {
-            const auto parent = file.getParentDirectory();
-            const auto label = (folders.isEmpty() || samePath (parent, folders[0]))
-                                   ? juce::String ("root")
-                                   : PresetStore::sanitiseText (parent.getRelativePathFrom (folders[0]))
-                                         .replace ("/", juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
-            const auto labelFont = uiFont (0.5f * fh, false);
-            const auto box = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
-            g.setFont (labelFont);
-            g.setColour (p.textDim);
-            g.drawText (label, w - r - box, 0, box, h, juce::Justification::centredRight, true);
-            a -= box;
-        }
-
-        g.setFont (uiFont (0.6f * fh, false));
-        g.setColour (p.text);
-        g.drawText (shownName (file), x, 0, a, h, juce::Justification::centredLeft, true);
+        presets.paintRow (row, g, w, h, selected, isRowStarred (row), label);
     }
 
     void OVBankBrowser::selectedRowsChanged (int)
     {
-        previousRow = currentRow;
-        currentRow = files.getSelectedRow();
-        rowChangedByMouse = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+        presets.noteSelectionChange (presets.list().getSelectedRow(), juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
     }
 
     void OVBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     {
-        const bool justSelected = rowChangedByMouse && currentRow == row;
-        const auto earlier = previousRow;
-        rowChangedByMouse = false;
+        const auto [justSelected, earlier] = presets.takeClickSelection (row);
 
         // Releasing a long press that already opened the menu is not also a click.
-        if (filesHold.swallowsClick (e))
+        if (presets.hold().swallowsClick (e))
             return;
 
         folderListLast = false;
 
         if (e.mods.isPopupMenu())
         {
-            files.selectRow (row);
+            presets.list().selectRow (row);
             showFileMenu (row, e);
             showInfo (row);
             return;
         }
 
-        if (hitsStar (row, e))
+        if (presets.hitsStar (row, e))
         {
             toggleStar (row);
             if (justSelected)
             {
-                if (juce::isPositiveAndBelow (earlier, rows.size()) && earlier != row)
-                    files.selectRow (earlier, true, true);
+                if (presets.isRow (earlier) && earlier != row)
+                    presets.list().selectRow (earlier, true, true);
                 else
-                    files.deselectAllRows();
+                    presets.list().deselectAllRows();
             }
             return;
         }
@@ -2329,16 +1777,16 @@ namespace vorn
 
     void OVBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
     {
-        if (! hitsStar (row, e))
+        if (! presets.hitsStar (row, e))
             loadRow (row, true);
     }
 
     juce::var OVBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& selected)
     {
-        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], rows.size()))
+        if (selected.size() != 1 || ! juce::isPositiveAndBelow (selected[0], presets.size()))
             return {};
 
-        return rows[selected[0]].getFullPathName();
+        return presets.at (selected[0]).getFullPathName();
     }
 
     //==============================================================================
@@ -2346,13 +1794,6 @@ namespace vorn
 
     namespace
     {
-        BankOperations::View operationsView (int view)
-        {
-            return view == 1 ? BankOperations::View::favourites
-                 : view == 2 ? BankOperations::View::search
-                             : BankOperations::View::folder;
-        }
-
         /** Opens the save panel as the operation's opening says, or reports why the operation
             refused to open it. */
         void openPanelFor (OVBankBrowser& b, const PanelOpening& opening, std::function<void()> onOk)
@@ -2363,7 +1804,7 @@ namespace vorn
                 return;
             }
 
-            b.openSavePanel (opening, std::move (onOk));
+            b.getPanels().open (opening, std::move (onOk));
         }
     }
 
@@ -2403,7 +1844,7 @@ namespace vorn
         // the rebuild shows that folder (in the folder view) without leaving Favorites or Search.
         const bool pickFolder = o.selectFolder != juce::File();
         if (pickFolder && ! o.selectFolderRow)
-            selectedFolder = juce::jmax (0, folderIndexOf (o.selectFolder.getFullPathName()));
+            folderList.setSelectedIndex (juce::jmax (0, folderList.indexOf (o.selectFolder.getFullPathName())));
 
         if (o.leaveFolderList)
             folderListLast = false;
@@ -2413,12 +1854,12 @@ namespace vorn
 
         if (pickFolder && o.selectFolderRow)
         {
-            for (int i = 0; i < folders.size(); ++i)
+            for (int i = 0; i < folderList.size(); ++i)
             {
-                if (samePath (folders[i], o.selectFolder))
+                if (samePath (folderList.at (i), o.selectFolder))
                 {
                     selectFolder (i);
-                    cats.selectRow (i + 2);
+                    folderList.list().selectRow (FolderList::rowOf (i));
                 }
             }
         }
@@ -2428,8 +1869,8 @@ namespace vorn
 
         if (o.refreshInfo)
         {
-            showInfo (files.getSelectedRow());
-            if (view == 1 || view == 2)
+            showInfo (presets.list().getSelectedRow());
+            if (view != View::folder)
                 rebuildViewLater();
         }
 
@@ -2440,26 +1881,25 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doSave (bool saveAs)
     {
-        const auto v = operationsView (view);
-        if (! saveAs || v == BankOperations::View::folder)
-            resetSavePanel();
+        if (! saveAs || view == View::folder)
+            panels.reset();
 
-        const auto opening = bankOps.openSave (saveAs, v);
+        const auto opening = bankOps.openSave (saveAs, view);
         openPanelFor (*this, opening, [this, saveAs] { commitSave (saveAs); });
     }
 
     void OVBankBrowser::commitSave (bool saveAs)
     {
-        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
-        const auto o = bankOps.commitSave (saveAs, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
-                                           savePanel.tagsField.getText(), folder);
+        const auto folder = folderList.selectedFolder();
+        const auto o = bankOps.commitSave (saveAs, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
+                                           panels.savePanel().tagsField.getText(), folder);
 
         applyOutcome (o);
     }
 
     void OVBankBrowser::writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs)
     {
-        const auto folder = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
+        const auto folder = folderList.selectedFolder();
         applyOutcome (bankOps.writePreset (name, description, tagsText, saveAs, folder));
     }
 
@@ -2491,36 +1931,35 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doRename()
     {
-        const auto row = files.getSelectedRow();
-        const bool rowValid = juce::isPositiveAndBelow (row, rows.size());
-        const auto v = operationsView (view);
+        const auto row = presets.list().getSelectedRow();
+        const bool rowValid = presets.isRow (row);
 
         if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
         {
-            const auto opening = bankOps.openRenameSelectedFolder (v, folders, selectedFolder);
+            const auto opening = bankOps.openRenameSelectedFolder (view, folderList.all(), folderList.selectedIndex());
             openPanelFor (*this, opening, [this] { applyFolderPanel(); });
             return;
         }
 
         // Whatever the outcome, a rename of a selected preset starts from a closed panel.
         if (rowValid)
-            resetSavePanel();
+            panels.reset();
 
         BankOperations::RenameCapture capture;
-        const auto opening = bankOps.openRename (rowValid ? rows[row] : juce::File(), capture);
+        const auto opening = bankOps.openRename (rowValid ? presets.at (row) : juce::File(), capture);
         openPanelFor (*this, opening, [this, capture] { applyRename (capture); });
     }
 
     void OVBankBrowser::applyRename (const BankOperations::RenameCapture& capture)
     {
-        applyOutcome (bankOps.applyRename (capture, savePanel.nameField.getText(), savePanel.descriptionField.getText(),
-                                           savePanel.tagsField.getText(), currentName));
+        applyOutcome (bankOps.applyRename (capture, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
+                                           panels.savePanel().tagsField.getText(), currentName));
     }
 
     void OVBankBrowser::doEditMetadata()
     {
-        const auto row = files.getSelectedRow();
-        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
 
         const auto opening = bankOps.openMetadata (file);
         openPanelFor (*this, opening, [this, file] { applyMetadata (file); });
@@ -2528,8 +1967,8 @@ namespace vorn
 
     void OVBankBrowser::applyMetadata (const juce::File& file)
     {
-        const auto description = savePanel.descriptionField.getText();
-        const auto tags = savePanel.tagsField.getText();
+        const auto description = panels.savePanel().descriptionField.getText();
+        const auto tags = panels.savePanel().tagsField.getText();
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
@@ -2544,14 +1983,14 @@ namespace vorn
     {
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
-            const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder);
-            const auto folder = question.ask ? folders[selectedFolder] : juce::File();
+            const auto question = bankOps.askDeleteSelectedFolder (view, folderList.all(), folderList.selectedIndex());
+            const auto folder = question.ask ? folderList.at (folderList.selectedIndex()) : juce::File();
             askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
         }
 
-        const auto row = files.getSelectedRow();
-        const auto file = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
         askBeforeTrash (bankOps.askDeletePreset (file), [this, file] { trashPreset (file); });
     }
 
@@ -2563,7 +2002,7 @@ namespace vorn
     void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)
     {
         if (question.ask)
-            confirm (question.text, std::move (trash));
+            panels.confirm (question.text, std::move (trash));
         else
             applyOutcome (question.refusal);
     }
@@ -2581,27 +2020,27 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::doNewFolder()
     {
-        const auto parent = juce::isPositiveAndBelow (selectedFolder, folders.size()) ? folders[selectedFolder] : juce::File();
-        const auto opening = bankOps.openNewFolder (operationsView (view), parent);
+        const auto parent = folderList.selectedFolder();
+        const auto opening = bankOps.openNewFolder (view, parent);
         openPanelFor (*this, opening, [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::doRenameFolder (const juce::File& folder)
     {
-        const auto opening = bankOps.openRenameFolder (operationsView (view), folder);
+        const auto opening = bankOps.openRenameFolder (view, folder);
         openPanelFor (*this, opening, [this] { applyFolderPanel(); });
     }
 
     void OVBankBrowser::applyFolderPanel()
     {
-        const auto row = files.getSelectedRow();
-        const auto keep = juce::isPositiveAndBelow (row, rows.size()) ? rows[row] : juce::File();
-        const auto source = renameFolderSource.isNotEmpty() ? juce::File (renameFolderSource) : juce::File();
-        const auto parent = newFolderParent.isNotEmpty() ? juce::File (newFolderParent) : juce::File();
+        const auto row = presets.list().getSelectedRow();
+        const auto keep = presets.isRow (row) ? presets.at (row) : juce::File();
+        const auto source = panels.folderRenamed().isNotEmpty() ? juce::File (panels.folderRenamed()) : juce::File();
+        const auto parent = panels.newFolderParent().isNotEmpty() ? juce::File (panels.newFolderParent()) : juce::File();
 
-        const auto o = bankOps.applyFolderPanel (source, parent, savePanel.nameField.getText(), keep);
+        const auto o = bankOps.applyFolderPanel (source, parent, panels.savePanel().nameField.getText(), keep);
         if (o.closePanel)
-            renameFolderSource.clear();
+            panels.forgetFolderRenamed();
 
         applyOutcome (o);
     }
@@ -2609,34 +2048,30 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::movePreset (const juce::String& path, int folderIndex)
     {
-        applyOutcome (bankOps.movePreset (path, folders, folderIndex));
+        applyOutcome (bankOps.movePreset (path, folderList.all(), folderIndex));
     }
 
     void OVBankBrowser::moveFolder (const juce::String& path, int folderIndex)
     {
-        applyOutcome (bankOps.moveFolder (path, folders, folderIndex));
+        applyOutcome (bankOps.moveFolder (path, folderList.all(), folderIndex));
     }
 
     //==============================================================================
     bool OVBankBrowser::isOverRenameHotspot (juce::Point<int> point) const
     {
-        const bool statusShowing = statusUntil != 0 && statusMessage.isNotEmpty();
-        return statusStripArea().contains (point) && ! savePanel.isVisible() && ! warningPanel.isVisible() && ! statusShowing
-               && hint.isEmpty() && juce::isPositiveAndBelow (files.getSelectedRow(), rows.size());
+        return statusStripArea().contains (point) && ! panels.isFormShowing() && ! panels.isConfirmationShowing() && ! status.isShowingMessage()
+               && status.getHint().isEmpty() && juce::isPositiveAndBelow (presets.list().getSelectedRow(), presets.size());
     }
 
     void OVBankBrowser::refreshHintOverStrip (juce::Point<int> point)
     {
         // The timer brings the hint up to date within 250 ms; over the strip it is brought up
         // to date at once, so that a quick move from a row to the strip can rename at once.
-        if (savePanel.isVisible() || ! statusStripArea().contains (point))
+        if (panels.isFormShowing() || ! statusStripArea().contains (point))
             return;
 
-        if (const auto newHint = hintAt (point); newHint != hint)
-        {
-            hint = newHint;
+        if (status.setHint (hintAt (point)))
             repaint();
-        }
     }
 
     void OVBankBrowser::mouseMove (const juce::MouseEvent& e)
@@ -2700,15 +2135,15 @@ namespace vorn
 
     bool OVBankBrowser::isRowStarred (int row) const
     {
-        return juce::isPositiveAndBelow (row, rows.size()) && isFavourite (rows[row]);
+        return presets.isRow (row) && isFavourite (presets.at (row));
     }
 
     void OVBankBrowser::toggleStar (int row)
     {
-        if (! juce::isPositiveAndBelow (row, rows.size()))
+        if (! presets.isRow (row))
             return;
 
-        const auto file = rows[row];
+        const auto file = presets.at (row);
         bool starred = false;
         if (toggleFavourite (file, starred))
             setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
@@ -2725,11 +2160,11 @@ namespace vorn
         }
 
         reloadFavourites();
-        if (view == 1 || view == 2)
+        if (view != View::folder)
             rebuildViewLater();
 
-        files.repaint();
-        cats.repaint();
+        presets.list().repaint();
+        folderList.list().repaint();
         return true;
     }
 
@@ -2783,7 +2218,7 @@ namespace vorn
     {
         if (id == 1)
         {
-            selectRowsWithPath (file.getFullPathName());
+            presets.selectAllWithPath (file.getFullPathName());
             doEditMetadata();
             return;
         }
@@ -2840,10 +2275,10 @@ namespace vorn
             return;
         }
 
-        if (view == 1 || view == 2)
+        if (view != View::folder)
             rebuildViewLater();
 
-        showInfo (files.getSelectedRow());
+        showInfo (presets.list().getSelectedRow());
         setStatus ("\"" + tag + "\"" + (adding ? " added to " : " removed from ") + "\"" + baseName (file) + "\".");
     }
 
@@ -2859,23 +2294,23 @@ namespace vorn
             return;
         }
 
-        view = 2;
-        rows.clearQuick();
+        view = View::search;
+        presets.clear();
         matchCount = 0;
 
         const auto index = getIndex();
         const auto result = BankSearch::run (index.get(), words, [this] (const juce::String& path) { return isHidden (path); },
                                              starFilter, favouriteKeys);
         for (const auto& path : result.rows)
-            rows.add (juce::File (path));
+            presets.add (juce::File (path));
         matchCount = result.matchCount;
 
-        countLabel.setText (juce::String (rows.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
-        files.updateContent();
-        files.deselectAllRows();
-        files.repaint();
-        infoLine.clear();
-        cats.repaint();
+        countLabel.setText (juce::String (presets.size()) + " / " + juce::String (matchCount), juce::dontSendNotification);
+        presets.list().updateContent();
+        presets.list().deselectAllRows();
+        presets.list().repaint();
+        status.setInfo ({});
+        folderList.list().repaint();
         repaint();
     }
 

@@ -6,20 +6,19 @@
 #include "browser/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
+#include "browser/PanelController.h"
 #include "browser/BrowserListBox.h"
-#include "browser/CatListBox.h"
-#include "browser/CatModel.h"
 #include "browser/EdgeButtonLAF.h"
+#include "browser/FolderList.h"
 #include "browser/GlyphFitLAF.h"
 #include "browser/HoldToMenu.h"
 #include "browser/ListPress.h"
 #include "browser/OutsideCatcher.h"
+#include "browser/PresetList.h"
 #include "browser/ProcessorLoadedPreset.h"
-#include "browser/SavePanel.h"
 #include "core/TextRules.h"
-#include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
-#include "browser/WarningInlinePanel.h"
+#include "browser/StatusStrip.h"
 #include "presets/BankFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,18 +46,11 @@ namespace vorn
                           public juce::DragAndDropContainer,
                           private juce::Timer,
                           public juce::ListBoxModel,
+                          private CatModel::Source,
                           private BankWatcher::Client
     {
     public:
-        using BrowserLAF = vorn::BrowserLAF;
-        using GlyphFitLAF = vorn::GlyphFitLAF;
-        using EdgeButtonLAF = vorn::EdgeButtonLAF;
-        using CatModel = vorn::CatModel;
-        using SavePanel = vorn::SavePanel;
-        using WarningInlinePanel = vorn::WarningInlinePanel;
-        using SaveScrim = vorn::SaveScrim;
-        using FingerprintThread = vorn::FingerprintThread;
-        using OutsideCatcher = vorn::OutsideCatcher;
+        using View = BankOperations::View;
 
         explicit OVBankBrowser (PluginProcessor& processor);
         ~OVBankBrowser() override;
@@ -104,6 +96,8 @@ namespace vorn
         static bool isDefaultPreset (const juce::File& file);
         /** "Favorites" in the Favorites view, otherwise "Search". */
         juce::String viewTitle() const;
+        /** The view the preset list shows. */
+        View currentView() const noexcept { return view; }
 
         /** The six bottom buttons in row order. */
         std::array<juce::TextButton*, 6> allButtons();
@@ -125,24 +119,12 @@ namespace vorn
             std::function<void()> onOk;
         };
 
-        /** Hides both panels, clears the mode flags and empties the form. */
-        void resetSavePanel();
-        /** Resets the panel, shows exactly what the opening says (the fields, the mode flags and
-            the folder paths), puts it in front with the keyboard focus in the mode's field, and
-            makes OK run onOk. */
-        void openSavePanel (const PanelOpening& opening, std::function<void()> onOk);
-        /** The same with the fields that BankOperations::panelFor gives for the setup. */
+        /** The panel of a PanelSetup, with the fields that BankOperations::panelFor gives. */
         void openSavePanel (const PanelSetup& setup);
-        /** Hides the save panel and clears the three mode bools. */
+        /** Hides the save panel and clears its mode. */
         void closeSavePanel();
-        /** Shows the confirmation; OK hides it and runs action. */
-        void confirm (const juce::String& text, std::function<void()> action);
         bool isPanelShowing() const;
-        /** Tab order inside the panel that shows; nullptr when none shows. */
-        juce::Component* focusNextInPanel (juce::Component* focused, bool forward);
-        void updatePanelHints();
-        static juce::String panelHelpText (int kind);
-        void captureBackdrop (bool show);
+        PanelController& getPanels() noexcept { return panels; }
 
         //==============================================================================
         // Input: keys, focus, the click outside, drag and drop, context menus.
@@ -153,11 +135,9 @@ namespace vorn
         /** Swallows key state changes while a panel shows, so that the host hears none. */
         bool keyStateChanged (bool isKeyDown) override;
 
-        /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else
-            selectedFolder + 2. */
+        /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else the
+            selected folder's row. */
         int categoryRowForView() const;
-        /** The keyboard goes to the folder list (its view's row selected when none is). */
-        void focusCategories();
         /** The keyboard goes to the preset list; selectFirst selects row 0 when none is. */
         void focusResults (bool selectFirst);
 
@@ -208,16 +188,12 @@ namespace vorn
         void runSearch();
         void clearSearch();
         void rebuildViewLater();
-        juce::StringArray collectBankPresets() const;
-        /** Lists one folder for a BankSequence, which gives the bank in the order of
-            collectBankPresets but lists each folder only when needed. */
+        /** Lists one folder for a BankSequence, which gives the bank folder by folder, each in
+            the order of listFolder, but lists each folder only when needed. */
         BankSequence::Lister presetLister() const;
         BankSequence makeBankSequence() const;
         /** The presets of one folder as listFolder finds them, unordered. */
         static juce::StringArray presetPathsIn (const juce::File& folder);
-        int folderIndexOf (const juce::String& path) const;
-        int folderDepth (int i) const;
-        juce::String folderLabel (int i) const;
         bool showFolderOf (const juce::File& file);
         static bool isSamePresetName (const juce::String& name, const juce::String& path);
         juce::String stepScopeKey() const;
@@ -229,8 +205,6 @@ namespace vorn
         juce::String statusText() const;
         /** Selects the first row whose path equals path ignoring case; false when none. */
         bool selectFileRow (const juce::String& path);
-        bool hitsStar (int row, const juce::MouseEvent& e) const;
-        static juce::Rectangle<int> starSquare (int rowHeight);
 
         //==============================================================================
         // Bank operations. Each first half opens its panel (or asks, or refuses); each OK half
@@ -334,6 +308,35 @@ namespace vorn
         void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
         BankWatcher& getWatcher() noexcept { return watcher; }
+        FolderList& getFolderList() noexcept { return folderList; }
+        const FolderList& getFolderList() const noexcept { return folderList; }
+        PresetList& getPresetList() noexcept { return presets; }
+        OutsideCatcher& getOutsideCatcher() noexcept { return catcher; }
+
+        //==============================================================================
+        // What the browser keeps besides its parts.
+
+        /** The loaded preset's name as the browser shows and steps from it ("INIT" at first). */
+        const juce::String& getCurrentName() const noexcept { return currentName; }
+        void setCurrentName (const juce::String& name) { currentName = name; }
+        /** True when the folder list was used after the preset list (RENAME and DELETE then
+            act on the folder). */
+        bool folderListUsedLast() const noexcept { return folderListLast; }
+        void setFolderListUsedLast (bool used) noexcept { folderListLast = used; }
+        /** The Search view's number of matches. */
+        int getMatchCount() const noexcept { return matchCount; }
+        bool isStarFilterOn() const noexcept { return starFilter; }
+        const juce::StringArray& getFavouriteKeys() const noexcept { return favouriteKeys; }
+        /** True when the bank root held an entry that is not hidden at the last re-read. */
+        bool bankHasEntries() const noexcept { return entriesInBank; }
+
+        /** The neighbours of the preset loaded last, for a step from a preset no longer in the
+            list: their paths, and the view they were noted in. */
+        struct StepAnchors
+        {
+            juce::String previous, next, scope;
+        };
+        const StepAnchors& stepAnchors() const noexcept { return anchors; }
 
         //==============================================================================
         // ListBoxModel of the preset list.
@@ -367,6 +370,7 @@ namespace vorn
         /** The status strip's area and the text it shows now. */
         juce::Rectangle<int> statusStripArea() const;
         juce::String shownStatusText() const;
+        StatusStrip& statusStrip() noexcept { return status; }
 
         /** The 250 ms tick. */
         void timerCallback() override;
@@ -376,8 +380,6 @@ namespace vorn
         juce::Colour contrastColour() const;
         void closeLikeCloseButton();
         void rebuildListsWith (const BankIndex* pass);
-        void selectRowsWithPath (const juce::String& path);
-        juce::String selectedRowPath() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
@@ -392,66 +394,60 @@ namespace vorn
         /** Asks the question before trash runs, or applies its refusal. */
         void askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash);
         bool isBrowserShowing() override { return isVisible(); }
-        bool isSavePanelShowing() override { return savePanel.isVisible(); }
+        bool isSavePanelShowing() override { return panels.isFormShowing(); }
         void bankIndexReplaced() override;
         void favouritesTick() override;
 
-    public:
+        // The folder list's source.
+        int folderCount() const override { return folderList.size(); }
+        juce::File folderAt (int index) const override { return folderList.at (index); }
+        int folderDepth (int index) const override { return folderList.depth (index); }
+        int favouriteCount() const override { return favouriteKeys.size(); }
+        bool isSearching() const override { return view == View::search; }
+        int searchMatchCount() const override { return matchCount; }
+        int dropTargetRow() const override { return folderList.dropRow(); }
+        void folderRowClicked (int row, const juce::MouseEvent& e) override;
+        void folderListMenuWanted (const juce::MouseEvent& e) override { showCatMenu (-1, e); }
+
         //==============================================================================
-        // Members, in the order of construction.
+        // Members, in the order of construction. The state is the browser's own; the controls
+        // are public, for the editor and the tests to press.
 
         BrowserLAF laf;
-        int previousRow = -1;
-        int currentRow = -1;
-        bool rowChangedByMouse = false;
         PluginProcessor& processor;
-        CatListBox cats { "cats" };
-        BrowserListBox files { "files" };
-        CatModel catModel;
-        HoldToMenu filesHold;
-        HoldToMenu catsHold;
+        FolderList folderList { *this };
+        PresetList presets;
+
+    public:
         juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
             renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
-        juce::Array<juce::File> folders;
-        juce::Array<juce::File> rows;
-        int selectedFolder = 0;
-        int view = 0;
+
+    private:
+        View view = View::folder;
         juce::StringArray favouriteKeys;
-        bool bankHasEntries = false;
-        juce::String prevAnchor, nextAnchor, anchorScope;
+        bool entriesInBank = false;
+        StepAnchors anchors;
         BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
-        juce::String infoLine;
-        juce::String statusMessage;
-        juce::uint32 statusUntil = 0;
-        juce::String hint;
+        StatusStrip status;
 
-        struct HoverInfo
-        {
-            juce::int64 modifiedMs = 0;
-            juce::String text;
-        };
-        std::map<juce::String, HoverInfo> hoverInfoCache;
-
+    public:
         SearchEditor searchBox;
         juce::TextButton tagsButton { "TAGS" };
+
+    private:
         GlyphFitLAF starLaf;
+
+    public:
         juce::TextButton starButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) };
         juce::Label countLabel;
+
+    private:
         bool starFilter = false;
         int matchCount = 0;
-        SavePanel savePanel;
-        juce::uint32 panelStatusUntil = 0;
-        SaveScrim scrim;
+        PanelController panels { *this };
         OutsideCatcher catcher { *this };
-        bool renameMode = false;
-        bool metadataMode = false;
-        bool folderMode = false;
-        juce::String renameFolderSource;
-        juce::String newFolderParent;
-        WarningInlinePanel warningPanel;
         bool folderListLast = false;
-        int dropRow = -1;
 
         /** The processor as the bank operations see it, and the operations' disk work. */
         ProcessorLoadedPreset loadedPreset { processor };

@@ -1,7 +1,6 @@
 #include "browser/OutsideCatcher.h"
 
 #include "browser/OVBankBar.h"
-#include "browser/OVBankBrowser.h"
 #include "ui/InlineMenu.h"
 #include "platform/MillisecondClock.h"
 
@@ -13,7 +12,7 @@ namespace vorn
         constexpr int pollMs = 15;
     }
 
-    OutsideCatcher::OutsideCatcher (OVBankBrowser& browser) : owner (browser)
+    OutsideCatcher::OutsideCatcher (juce::Component& g) : guarded (g)
     {
         setInterceptsMouseClicks (true, false);
         setWantsKeyboardFocus (false);
@@ -39,17 +38,18 @@ namespace vorn
 
     void OutsideCatcher::mouseDown (const juce::MouseEvent&)
     {
-        if (! owner.isVisible() || owner.isPanelShowing())
+        if (! guarded.isVisible() || (isAsking != nullptr && isAsking()))
             return;
 
         guardUntil = MillisecondClock::deadlineAfter (guardMs);
-        owner.setOpen (false);
+        if (onClickOutside != nullptr)
+            onClickOutside();
     }
 
     void OutsideCatcher::visibilityChanged()
     {
-        if (isVisible() && ! owner.isVisible() && ! isGuarding())
-            owner.syncOutsideCatcher();
+        if (isVisible() && ! guarded.isVisible() && ! isGuarding())
+            resync();
     }
 
     bool OutsideCatcher::hitTest (int x, int y)
@@ -71,14 +71,14 @@ namespace vorn
                     bar->getLeftArrowArea().contains (p) || bar->getRightArrowArea().contains (p))
                     return false;
 
-        if (! owner.isVisible() || owner.getParentComponent() != parent)
+        if (! guarded.isVisible() || guarded.getParentComponent() != parent)
             return isGuarding();
 
         const auto& children = parent->getChildren();
-        if (children.indexOf (this) < children.indexOf (&owner))
+        if (children.indexOf (this) < children.indexOf (&guarded))
             return true;
 
-        return ! owner.getBounds().contains (inParent);
+        return ! guarded.getBounds().contains (inParent);
     }
 
     void OutsideCatcher::timerCallback()
@@ -91,6 +91,12 @@ namespace vorn
 
         stopTimer();
         guardUntil = 0;
-        owner.syncOutsideCatcher();
+        resync();
+    }
+
+    void OutsideCatcher::resync()
+    {
+        if (onResync != nullptr)
+            onResync();
     }
 }

@@ -4,8 +4,6 @@
 
 namespace vorn
 {
-    class OVBankBrowser;
-
     /** The layer that closes the browser on a click outside it. A transparent component that
         the browser keeps in its own parent (the editor), over the whole parent and directly
         below the browser: a click beside the browser lands here, closes the browser as CLOSE
@@ -14,16 +12,27 @@ namespace vorn
         through to itself, and the bank bar's two arrows get theirs (they step the preset with
         the browser open as well).
 
-        The browser moves and shows it (OVBankBrowser::syncOutsideCatcher). Time runs on
-        MillisecondClock. Declared as OVBankBrowser::OutsideCatcher. Message thread only. */
+        The browser moves and shows it, and tells it through three callbacks whether a panel
+        shows, how to close, and how to put itself back in place. Time runs on MillisecondClock.
+        Message thread only. */
     class OutsideCatcher : public juce::Component,
                            private juce::Timer
     {
     public:
         static constexpr int guardMs = 400;
 
-        explicit OutsideCatcher (OVBankBrowser& browser);
+        /** guarded: the component that the catcher lies below (the browser). */
+        explicit OutsideCatcher (juce::Component& guarded);
         ~OutsideCatcher() override;
+
+        /** True while the guarded component asks something (a panel shows): a click outside
+            is then caught and does nothing. */
+        std::function<bool()> isAsking;
+        /** A click outside while nothing is asked: closes the guarded component. */
+        std::function<void()> onClickOutside;
+        /** The catcher was shown while the guarded component is hidden, or its guard ended:
+            the owner puts it where it belongs now. */
+        std::function<void()> onResync;
 
         /** Millisecond-counter value until which clicks are swallowed after a click outside;
             0 = no guard. */
@@ -40,7 +49,9 @@ namespace vorn
         void timerCallback() override;
 
     private:
-        OVBankBrowser& owner;
+        juce::Component& guarded;
+
+        void resync();
 
         JUCE_DECLARE_NON_COPYABLE (OutsideCatcher)
     };

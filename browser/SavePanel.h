@@ -14,8 +14,8 @@ namespace vorn
         above the buttons, a status area for the browser's messages and field hints, and a
         padlock while the name is fixed. The browser configures it for saving, saving under a
         new name, renaming, editing a description and tags, and naming or renaming a folder
-        (OVBankBrowser::openSavePanel); what OK does is the operation's. Declared as
-        OVBankBrowser::SavePanel. Message thread. */
+        (PanelController::open); what OK does is the operation's.
+        Message thread. */
     class SavePanel : public juce::Component
     {
     public:

@@ -5,8 +5,8 @@
 namespace vorn
 {
     /** Lies behind an open panel of the browser: a quarter-size blurred snapshot of the browser
-        stretched over it, darkened, with a drop shadow around the panel (hole). The browser
-        takes the snapshot (captureBackdrop). Declared as OVBankBrowser::SaveScrim. */
+        stretched over it, darkened, with a drop shadow around the panel (hole). The panels'
+        controller takes the snapshot (PanelController::captureBackdrop). */
     class SaveScrim : public juce::Component
     {
     public:

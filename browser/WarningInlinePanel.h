@@ -12,7 +12,7 @@ namespace vorn
     /** The confirmation shown inside the browser before something goes to the Trash: a question
         with OK and CANCEL. The buttons call copies of onOk and onCancel, so an action may
         replace the panel's callbacks (a newer confirmation) while it runs. CANCEL without an
-        action only hides the panel. Declared as OVBankBrowser::WarningInlinePanel. */
+        action only hides the panel. */
     class WarningInlinePanel : public juce::Component
     {
     public:

@@ -134,7 +134,7 @@ namespace vorn
             if (startName.isNotEmpty())
             {
                 bankBar->setPresetName (startName);
-                browser->currentName = startName;
+                browser->setCurrentName (startName);
             }
         }
 
@@ -144,7 +144,7 @@ namespace vorn
         browser->onLoadedPresetRenamed = [this] (const juce::String& name)
         {
             bankBar->setPresetName (name);
-            browser->currentName = name;
+            browser->setCurrentName (name);
         };
         browser->onStatus = [this] (const juce::String& text) { showToast (text, 4000); };
         browser->fitsStatusLine = [this] (const juce::String& text) { return fitsHelpBar (text); };
@@ -684,7 +684,7 @@ namespace vorn
     void PluginEditor::presetLoaded (const juce::String& name)
     {
         bankBar->setPresetName (name);
-        browser->currentName = name;
+        browser->setCurrentName (name);
         captureBaseline();
         processor.abCompare().baselines[(size_t) juce::jlimit (0, 1, processor.abCompare().live)] = baseline;
         bankBar->setModified (false);
@@ -891,8 +891,7 @@ namespace vorn
 
             // A Default written just now shows in the open browser, unless a panel is asking
             // something (the lists under it must stay as the question was put).
-            if (browser != nullptr && browser->isVisible() && ! browser->savePanel.isVisible()
-                && ! browser->warningPanel.isVisible())
+            if (browser != nullptr && browser->isVisible() && ! browser->isPanelShowing())
                 browser->rebuildLists();
         }
 
@@ -945,7 +944,7 @@ namespace vorn
             if (name.isEmpty())
                 name = "INIT";
             bankBar->setPresetName (name);
-            browser->currentName = name;
+            browser->setCurrentName (name);
             browser->closeSavePanel();
 
             storeWindowWidth();

@@ -40,8 +40,8 @@ namespace
     juce::StringArray folderNames (const OVBankBrowser& b)
     {
         juce::StringArray names;
-        for (int i = 1; i < b.folders.size(); ++i)
-            names.add (b.folders[i].getFileName());
+        for (int i = 1; i < b.getFolderList().size(); ++i)
+            names.add (b.getFolderList().at (i).getFileName());
         return names;
     }
 
@@ -109,10 +109,10 @@ TEST_F (BrowserHungBank, ABrowserBuiltWhileTheBankHangsShowsTheRootThenTheFolder
     b.setOpen (true);
     EXPECT_LT (msSince (start), boundMs);
 
-    EXPECT_EQ (b.folders.size(), 1) << "only the root is known";
+    EXPECT_EQ (b.getFolderList().size(), 1) << "only the root is known";
     EXPECT_EQ (b.shownStatusText(), BankWatcher::stillReadingText);
 
     hung->released.signal();
-    ASSERT_TRUE (pumpUntil ([&] { return b.folders.size() == 3; }));
+    ASSERT_TRUE (pumpUntil ([&] { return b.getFolderList().size() == 3; }));
     EXPECT_EQ (folderNames (b), juce::StringArray ("Drums", "Hung"));
 }

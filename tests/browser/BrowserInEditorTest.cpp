@@ -81,12 +81,12 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() != juce::File(); }));
     EXPECT_TRUE (b.isVisible()) << "the arrow stepped and left the browser open";
     EXPECT_EQ (bankBar.getPresetName(), processor().getLoadedName()) << "the editor shows the loaded name";
-    EXPECT_EQ (b.currentName, processor().getLoadedName());
+    EXPECT_EQ (b.getCurrentName(), processor().getLoadedName());
 
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
     clock.advance (401);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getOutsideCatcher().isVisible(); }));
     ASSERT_TRUE (x.click (bankBar.localPointToGlobal (bankBar.getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
@@ -95,21 +95,21 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     b.saveAsButton.onClick = [&]
     {
         vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::saveAs);
-        setup.onOk = [&] { saved.add (b.savePanel.nameField.getText()); b.closeSavePanel(); };
+        setup.onOk = [&] { saved.add (b.getPanels().savePanel().nameField.getText()); b.closeSavePanel(); };
         b.openSavePanel (setup);
     };
 
     const auto saveAs = b.saveAsButton.localPointToGlobal (b.saveAsButton.getLocalBounds().getCentre());
     ASSERT_TRUE (x.click (saveAs));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
     x.pressKey ("x");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.getText() == "x"; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.getText() == "x"; }));
     x.pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_TRUE (b.isVisible()) << "Escape closed the panel only";
 
     ASSERT_TRUE (x.click (saveAs));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
     x.pressKey ("v");
     x.pressKey ("Return");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.size() == 1; }));
@@ -147,12 +147,12 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     ASSERT_TRUE (x.waitForWindow (window));
 
     ASSERT_TRUE (x.click (window.bankBar->localPointToGlobal (window.bankBar->getNameArea().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.getSelectedRow() == 0; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getPresetList().list().getSelectedRow() == 0; }));
 
     // Hover the selected preset: the strip reads its tags and description.
-    const auto rowCentre = b.files.localPointToGlobal (juce::Point<int> (200, b.files.getRowHeight() / 2));
+    const auto rowCentre = b.getPresetList().list().localPointToGlobal (juce::Point<int> (200, b.getPresetList().list().getRowHeight() / 2));
     ASSERT_TRUE (x.moveMouse (rowCentre));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.hint.startsWith ("Crunchy Kit"); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.statusStrip().getHint().startsWith ("Crunchy Kit"); }));
 
     const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
     const auto& p = vorn::palette();
@@ -187,16 +187,16 @@ TEST_F (BrowserInEditor, PicturesOfTheBrowserAndTheSavePanel)
     vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::save);
     setup.subject = kit;
     b.openSavePanel (setup);
-    ASSERT_TRUE (x.moveMouse (b.savePanel.tagsField.localPointToGlobal (b.savePanel.tagsField.getLocalBounds().getCentre())));
+    ASSERT_TRUE (x.moveMouse (b.getPanels().savePanel().tagsField.localPointToGlobal (b.getPanels().savePanel().tagsField.getLocalBounds().getCentre())));
     for (int i = 0; i < 2; ++i)
         b.timerCallback();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.getPanelStatus() == vorn::OVBankBrowser::panelHelpText (5); }));
-    ASSERT_TRUE (settledOn (b.savePanel, b.savePanel.getStatusArea()));
-    const auto panel = b.savePanel.getBounds() + b.getPosition();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().getPanelStatus() == vorn::PanelController::helpText (5); }));
+    ASSERT_TRUE (settledOn (b.getPanels().savePanel(), b.getPanels().savePanel().getStatusArea()));
+    const auto panel = b.getPanels().savePanel().getBounds() + b.getPosition();
     EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
 
     // The hint is drawn in the panel's status area.
-    const auto status = b.savePanel.getStatusArea().translated (panel.getX(), panel.getY());
+    const auto status = b.getPanels().savePanel().getStatusArea().translated (panel.getX(), panel.getY());
     bool lettered = false;
     for (int py = status.getY(); py < status.getBottom(); ++py)
         for (int px = status.getX(); px < status.getX() + 100; ++px)
@@ -216,7 +216,7 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     auto& bankBar = *window->bankBar;
     auto& b = *window->browser;
     EXPECT_EQ (bankBar.getPresetName(), "From the A slot") << "the live slot's label names the start";
-    EXPECT_EQ (b.currentName, "From the A slot");
+    EXPECT_EQ (b.getCurrentName(), "From the A slot");
 
     // A load from the browser: its name on the bar, a fresh baseline, no moved dot.
     b.setOpen (true);
@@ -238,7 +238,7 @@ TEST_F (BrowserInEditor, TheEditorKeepsTheBarsNameAndMovedDotInStep)
     // A rename reported by the browser reaches the bar; closing the editor keeps the name.
     b.onLoadedPresetRenamed ("Kit Two");
     EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
-    EXPECT_EQ (b.currentName, "Kit Two");
+    EXPECT_EQ (b.getCurrentName(), "Kit Two");
     window.reset();
     EXPECT_EQ (processor().abCompare().labels[(size_t) processor().abCompare().live], "Kit Two");
     juce::ignoreUnused (kit);
@@ -273,7 +273,7 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     auto& b = *window->browser;
     b.setOpen (true);
     ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-    const auto row = b.files.getSelectedRow();
+    const auto row = b.getPresetList().list().getSelectedRow();
     b.loadRow (row, false);
     ASSERT_EQ (processor().getLoadedFile(), file);
 
@@ -281,12 +281,12 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     EXPECT_EQ (bankBar.getPresetName(), "EvilPad");
     EXPECT_EQ (window->toastText, "Warm pad. Soft.");
     b.showInfo (row);
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
     EXPECT_EQ (b.shownName (file), "EvilPad");
     EXPECT_FALSE (holdsHiddenMarks (b.hoverRowText (file))) << b.hoverRowText (file);
-    EXPECT_FALSE (holdsHiddenMarks (b.folderLabel (b.folderIndexOf (inBank ("Dark" + rlo + "Room").getFullPathName()))));
-    for (int i = 0; i < b.catModel.getNumRows(); ++i)
-        EXPECT_FALSE (holdsHiddenMarks (b.catModel.rowText (i))) << i;
+    EXPECT_FALSE (holdsHiddenMarks (b.getFolderList().pathLabel (inBank ("Dark" + rlo + "Room"))));
+    for (int i = 0; i < b.getFolderList().model().getNumRows(); ++i)
+        EXPECT_FALSE (holdsHiddenMarks (b.getFolderList().model().rowText (i))) << i;
     b.toggleStar (row);
     EXPECT_EQ (b.shownStatusText(), "\"EvilPad\" starred.");
 
@@ -319,7 +319,7 @@ TEST_F (BrowserInEditor, ALongDescriptionIsCutBeforeTheHelpBarFitsIt)
     };
 
     ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-    b.loadRow (b.files.getSelectedRow(), false);
+    b.loadRow (b.getPresetList().list().getSelectedRow(), false);
     ASSERT_EQ (processor().getLoadedFile(), file);
     EXPECT_GT (longest, 0u);
     EXPECT_LE (longest, 1024u);
@@ -342,7 +342,7 @@ TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
     window->timerCallback (vorn::PluginEditor::mainTimer);
     ASSERT_TRUE (bankBar.isModified());
     b.saveButton.onClick();
-    b.savePanel.okButton.onClick();
+    b.getPanels().savePanel().okButton.onClick();
     EXPECT_EQ (b.shownStatusText(), "Saved Kit");
     window->timerCallback (vorn::PluginEditor::mainTimer);
     EXPECT_FALSE (bankBar.isModified());
@@ -350,14 +350,14 @@ TEST_F (BrowserInEditor, OperationsKeepTheBankBarInStep)
 
     // RENAME: the bar follows.
     b.renameButton.onClick();
-    b.savePanel.nameField.setText ("Kit Two", false);
-    b.savePanel.okButton.onClick();
+    b.getPanels().savePanel().nameField.setText ("Kit Two", false);
+    b.getPanels().savePanel().okButton.onClick();
     EXPECT_EQ (bankBar.getPresetName(), "Kit Two");
     EXPECT_EQ (processor().getLoadedName(), "Kit Two");
 
     // DELETE: the bar shows the preset as deleted at once.
     b.deleteButton.onClick();
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_TRUE (bankBar.isMissing());
     EXPECT_FALSE (inBank ("Kit Two.VORNPreset").exists());
 }
@@ -380,23 +380,23 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
 
     // The folder Drums clicked in the folder list, then DELETE: the folder is what is asked about.
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     ASSERT_GE (drums, 1);
-    const auto rowHeight = b.cats.getRowHeight();
-    ASSERT_TRUE (x.click (b.cats.localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.folderListLast; }));
+    const auto rowHeight = b.getFolderList().list().getRowHeight();
+    ASSERT_TRUE (x.click (b.getFolderList().list().localPointToGlobal (juce::Point<int> (60, (drums + 2) * rowHeight + rowHeight / 2))));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.folderListUsedLast(); }));
     ASSERT_TRUE (x.click (b.deleteButton.localPointToGlobal (b.deleteButton.getLocalBounds().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isShowing(); }));
-    EXPECT_EQ (b.warningPanel.question,
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isShowing(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Drums\" to the Trash?\n\nIt contains 4 presets, which go with it. You can put them back from the Trash.");
 
     // The screen agrees with what the panel paints, then the picture.
     const juce::Rectangle<int> area (0, 0, window.getWidth(), window.getHeight());
-    const auto panel = b.warningPanel.getBounds() + b.getPosition();
+    const auto panel = b.getPanels().confirmation().getBounds() + b.getPosition();
     juce::Image shot;
     ASSERT_TRUE (TestSupport::pumpUntil ([&]
     {
-        const auto expected = b.warningPanel.createComponentSnapshot (b.warningPanel.getLocalBounds(), true, 1.0f);
+        const auto expected = b.getPanels().confirmation().createComponentSnapshot (b.getPanels().confirmation().getLocalBounds(), true, 1.0f);
         shot = x.grabScreen (area);
         double difference = 0.0;
         for (int py = 0; py < expected.getHeight(); ++py)
@@ -408,7 +408,7 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
 
     const auto& p = vorn::palette();
     EXPECT_EQ (shot.getPixelAt (panel.getCentreX(), panel.getY() + 6), p.panelFill);
-    const auto question = b.warningPanel.getQuestionArea().translated (panel.getX(), panel.getY());
+    const auto question = b.getPanels().confirmation().getQuestionArea().translated (panel.getX(), panel.getY());
     bool lettered = false;
     for (int py = question.getY(); py < question.getY() + 20; ++py)
         for (int px = question.getX(); px < question.getRight(); ++px)
@@ -417,8 +417,8 @@ TEST_F (BrowserInEditor, PictureOfAFolderDeletionAskedFirst)
     writePicture (shot, "delete-folder.png");
 
     // CANCEL: nothing goes.
-    ASSERT_TRUE (x.click (b.warningPanel.cancelButton.localPointToGlobal (b.warningPanel.cancelButton.getLocalBounds().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
+    ASSERT_TRUE (x.click (b.getPanels().confirmation().cancelButton.localPointToGlobal (b.getPanels().confirmation().cancelButton.getLocalBounds().getCentre())));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().confirmation().isVisible(); }));
     EXPECT_TRUE (inBank ("Drums/Crunchy Kit.VORNPreset").existsAsFile());
 
     window.removeFromDesktop();

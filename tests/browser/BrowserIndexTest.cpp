@@ -40,16 +40,16 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
     {
         b.searchBox.setText (c.query, false);
         b.runSearch();
-        EXPECT_EQ (namesOf (b.rows), c.names) << c.query;
-        EXPECT_EQ (b.view, 2);
-        EXPECT_EQ (b.matchCount, c.names.size());
+        EXPECT_EQ (namesOf (b.getPresetList().all()), c.names) << c.query;
+        EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
+        EXPECT_EQ (b.getMatchCount(), c.names.size());
         EXPECT_EQ (b.countLabel.getText(), juce::String (c.names.size()) + " / " + juce::String (c.names.size()));
     }
 
     b.searchBox.setText ("kick", false);
     b.runSearch();
     EXPECT_EQ (b.statusText(), "4 matches for \"kick\" - the folder each one lives in is on the right.");
-    EXPECT_EQ (b.catModel.rowText (1), juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")) + "  Search (4)");
+    EXPECT_EQ (b.getFolderList().model().rowText (1), juce::String (juce::CharPointer_UTF8 ("\xe2\x8c\x95")) + "  Search (4)");
 
     b.searchBox.setText ("  zebra ", false);
     b.runSearch();
@@ -57,23 +57,23 @@ TEST_F (BrowserIndex, SearchFindsEveryWordAndTagsAndSaysSo)
 
     // The star filter: only favourites are considered.
     b.starButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (b.starFilter);
+    EXPECT_TRUE (b.isStarFilterOn());
     b.searchBox.setText ("kick", false);
     b.runSearch();
-    EXPECT_TRUE (b.rows.isEmpty());
+    EXPECT_TRUE (b.getPresetList().isEmpty());
     EXPECT_EQ (b.statusText(), "nothing matches \"kick\". Descriptions and tags are searched too; type #tag to search tags only."
                                " The star is lit, so only favorites were considered.");
     juce::String error;
     PresetStore::toggleFavourite (inBank ("Drums/Kick Short.VORNPreset"), error);
     b.reloadFavourites();
     b.runSearch();
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ("Kick Short"));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ("Kick Short"));
 
     // Clearing the search returns to the folder view of the selected folder.
     b.clearSearch();
-    EXPECT_EQ (b.view, 0);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
     EXPECT_EQ (b.countLabel.getText(), "");
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
 }
 
 TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
@@ -92,19 +92,19 @@ TEST_F (BrowserIndex, SearchListsFiveHundredAndCountsEveryMatch)
 
     ASSERT_TRUE (passAndWait (b));
     b.runSearch();
-    EXPECT_EQ (b.rows.size(), 500);
-    EXPECT_EQ (b.matchCount, 700);
+    EXPECT_EQ (b.getPresetList().size(), 500);
+    EXPECT_EQ (b.getMatchCount(), 700);
     EXPECT_EQ (b.countLabel.getText(), "500 / 700");
     EXPECT_EQ (b.statusText(), "showing the first 500 of 700 matches - type another word.");
-    EXPECT_EQ (b.rows[2].getFileNameWithoutExtension(), "Pad 2") << "natural order";
+    EXPECT_EQ (b.getPresetList().at (2).getFileNameWithoutExtension(), "Pad 2") << "natural order";
 
     // A preset the browser removed itself stays out of the results until a later pass.
     b.searchBox.setText ("pad 123", false);
     b.runSearch();
-    EXPECT_EQ (b.matchCount, 1);
+    EXPECT_EQ (b.getMatchCount(), 1);
     b.markGone (inBank ("Many/Pad 123.VORNPreset"));
     b.runSearch();
-    EXPECT_EQ (b.matchCount, 0);
+    EXPECT_EQ (b.getMatchCount(), 0);
 }
 
 TEST_F (BrowserIndex, DefaultLinesWhileTheFirstPassesReadTheBank)
@@ -194,19 +194,18 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     first.toggleStar (1);
     for (int i = 0; i < 6; ++i)
         second.timerCallback();
-    EXPECT_EQ (namesOf (second.rows), juce::StringArray ("Kit"));
+    EXPECT_EQ (namesOf (second.getPresetList().all()), juce::StringArray ("Kit"));
 
     // A preset written beside the first is noticed by the second's next pass. (Each browser's
     // own timer may start passes meanwhile; one that was walking before the write reports
     // nothing, so the second's passes are let finish first and the message is looked for
     // from the pass that started after the write.)
     ASSERT_TRUE (waitForPasses (second));
-    second.statusUntil = 0;
-    second.statusMessage.clear();
+    second.statusStrip().clearMessage();
     writePreset ("Drums/New One");
     ASSERT_TRUE (passAndWait (second));
     EXPECT_EQ (second.shownStatusText(), "The bank changed on disk; the list has been re-read.");
-    EXPECT_GE (second.folderIndexOf (inBank ("Drums").getFullPathName()), 0);
+    EXPECT_GE (second.getFolderList().indexOf (inBank ("Drums").getFullPathName()), 0);
     EXPECT_EQ (second.getWatcher().getStoredFingerprint(), vorn::BankWalker::bankFingerprint());
 
     // The first's own rebuild stored the fingerprint: its next pass reports no change. A pass
@@ -214,8 +213,7 @@ TEST_F (BrowserIndex, TwoBrowsersInOneProcessSeeEachOthersChanges)
     // before the rebuild.
     ASSERT_TRUE (waitForPasses (first));
     first.rebuildLists();
-    first.statusUntil = 0;
-    first.statusMessage.clear();
+    first.statusStrip().clearMessage();
     ASSERT_TRUE (passAndWait (first));
     EXPECT_NE (first.shownStatusText(), "The bank changed on disk; the list has been re-read.");
 }
@@ -242,9 +240,9 @@ TEST_F (BrowserIndex, TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk)
           [&]
           {
               b.doEditMetadata();
-              ASSERT_TRUE (b.savePanel.isVisible());
-              b.savePanel.descriptionField.setText ("Wet.", false);
-              b.savePanel.okButton.onClick();
+              ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+              b.getPanels().savePanel().descriptionField.setText ("Wet.", false);
+              b.getPanels().savePanel().okButton.onClick();
           },
           "Description and tags updated for \"Kit\"." },
     };
@@ -267,7 +265,7 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
     auto& b = makeBrowser();
     b.setOpen (true);
     ASSERT_TRUE (passAndWait (b));
-    b.statusUntil = 0;
+    b.statusStrip().clearMessage();
 
     juce::ChildProcess mv, cp;
     ASSERT_TRUE (mv.start (juce::StringArray { juce::String ("mv"), inBank ("Drums").getFullPathName(), inBank ("Percussion").getFullPathName() }));
@@ -280,12 +278,12 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
 
     ASSERT_TRUE (passAndWait (b));
     EXPECT_EQ (b.shownStatusText(), "The bank changed on disk; the list has been re-read.");
-    EXPECT_GE (b.folderIndexOf (inBank ("Percussion").getFullPathName()), 0);
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_GE (b.getFolderList().indexOf (inBank ("Percussion").getFullPathName()), 0);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
 
     b.searchBox.setText ("#fresh percussion", false);
     b.runSearch();
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ("Kit"));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ("Kit"));
 }
 
 TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing)

@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE (x().waitForWindow (*window));
         auto& b = *window->browser;
         b.setOpen (true);
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.catcher.isVisible(); }));
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getOutsideCatcher().isVisible(); }));
         return b;
     }
 
@@ -156,12 +156,12 @@ TEST_F (BrowserInputReal, HoldingAPresetOpensItsMenuAndTheReleaseClicksNothing)
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
-    b.files.selectRow (1);      // selected, not loaded: the release would click it
+    b.getFolderList().list().selectRow (3);
+    b.getPresetList().list().selectRow (1);      // selected, not loaded: the release would click it
 
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 1)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 1)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.filesHold.isPending());
+    ASSERT_TRUE (b.getPresetList().hold().isPending());
     clock.advance (999);
     settle();
     EXPECT_FALSE (menuShowing()) << "not before a full second";
@@ -169,13 +169,13 @@ TEST_F (BrowserInputReal, HoldingAPresetOpensItsMenuAndTheReleaseClicksNothing)
     clock.advance (1);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Snare");
-    EXPECT_EQ (window->inlineMenu.getAnchor(), (rowPoint (b.files, 1) - window->getScreenPosition()));
+    EXPECT_EQ (window->inlineMenu.getAnchor(), (rowPoint (b.getPresetList().list(), 1) - window->getScreenPosition()));
 
     ASSERT_TRUE (x().releaseButton (1));
     settle();
     EXPECT_TRUE (menuShowing()) << "the release does not choose a row of the menu";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "the release does not click the row";
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
 
     // The menu the press opened works like the right-click menu.
     ASSERT_TRUE (choose (1));
@@ -188,7 +188,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     ASSERT_TRUE (x().isRunning()) << x().getError();
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
-    const auto favorites = rowPoint (b.cats, 0);
+    const auto favorites = rowPoint (b.getFolderList().list(), 0);
 
     // Six pixels away (Favorites cannot be dragged, so the press stays a press): the menu opens.
     ASSERT_TRUE (x().moveMouse (favorites));
@@ -204,7 +204,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     ASSERT_TRUE (x().moveMouse (favorites));
     ASSERT_TRUE (x().pressButton (1));
     ASSERT_TRUE (x().moveMouse (favorites + juce::Point<int> (7, 0)));
-    EXPECT_FALSE (b.catsHold.isPending());
+    EXPECT_FALSE (b.getFolderList().hold().isPending());
     clock.advance (5000);
     settle();
     EXPECT_FALSE (menu().isVisible());
@@ -213,18 +213,18 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     // A press that became a drag of a preset (the list starts one after 4 pixels) is a drag, not
     // a hold: no menu opens under the dragged preset.
     b.selectFolder (0);
-    ASSERT_EQ (b.rows.size(), 1);
-    const auto preset = rowPoint (b.files, 0);
+    ASSERT_EQ (b.getPresetList().size(), 1);
+    const auto preset = rowPoint (b.getPresetList().list(), 0);
     const auto windows = juce::Desktop::getInstance().getNumComponents();
     ASSERT_TRUE (x().moveMouse (preset));
     ASSERT_TRUE (x().pressButton (1));
     ASSERT_TRUE (x().moveMouse (preset + juce::Point<int> (5, 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isDragAndDropActive(); }));
-    EXPECT_TRUE (b.filesHold.isPending()) << "five pixels are within the hold's reach";
+    EXPECT_TRUE (b.getPresetList().hold().isPending()) << "five pixels are within the hold's reach";
     clock.advance (1000);
     settle();
     EXPECT_FALSE (menu().isVisible());
-    EXPECT_FALSE (b.filesHold.hasFired());
+    EXPECT_FALSE (b.getPresetList().hold().hasFired());
     ASSERT_TRUE (x().releaseButton (1));
     ASSERT_TRUE (dragImageGone (windows));
 
@@ -232,11 +232,11 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     for (int i = 0; i < 30; ++i)
         inBank ("Folder " + juce::String (i)).createDirectory();
     b.rebuildLists();
-    auto& scrollBar = b.cats.getVerticalScrollBar();
+    auto& scrollBar = b.getFolderList().list().getVerticalScrollBar();
     ASSERT_TRUE (scrollBar.isShowing());
     ASSERT_TRUE (x().moveMouse (centreOf (scrollBar)));
     ASSERT_TRUE (x().pressButton (1));
-    EXPECT_FALSE (b.catsHold.isPending());
+    EXPECT_FALSE (b.getFolderList().hold().isPending());
     ASSERT_TRUE (x().releaseButton (1));
 }
 
@@ -264,11 +264,11 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     b.setOpen (true);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
     auto& children = window->getChildren();
-    EXPECT_EQ (children.indexOf (&b.catcher) + 1, children.indexOf (&b)) << "directly below the browser";
-    EXPECT_EQ (b.catcher.getBounds(), window->getLocalBounds());
+    EXPECT_EQ (children.indexOf (&b.getOutsideCatcher()) + 1, children.indexOf (&b)) << "directly below the browser";
+    EXPECT_EQ (b.getOutsideCatcher().getBounds(), window->getLocalBounds());
 
     // A click inside the browser is the browser's.
-    ASSERT_TRUE (x().click (rowPoint (b.files, 0)));
+    ASSERT_TRUE (x().click (rowPoint (b.getPresetList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Default"; }));
     EXPECT_TRUE (b.isVisible());
 
@@ -280,32 +280,32 @@ TEST_F (BrowserInputReal, AClickOutsideClosesTheBrowserAndNothingElseWithinTheGu
     ASSERT_TRUE (x().click (centreOf (probe)));
     settle();
     EXPECT_EQ (probe.downs, 1) << "a second click within the guard is swallowed";
-    EXPECT_TRUE (b.catcher.isVisible());
+    EXPECT_TRUE (b.getOutsideCatcher().isVisible());
 
     clock.advance (1);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getOutsideCatcher().isVisible(); }));
     ASSERT_TRUE (x().click (centreOf (probe)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return probe.downs == 2; }));
 
     // With a panel showing, a click outside is caught and does nothing: the panel stays.
     b.setOpen (true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.catcher.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getOutsideCatcher().isVisible(); }));
     int cancelled = 0;
-    b.confirm ("Delete \"Kit\"?", [&] { ++cancelled; });
+    b.getPanels().confirm ("Delete \"Kit\"?", [&] { ++cancelled; });
     ASSERT_TRUE (x().click (centreOf (probe)));
     settle();
     EXPECT_TRUE (b.isVisible());
-    EXPECT_TRUE (b.warningPanel.isVisible());
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (probe.downs, 2);
     EXPECT_EQ (cancelled, 0);
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
 
     // With an inline menu open, clicks reach the menu (also outside the browser) and the browser stays.
-    ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (b.files.getWidth() - 10, 10))));
+    ASSERT_TRUE (rightClick (b.getPresetList().list().localPointToGlobal (juce::Point<int> (b.getPresetList().list().getWidth() - 10, 10))));
     const auto menuBox = menu().getScreenBounds();
     ASSERT_GT (menuBox.getRight(), b.getScreenBounds().getRight()) << "the menu reaches past the browser";
     const auto outsideBrowser = window->getLocalPoint (nullptr, juce::Point<int> (b.getScreenBounds().getRight() + 20, menuBox.getCentreY()));
-    EXPECT_FALSE (b.catcher.hitTest (outsideBrowser.x, outsideBrowser.y)) << "the catcher lets the menu have its clicks";
+    EXPECT_FALSE (b.getOutsideCatcher().hitTest (outsideBrowser.x, outsideBrowser.y)) << "the catcher lets the menu have its clicks";
     const auto showRow = menuRow (5);
     ASSERT_TRUE (x().click ({ b.getScreenBounds().getRight() + 20, showRow.y }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
@@ -333,16 +333,16 @@ TEST_F (BrowserInputReal, TheBankBarArrowsStepWithTheBrowserOpenAlsoInSearch)
     ASSERT_TRUE (passAndWait (b));
     b.searchBox.setText ("kit", false);
     b.runSearch();
-    b.files.updateContent();
-    ASSERT_EQ (b.view, 2);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit A", "Kit B" }));
+    b.getPresetList().list().updateContent();
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit A", "Kit B" }));
     b.loadRow (0, false);
     ASSERT_EQ (processor().getLoadedName(), "Kit A");
 
     ASSERT_TRUE (x().click (right));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit B"; }));
     EXPECT_TRUE (b.isVisible()) << "the arrow steps; it does not close the browser";
-    EXPECT_EQ (b.view, 2);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::search);
     EXPECT_EQ (editorBar.getPresetName(), "Kit B");
 
     ASSERT_TRUE (x().click (left));
@@ -364,31 +364,31 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Keys
+    ASSERT_EQ (b.getFolderList().size(), 3);     // root, Drums, Keys
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
 
     // Over Search the row is drawn, and the drop is refused.
     const auto windows = juce::Desktop::getInstance().getNumComponents();
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 0)));
     ASSERT_TRUE (x().pressButton (1));
     for (int step = 1; step <= 6; ++step)
-        ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 0) + (rowPoint (b.cats, 1) - rowPoint (b.files, 0)) * step / 6));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.dropRow == 1; }));
+        ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 0) + (rowPoint (b.getFolderList().list(), 1) - rowPoint (b.getPresetList().list(), 0)) * step / 6));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == 1; }));
     ASSERT_TRUE (x().releaseButton (1));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.dropRow == -1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().dropRow() == -1; }));
     ASSERT_TRUE (dragImageGone (windows));
     EXPECT_EQ (textOf (b), "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
     EXPECT_TRUE (kit.existsAsFile());
 
     // On Favorites: starred where it is.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (kit); }));
     EXPECT_EQ (textOf (b), "\"Kit\" is now a favorite; the file did not move.");
     EXPECT_TRUE (kit.existsAsFile());
 
     // On a folder row: moved there, its star with it.
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 4)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 4)));
     const auto movedKit = inBank ("Keys/Kit.VORNPreset");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return movedKit.existsAsFile(); }));
     EXPECT_FALSE (kit.exists());
@@ -397,13 +397,13 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
 
     // A folder onto Favorites is refused; onto another folder it moves with everything in it.
     b.rebuildLists();
-    const auto drumsRow = 2 + b.folderIndexOf (inBank ("Drums").getFullPathName());
-    const auto keysRow = 2 + b.folderIndexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, keysRow), rowPoint (b.cats, 0)));
+    const auto drumsRow = 2 + b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
+    const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), keysRow), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "Folders cannot be favorites. Star the presets inside it instead."; }));
     EXPECT_TRUE (inBank ("Keys").isDirectory());
 
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, keysRow), rowPoint (b.cats, drumsRow)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), keysRow), rowPoint (b.getFolderList().list(), drumsRow)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Drums/Keys/Piano.VORNPreset").existsAsFile(); }));
     EXPECT_FALSE (inBank ("Keys").exists());
     EXPECT_TRUE (PresetStore::isFavourite (inBank ("Drums/Keys/Kit.VORNPreset"))) << "the star followed the folder";
@@ -411,25 +411,25 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
 
     // The bank root's row takes drops too ("the top of the bank").
     b.rebuildLists();
-    const auto innerRow = 2 + b.folderIndexOf (inBank ("Drums/Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.cats, innerRow), rowPoint (b.cats, 2)));
+    const auto innerRow = 2 + b.getFolderList().indexOf (inBank ("Drums/Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), innerRow), rowPoint (b.getFolderList().list(), 2)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Piano.VORNPreset").existsAsFile(); }));
     EXPECT_EQ (textOf (b), "Moved folder \"Keys\" to the top of the bank, with everything in it.");
 
     // Below the last row: refused by the move.
     b.rebuildLists();
     b.selectFolder (1);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Snare" }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), b.cats.localPointToGlobal (juce::Point<int> (40, b.cats.getHeight() - 6))));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Snare" }));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), b.getFolderList().list().localPointToGlobal (juce::Point<int> (40, b.getFolderList().list().getHeight() - 6))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "That folder is no longer in the bank. Nothing was moved."; }));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // The startup Default stays in the bank root, but can be starred.
     b.selectFolder (0);
-    ASSERT_EQ (b.rows[0], PresetStore::defaultPresetFile());
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, drumsRow)));
+    ASSERT_EQ (b.getPresetList().at (0), PresetStore::defaultPresetFile());
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), drumsRow)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return textOf (b) == "\"Default\" is the startup preset and stays in the bank root. Nothing was moved."; }));
-    ASSERT_TRUE (dragAndDrop (rowPoint (b.files, 0), rowPoint (b.cats, 0)));
+    ASSERT_TRUE (dragAndDrop (rowPoint (b.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (PresetStore::defaultPresetFile()); }));
     EXPECT_TRUE (PresetStore::defaultPresetFile().existsAsFile());
 
@@ -443,35 +443,35 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
     writePreset ("Drums/Snare", "Crack.");
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     const auto drums = inBank ("Drums");
 
-    auto onSnare = [&] { return rightClick (rowPoint (b.files, 1)); };
+    auto onSnare = [&] { return rightClick (rowPoint (b.getPresetList().list(), 1)); };
 
     // Save here... opens SAVE AS into the folder shown.
     ASSERT_TRUE (onSnare());
     EXPECT_EQ (menuHeader(), "Snare");
-    EXPECT_EQ (b.files.getSelectedRow(), 1) << "the right-click selected the row";
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1) << "the right-click selected the row";
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "and loaded nothing";
-    ASSERT_TRUE (chooseOpens (2, b.savePanel));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_TRUE (b.savePanel.nameField.getText().isEmpty());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_TRUE (b.getPanels().savePanel().nameField.getText().isEmpty());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Rename...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (3, b.savePanel));
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Snare");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (3, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Snare");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Edit description and tags...
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (7, b.savePanel));
-    EXPECT_TRUE (b.metadataMode);
-    EXPECT_TRUE (b.savePanel.nameField.isReadOnly());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Crack.");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (7, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isEditingMetadata());
+    EXPECT_TRUE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Crack.");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Tags: the tag menu of that preset, where the file menu opened.
     ASSERT_TRUE (onSnare());
@@ -483,9 +483,9 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
 
     // Delete asks first.
     ASSERT_TRUE (onSnare());
-    ASSERT_TRUE (chooseOpens (4, b.warningPanel));
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Snare\"?");
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (chooseOpens (4, b.getPanels().confirmation()));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Snare\"?");
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (inBank ("Drums/Snare.VORNPreset").existsAsFile());
 
     // Save these settings as the startup default.
@@ -495,12 +495,12 @@ TEST_F (BrowserInputReal, EveryActionOfThePresetMenu)
 
     // Show in the file manager: the preset's folder; from the empty area, the folder shown.
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
     ASSERT_TRUE (onSnare());
     ASSERT_TRUE (choose (5));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
     EXPECT_EQ (opened[0], drums.getFullPathName());
-    ASSERT_TRUE (rightClick (b.files.localPointToGlobal (juce::Point<int> (80, b.files.getHeight() - 8))));
+    ASSERT_TRUE (rightClick (b.getPresetList().list().localPointToGlobal (juce::Point<int> (80, b.getPresetList().list().getHeight() - 8))));
     EXPECT_EQ (menuHeader(), "Drums");
     EXPECT_FALSE (menu().getPages()[0][1].enabled) << "Load preset needs a preset";
     ASSERT_TRUE (choose (5));
@@ -523,57 +523,57 @@ TEST_F (BrowserInputReal, EveryActionOfTheFolderMenu)
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);
+    ASSERT_EQ (b.getFolderList().size(), 3);
 
     // Favorites and Search: only the bank in the file manager.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 0)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 0)));
     EXPECT_EQ (menuHeader(), "Favorites");
     ASSERT_TRUE (choose (4));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 1; }));
     EXPECT_EQ (opened[0], root().getFullPathName());
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 1)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 1)));
     EXPECT_EQ (menuHeader(), "Search");
     ASSERT_TRUE (keyCloses (menu()));
 
     // A right-click on a folder selects it first: New folder... goes inside it.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 4)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 4)));
     EXPECT_EQ (menuHeader(), "Keys");
-    EXPECT_EQ (b.selectedFolder, 2);
-    ASSERT_TRUE (chooseOpens (1, b.savePanel));
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.newFolderParent, inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 2);
+    ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().newFolderParent(), inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Rename folder...
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     EXPECT_EQ (menuHeader(), "Drums");
-    ASSERT_TRUE (chooseOpens (2, b.savePanel));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Drums");
-    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Drums");
+    EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Drums").getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete folder (2 presets)... asks first.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     ASSERT_EQ (menu().getPages()[0][3].text, "Delete folder (2 presets)...");
-    ASSERT_TRUE (chooseOpens (3, b.warningPanel));
-    EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (chooseOpens (3, b.getPanels().confirmation()));
+    EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     // Show in the file manager: that folder.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 3)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 3)));
     ASSERT_TRUE (choose (4));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return opened.size() == 2; }));
     EXPECT_EQ (opened[1], inBank ("Drums").getFullPathName());
 
     // The bank root: no Rename or Delete, and its header is the bank's.
-    ASSERT_TRUE (rightClick (rowPoint (b.cats, 2)));
+    ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), 2)));
     EXPECT_EQ (menuHeader(), "Preset bank");
     EXPECT_EQ (menu().getPages()[0].size(), 4u);
-    ASSERT_TRUE (chooseOpens (1, b.savePanel));
-    EXPECT_EQ (b.newFolderParent, root().getFullPathName());
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (chooseOpens (1, b.getPanels().savePanel()));
+    EXPECT_EQ (b.getPanels().newFolderParent(), root().getFullPathName());
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     window->removeFromDesktop();
 }
@@ -585,22 +585,22 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     writePreset ("Drums/Snare");
     writePreset ("Keys/Piano");
     auto& b = openEditor();
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getIndex() != nullptr; }));
 
     // Left: to the folder list, on the view's row; Down: the next folder; Right: its first preset, loaded.
     x().pressKey ("Left");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.cats.hasKeyboardFocus (true); }));
-    EXPECT_TRUE (b.folderListLast);
-    EXPECT_EQ (b.cats.getSelectedRow(), 2);
-    EXPECT_EQ (b.files.getNumSelectedRows(), 0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
+    EXPECT_TRUE (b.folderListUsedLast());
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
+    EXPECT_EQ (b.getPresetList().list().getNumSelectedRows(), 0);
     x().pressKey ("Down");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == 1; }));
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Snare" }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == 1; }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit", "Snare" }));
     x().pressKey ("Right");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
-    EXPECT_FALSE (b.folderListLast);
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
+    EXPECT_FALSE (b.folderListUsedLast());
 
     // Down and Up move through the presets and load each; Up on the first row stays in a folder view.
     x().pressKey ("Down");
@@ -609,27 +609,27 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
     x().pressKey ("Up");
     settle();
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
 
     // Ctrl+S: SAVE of the loaded preset; Escape closes only the panel. Ctrl+Shift+S: SAVE AS.
     x().pressKey ("s", false, true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible(); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
     EXPECT_TRUE (b.isVisible());
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     x().pressKey ("s", true, true);
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible() && b.savePanel.nameLabel.getText() == "NAME"; }));
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible() && b.getPanels().savePanel().nameLabel.getText() == "NAME"; }));
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // Delete in the folder list asks to delete the folder; Escape runs the confirmation's cancel.
-    b.files.grabKeyboardFocus();
+    b.getPresetList().list().grabKeyboardFocus();
     x().pressKey ("Left");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.cats.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().list().hasKeyboardFocus (true); }));
     x().pressKey ("Delete");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isVisible(); }));
-    EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Drums\" to the Trash?"));
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Drums\" to the Trash?"));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
     EXPECT_TRUE (b.isVisible());
 
     // The search field: typing searches, Down goes to the results, Up on the first comes back.
@@ -637,14 +637,14 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("p");
     x().pressKey ("i");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.view == 2 && b.rows.size() == 1; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search && b.getPresetList().size() == 1; }));
     x().pressKey ("Down");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     x().pressKey ("Up");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("Return");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
 
     // Return in the results loads and closes.
     x().pressKey ("Return");
@@ -656,9 +656,9 @@ TEST_F (BrowserInputReal, KeysMoveThroughTheListsTheSearchFieldAndThePanels)
     ASSERT_TRUE (x().click (centreOf (b.searchBox)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.hasKeyboardFocus (true); }));
     x().pressKey ("k");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.view == 2; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.currentView() == OVBankBrowser::View::search; }));
     x().pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.getText().isEmpty() && b.view == 0; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.searchBox.getText().isEmpty() && b.currentView() == OVBankBrowser::View::folder; }));
     EXPECT_TRUE (b.isVisible());
     ASSERT_TRUE (keyCloses (b));
 
@@ -672,49 +672,49 @@ TEST_F (BrowserInputReal, KeysInsideThePanelsGoNowhereElse)
     writePreset ("Drums/Snare");
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
-    b.files.selectRow (0);
-    b.files.grabKeyboardFocus();
+    b.getFolderList().list().selectRow (3);
+    b.getPresetList().list().selectRow (0);
+    b.getPresetList().list().grabKeyboardFocus();
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (false); }; };
 
     // Backspace asks to delete the preset. While the question shows, no other key reaches the
     // lists or the host: Ctrl+S opens no save panel, Delete asks nothing new, Down moves nothing.
-    ASSERT_TRUE (keyLeadsTo ("BackSpace", [&] { return b.warningPanel.isVisible(); }));
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Kit\"?");
+    ASSERT_TRUE (keyLeadsTo ("BackSpace", [&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Kit\"?");
     EXPECT_TRUE (b.keyStateChanged (true)) << "key state changes stay in the browser too";
     x().pressKey ("s", false, true);
     x().pressKey ("Delete");
     x().pressKey ("Down");
     settle();
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     EXPECT_EQ (processor().getLoadedFile(), juce::File());
 
     // Tab and Shift+Tab go round the two buttons; Return runs OK whichever has the focus.
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.warningPanel.cancelButton), true));
-    ASSERT_TRUE (keyCloses (b.warningPanel, "Return"));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().confirmation().cancelButton), true));
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation(), "Return"));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! kit.exists(); }));
     EXPECT_EQ (textOf (b), "Deleted (moved to the Trash).");
     EXPECT_FALSE (b.keyStateChanged (true));
 
     // SAVE AS: Shift+Tab from the name goes round backwards to CANCEL, Tab forwards to the name.
-    b.files.grabKeyboardFocus();
-    ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.savePanel.isVisible(); }, true, true));
-    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.savePanel.nameField)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.tagsField), true));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.okButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.cancelButton)));
-    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.savePanel.nameField)));
+    b.getPresetList().list().grabKeyboardFocus();
+    ASSERT_TRUE (keyLeadsTo ("s", [&] { return b.getPanels().savePanel().isVisible(); }, true, true));
+    ASSERT_TRUE (TestSupport::pumpUntil (focused (b.getPanels().savePanel().nameField)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().cancelButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().okButton), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().tagsField), true));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().okButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().cancelButton)));
+    ASSERT_TRUE (keyLeadsTo ("Tab", focused (b.getPanels().savePanel().nameField)));
     x().pressKey ("Delete");
     settle();
-    EXPECT_FALSE (b.warningPanel.isVisible()) << "Delete in the panel asks nothing";
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible()) << "Delete in the panel asks nothing";
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
     EXPECT_TRUE (b.isVisible()) << "Escape closed only the panel";
 
     window->removeFromDesktop();
@@ -727,24 +727,24 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     writePreset ("Drums/Snare");
     inBank ("Empty").createDirectory();
     auto& b = openEditor();
-    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Empty
+    ASSERT_EQ (b.getFolderList().size(), 3);     // root, Drums, Empty
     auto focused = [] (juce::Component& c) { return [&c] { return c.hasKeyboardFocus (true); }; };
 
     // In the folder list, Up onto Search changes nothing, Up onto Favorites shows them.
-    b.files.grabKeyboardFocus();
-    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
-    ASSERT_EQ (b.cats.getSelectedRow(), 2);
-    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.cats.getSelectedRow() == 1; }));
+    b.getPresetList().list().grabKeyboardFocus();
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
+    ASSERT_EQ (b.getFolderList().list().getSelectedRow(), 2);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.getFolderList().list().getSelectedRow() == 1; }));
     settle();
-    EXPECT_EQ (b.view, 0);
-    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.view == 1; }));
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
+    ASSERT_TRUE (keyLeadsTo ("Up", [&] { return b.currentView() == OVBankBrowser::View::favourites; }));
 
     // Return in the folder list: to the presets, the first one loaded.
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 1; }));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.cats.getSelectedRow() == 2 && b.view == 0; }));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().list().getSelectedRow() == 1; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().list().getSelectedRow() == 2 && b.currentView() == OVBankBrowser::View::folder; }));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 1; }));
     ASSERT_TRUE (keyLeadsTo ("Return", [&] { return processor().getLoadedName() == "Kit"; }));
-    EXPECT_TRUE (b.files.hasKeyboardFocus (true));
+    EXPECT_TRUE (b.getPresetList().list().hasKeyboardFocus (true));
     EXPECT_TRUE (b.isVisible()) << "from the folder list Return loads without closing";
 
     // Ctrl+Alt+S is not the browser's.
@@ -752,41 +752,41 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     x().pressKey ("s", false, true);
     x().setKeyDown ("Alt_L", false);
     settle();
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // Return with no preset selected is taken and loads nothing.
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     x().pressKey ("Return");
     settle();
     EXPECT_TRUE (b.isVisible());
     EXPECT_EQ (processor().getLoadedName(), "Kit");
 
     // Delete in an empty preset list asks about the folder.
-    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.cats)));
-    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.selectedFolder == 2 && b.rows.isEmpty(); }));
-    ASSERT_TRUE (keyLeadsTo ("Right", focused (b.files)));
-    ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.warningPanel.isVisible(); }));
-    EXPECT_EQ (b.warningPanel.question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
-    ASSERT_TRUE (keyCloses (b.warningPanel));
+    ASSERT_TRUE (keyLeadsTo ("Left", focused (b.getFolderList().list())));
+    ASSERT_TRUE (keyLeadsTo ("Down", [&] { return b.getFolderList().selectedIndex() == 2 && b.getPresetList().isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Right", focused (b.getPresetList().list())));
+    ASSERT_TRUE (keyLeadsTo ("Delete", [&] { return b.getPanels().confirmation().isVisible(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Move the folder \"Empty\" to the Trash?\n\nIt is empty.");
+    ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
 
     // Up in an empty Search list goes back to the search field.
     ASSERT_TRUE (x().click (centreOf (b.searchBox)));
     ASSERT_TRUE (TestSupport::pumpUntil (focused (b.searchBox)));
     x().pressKey ("q");
-    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.view == 2 && b.rows.isEmpty(); }));
-    ASSERT_TRUE (keyLeadsTo ("Down", focused (b.files)));
+    ASSERT_TRUE (keyLeadsTo ("z", [&] { return b.currentView() == OVBankBrowser::View::search && b.getPresetList().isEmpty(); }));
+    ASSERT_TRUE (keyLeadsTo ("Down", focused (b.getPresetList().list())));
     ASSERT_TRUE (keyLeadsTo ("Up", focused (b.searchBox)));
 
     // Hidden, the browser takes no key at all.
-    ASSERT_TRUE (keyLeadsTo ("Escape", [&] { return b.searchBox.isEmpty() && b.view == 0; }));
+    ASSERT_TRUE (keyLeadsTo ("Escape", [&] { return b.searchBox.isEmpty() && b.currentView() == OVBankBrowser::View::folder; }));
     b.setOpen (false);
     for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::deleteKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::returnKey) })
     {
-        EXPECT_FALSE (b.handleKey (key, &b.files)) << key.getTextDescription();
+        EXPECT_FALSE (b.handleKey (key, &b.getPresetList().list())) << key.getTextDescription();
         EXPECT_FALSE (b.handleKey (key, nullptr)) << key.getTextDescription();
     }
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_FALSE (b.keyStateChanged (true));
 
     window->removeFromDesktop();
@@ -801,17 +801,17 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     TestSupport::ManualClock clock (20000);
     auto& b = openEditor();
     b.selectFolder (1);
-    b.cats.selectRow (3);
+    b.getFolderList().list().selectRow (3);
 
     // A press held on row 8 while the bank shrinks under it (the list's own component for a row
     // deleted under a held press is shown without a display, in BrowserInputTest).
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.files, 8)));
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getPresetList().list(), 8)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.filesHold.isPending());
+    ASSERT_TRUE (b.getPresetList().hold().isPending());
     for (auto name : { "E", "F", "G", "H", "I", "J" })
         ASSERT_TRUE (inBank ("Drums/" + juce::String (name) + ".VORNPreset").deleteFile());
     b.rebuildLists();
-    ASSERT_EQ (b.rows.size(), 4);
+    ASSERT_EQ (b.getPresetList().size(), 4);
     clock.advance (1000);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Drums") << "the row is gone: the list's own menu";
@@ -819,15 +819,15 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     ASSERT_TRUE (keyCloses (menu()));
 
     // A menu open on C while A vanishes: Rename still takes C, at its new row.
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "B", "C", "D" }));
-    ASSERT_TRUE (rightClick (rowPoint (b.files, 2)));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "B", "C", "D" }));
+    ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 2)));
     ASSERT_TRUE (inBank ("Drums/A.VORNPreset").deleteFile());
     b.rebuildLists();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "C", "D" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "B", "C", "D" }));
     ASSERT_TRUE (choose (3));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isVisible(); }));
-    EXPECT_EQ (b.savePanel.nameField.getText(), "C");
-    ASSERT_TRUE (keyCloses (b.savePanel));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isVisible(); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "C");
+    ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
 
     // The preset itself vanishes while its menu is open: each action says so and does nothing
     // (the file menu's rebuild put it off the list, or the pick does).
@@ -838,7 +838,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     {
         writePreset ("Drums/C");
         b.rebuildLists();
-        ASSERT_TRUE (rightClick (rowPoint (b.files, 1)));
+        ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 1)));
         ASSERT_EQ (menuHeader(), "C");
         ASSERT_TRUE (inBank ("Drums/C.VORNPreset").deleteFile());
         if (c.rebuild)
@@ -846,36 +846,36 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), c.message) << c.id;
         EXPECT_FALSE (menu().isVisible()) << c.id;
-        EXPECT_FALSE (b.savePanel.isVisible());
-        EXPECT_FALSE (b.warningPanel.isVisible());
+        EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+        EXPECT_FALSE (b.getPanels().confirmation().isVisible());
         EXPECT_TRUE (b.isVisible());
-        EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
+        EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "B", "D" })) << "taken off the list at once";
     }
     EXPECT_TRUE (opened.isEmpty());
 
     // A folder menu stays with its folder when a rebuild moves its row.
     b.rebuildLists();
-    auto rowOf = [&] (const juce::String& folder) { return 2 + b.folderIndexOf (inBank (folder).getFullPathName()); };
+    auto rowOf = [&] (const juce::String& folder) { return 2 + b.getFolderList().indexOf (inBank (folder).getFullPathName()); };
     const auto keysRow = rowOf ("Keys");
     for (int id : { 2, 3 })
     {
-        ASSERT_TRUE (rightClick (rowPoint (b.cats, keysRow)));
+        ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), keysRow)));
         ASSERT_EQ (menuHeader(), "Keys");
         ASSERT_TRUE (inBank ("Bass").createDirectory());
         b.rebuildLists();
         ASSERT_EQ (rowOf ("Keys"), keysRow + 1);
         if (id == 2)
         {
-            ASSERT_TRUE (chooseOpens (2, b.savePanel));
-            EXPECT_EQ (b.renameFolderSource, inBank ("Keys").getFullPathName());
-            EXPECT_EQ (b.savePanel.nameField.getText(), "Keys");
-            ASSERT_TRUE (keyCloses (b.savePanel));
+            ASSERT_TRUE (chooseOpens (2, b.getPanels().savePanel()));
+            EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Keys").getFullPathName());
+            EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Keys");
+            ASSERT_TRUE (keyCloses (b.getPanels().savePanel()));
         }
         else
         {
-            ASSERT_TRUE (chooseOpens (3, b.warningPanel));
-            EXPECT_TRUE (b.warningPanel.question.startsWith ("Move the folder \"Keys\" to the Trash?"));
-            ASSERT_TRUE (keyCloses (b.warningPanel));
+            ASSERT_TRUE (chooseOpens (3, b.getPanels().confirmation()));
+            EXPECT_TRUE (b.getPanels().confirmation().question.startsWith ("Move the folder \"Keys\" to the Trash?"));
+            ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
         }
         ASSERT_TRUE (inBank ("Bass").deleteRecursively());
         b.rebuildLists();
@@ -890,22 +890,22 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         const auto name = "Gone " + juce::String (++n);
         ASSERT_TRUE (inBank (name).createDirectory());
         b.rebuildLists();
-        ASSERT_TRUE (rightClick (rowPoint (b.cats, rowOf (name))));
+        ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), rowOf (name))));
         ASSERT_EQ (menuHeader(), name);
         ASSERT_TRUE (inBank (name).deleteRecursively());
         ASSERT_TRUE (choose (c.id));
         EXPECT_EQ (textOf (b), "The folder \"" + name + "\" is gone (renamed, moved or deleted outside Vorn). " + c.consequence);
-        EXPECT_FALSE (b.savePanel.isVisible()) << c.id;
-        EXPECT_FALSE (b.warningPanel.isVisible()) << c.id;
-        EXPECT_LT (b.folderIndexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
+        EXPECT_FALSE (b.getPanels().savePanel().isVisible()) << c.id;
+        EXPECT_FALSE (b.getPanels().confirmation().isVisible()) << c.id;
+        EXPECT_LT (b.getFolderList().indexOf (inBank (name).getFullPathName()), 0) << "taken off the list at once";
     }
     EXPECT_TRUE (opened.isEmpty());
 
     // A press held on the folder list while folders go: past the last row, the list's own menu.
-    const auto lastRow = b.catModel.getNumRows() - 1;
-    ASSERT_TRUE (x().moveMouse (rowPoint (b.cats, lastRow)));
+    const auto lastRow = b.getFolderList().model().getNumRows() - 1;
+    ASSERT_TRUE (x().moveMouse (rowPoint (b.getFolderList().list(), lastRow)));
     ASSERT_TRUE (x().pressButton (1));
-    ASSERT_TRUE (b.catsHold.isPending());
+    ASSERT_TRUE (b.getFolderList().hold().isPending());
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
     b.rebuildLists();
     clock.advance (1000);
@@ -951,7 +951,7 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
     auto& other = *second.browser;
     other.setOpen (true);
     other.selectFolder (1);
-    ASSERT_EQ (namesOf (other.rows), juce::StringArray ({ "Kit" }));
+    ASSERT_EQ (namesOf (other.getPresetList().all()), juce::StringArray ({ "Kit" }));
 
     ForeignSource source;
     source.setBounds (0, 600, 200, 120);
@@ -960,8 +960,8 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
     ASSERT_TRUE (x().waitForWindow (source));
 
     // Its preset dropped on this instance's Keys row moves in the shared bank.
-    const auto keysRow = 2 + b.folderIndexOf (inBank ("Keys").getFullPathName());
-    ASSERT_TRUE (dragAndDrop (rowPoint (other.files, 0), rowPoint (b.cats, keysRow), 12));
+    const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
+    ASSERT_TRUE (dragAndDrop (rowPoint (other.getPresetList().list(), 0), rowPoint (b.getFolderList().list(), keysRow), 12));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Kit.VORNPreset").existsAsFile(); }));
     EXPECT_EQ (textOf (b), "Moved \"Kit\" to \"Keys\".");
 
@@ -980,12 +980,12 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
         ASSERT_TRUE (x().moveMouse (centreOf (source)));
         ASSERT_TRUE (x().pressButton (1));
         const auto from = centreOf (source);
-        const auto to = rowPoint (b.cats, keysRow);
+        const auto to = rowPoint (b.getFolderList().list(), keysRow);
         for (int step = 1; step <= 8; ++step)
             ASSERT_TRUE (x().moveMouse (from + (to - from) * step / 8));
         ASSERT_TRUE (source.isDragAndDropActive());
         settle();
-        EXPECT_EQ (b.dropRow, -1) << description;
+        EXPECT_EQ (b.getFolderList().dropRow(), -1) << description;
         ASSERT_TRUE (x().releaseButton (1));
         ASSERT_TRUE (dragImageGone (windows));
         EXPECT_EQ (textOf (b), before) << description;
@@ -997,7 +997,7 @@ TEST_F (BrowserInputReal, DragsFromAnotherWindowAreTakenOnlyFromInsideTheBank)
 
     // A drag of this bank's preset from that foreign window is taken.
     source.description = inBank ("Keys/Kit.VORNPreset").getFullPathName();
-    ASSERT_TRUE (dragAndDrop (centreOf (source), rowPoint (b.cats, 0), 12));
+    ASSERT_TRUE (dragAndDrop (centreOf (source), rowPoint (b.getFolderList().list(), 0), 12));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return PresetStore::isFavourite (inBank ("Keys/Kit.VORNPreset")); }));
 
     source.removeFromDesktop();
@@ -1018,10 +1018,10 @@ TEST_F (BrowserInputReal, PictureOfThePresetMenu)
     PresetStore::toggleFavourite (inBank ("Drums/Crunchy Kit.VORNPreset"), error);
 
     auto& b = openEditor();
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     b.selectFolder (drums);
-    b.cats.selectRow (drums + 2);
-    ASSERT_TRUE (rightClick (rowPoint (b.files, 1, 140)));
+    b.getFolderList().list().selectRow (drums + 2);
+    ASSERT_TRUE (rightClick (rowPoint (b.getPresetList().list(), 1, 140)));
     ASSERT_EQ (menuHeader(), "Snare Crush");
     ASSERT_TRUE (x().moveMouse (menuRow (3)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menu().getHoveredRow() == 4; }));

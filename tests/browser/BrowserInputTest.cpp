@@ -58,10 +58,10 @@ TEST_F (BrowserInput, DragDescriptionsOfBothLists)
     auto& b = makeBrowser();
     b.setOpen (true);
 
-    ASSERT_EQ (b.folders.size(), 3);     // root, Drums, Drums/Deep
-    const auto root = b.folders[0].getFullPathName();
-    const auto drums = b.folders[1].getFullPathName();
-    const auto deep = b.folders[2].getFullPathName();
+    ASSERT_EQ (b.getFolderList().size(), 3);     // root, Drums, Drums/Deep
+    const auto root = b.getFolderList().at (0).getFullPathName();
+    const auto drums = b.getFolderList().at (1).getFullPathName();
+    const auto deep = b.getFolderList().at (2).getFullPathName();
 
     struct Case { juce::SparseSet<int> rows; juce::String expected; };
     auto set = [] (std::initializer_list<int> rows)
@@ -85,15 +85,15 @@ TEST_F (BrowserInput, DragDescriptionsOfBothLists)
     };
     for (const auto& c : folderCases)
     {
-        const auto d = b.catModel.getDragSourceDescription (c.rows);
+        const auto d = b.getFolderList().model().getDragSourceDescription (c.rows);
         EXPECT_EQ (d.isVoid(), c.expected.isEmpty()) << c.expected;
         EXPECT_EQ (d.toString(), c.expected);
     }
     juce::ignoreUnused (root);
 
     // The preset list: one valid row gives its full path.
-    ASSERT_EQ (namesOf (b.rows), strings ({ "Default", "Kit" }));
-    EXPECT_EQ (b.getDragSourceDescription (set ({ 1 })).toString(), b.rows[1].getFullPathName());
+    ASSERT_EQ (namesOf (b.getPresetList().all()), strings ({ "Default", "Kit" }));
+    EXPECT_EQ (b.getDragSourceDescription (set ({ 1 })).toString(), b.getPresetList().at (1).getFullPathName());
     EXPECT_TRUE (b.getDragSourceDescription (set ({ 0, 1 })).isVoid());
     EXPECT_TRUE (b.getDragSourceDescription (set ({ 2 })).isVoid());
 }
@@ -122,7 +122,7 @@ TEST_F (BrowserInput, TheFolderListTakesPresetsAndFoldersOfTheBankOnly)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (b.cats.isInterestedInDragSource (dragOf (c.description)), c.accepted) << c.why;
+        EXPECT_EQ (b.getFolderList().list().isInterestedInDragSource (dragOf (c.description)), c.accepted) << c.why;
 }
 
 TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
@@ -148,17 +148,17 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
     EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is now a favorite; the file did not move.");
     EXPECT_TRUE (PresetStore::isFavourite (kit));
     EXPECT_TRUE (kit.existsAsFile());
-    EXPECT_EQ (b.favouriteKeys.size(), 1);
+    EXPECT_EQ (b.getFavouriteKeys().size(), 1);
 
     EXPECT_EQ (dropAndRead (kit.getFullPathName(), 0), "\"Kit\" is already a favorite. Click its star to remove it.");
     EXPECT_TRUE (PresetStore::isFavourite (kit)) << "a second drop does not unstar it";
 
     // A preset that vanished before the drop leaves the lists at once.
     b.selectFolder (1);
-    ASSERT_EQ (namesOf (b.rows), strings ({ "Kit", "Tom" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit", "Tom" }));
     ASSERT_TRUE (tom.deleteFile());
     EXPECT_EQ (dropAndRead (tom.getFullPathName(), 0), "\"Tom\" is gone (deleted or moved outside Vorn). It was not starred.");
-    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit" }));
     EXPECT_TRUE (b.isHidden (tom.getFullPathName()));
 
     // Dropped from outside the bank: nothing changes.
@@ -170,11 +170,11 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
 
     // In the Favorites view the list follows once the drop is over.
     b.showFavourites();
-    ASSERT_EQ (b.rows.size(), 1);
+    ASSERT_EQ (b.getPresetList().size(), 1);
     const auto snare = writePreset ("Snare");
     b.handleDrop (snare.getFullPathName(), 0);
     settle();
-    EXPECT_EQ (namesOf (b.rows), strings ({ "Kit", "Snare" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit", "Snare" }));
 }
 
 TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
@@ -214,7 +214,7 @@ TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
     {
         SCOPED_TRACE (c.why);
         const auto before = PresetStore::loadFavourites();
-        EXPECT_EQ (b.cats.isInterestedInDragSource (dragOf (c.description)), c.starred != nullptr);
+        EXPECT_EQ (b.getFolderList().list().isInterestedInDragSource (dragOf (c.description)), c.starred != nullptr);
 
         b.handleDrop (c.description, 0);
         if (c.starred == nullptr)
@@ -238,24 +238,24 @@ TEST_F (BrowserInput, TheDropRowIsDrawnWhileADragIsOverIt)
     writePreset ("Drums/Kit");
     auto& b = makeBrowser();
     b.setOpen (true);
-    const auto kit = b.folders[1].getChildFile ("Kit.VORNPreset").getFullPathName();
-    const auto h = b.cats.getRowHeight();
+    const auto kit = b.getFolderList().at (1).getChildFile ("Kit.VORNPreset").getFullPathName();
+    const auto h = b.getFolderList().list().getRowHeight();
 
     auto over = [&] (int row) { return juce::DragAndDropTarget::SourceDetails (kit, nullptr, { 10, row * h + h / 2 }); };
 
-    b.cats.itemDragEnter (over (1));
-    EXPECT_EQ (b.dropRow, 1) << "Search is highlighted too, though it refuses the drop";
-    b.cats.itemDragMove (over (3));
-    EXPECT_EQ (b.dropRow, 3);
-    b.cats.itemDragMove (over (9));
-    EXPECT_EQ (b.dropRow, -1) << "below the last row";
-    b.cats.itemDragMove (over (2));
-    b.cats.itemDragExit (over (2));
-    EXPECT_EQ (b.dropRow, -1);
+    b.getFolderList().list().itemDragEnter (over (1));
+    EXPECT_EQ (b.getFolderList().dropRow(), 1) << "Search is highlighted too, though it refuses the drop";
+    b.getFolderList().list().itemDragMove (over (3));
+    EXPECT_EQ (b.getFolderList().dropRow(), 3);
+    b.getFolderList().list().itemDragMove (over (9));
+    EXPECT_EQ (b.getFolderList().dropRow(), -1) << "below the last row";
+    b.getFolderList().list().itemDragMove (over (2));
+    b.getFolderList().list().itemDragExit (over (2));
+    EXPECT_EQ (b.getFolderList().dropRow(), -1);
 
-    b.cats.itemDragEnter (over (1));
-    b.cats.itemDropped (over (1));
-    EXPECT_EQ (b.dropRow, -1) << "every drop clears it";
+    b.getFolderList().list().itemDragEnter (over (1));
+    b.getFolderList().list().itemDropped (over (1));
+    EXPECT_EQ (b.getFolderList().dropRow(), -1) << "every drop clears it";
     EXPECT_EQ (b.shownStatusText(), "Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
 }
 
@@ -293,7 +293,7 @@ TEST_F (BrowserInput, TheFileMenuInEachView)
 
     b.searchBox.setText ("kit");
     b.runSearch();
-    ASSERT_EQ (b.view, 2);
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
     EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Search", false, false));
 }
 
@@ -306,7 +306,7 @@ TEST_F (BrowserInput, TheFolderMenuOfEachRow)
     inBank ("Empty").createDirectory();
     auto& b = makeBrowser();
     b.setOpen (true);
-    ASSERT_EQ (b.folders.size(), 4);     // root, Empty, One, Two
+    ASSERT_EQ (b.getFolderList().size(), 4);     // root, Empty, One, Two
     const auto fileManager = Platform::fileManagerName();
 
     EXPECT_EQ (textsOf (b.buildCatMenuItems (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
@@ -353,8 +353,8 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
     auto& b = makeBrowser();
     b.setOpen (true);
     b.selectFolder (1);
-    ASSERT_EQ (b.rows.size(), 10);
-    ASSERT_EQ (b.folders.size(), 12);
+    ASSERT_EQ (b.getPresetList().size(), 10);
+    ASSERT_EQ (b.getFolderList().size(), 12);
 
     struct Case
     {
@@ -364,12 +364,12 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
         const char* header;               // the menu of the list's empty area
     };
     const std::vector<Case> cases {
-        { b.files, b.filesHold, [&]
+        { b.getPresetList().list(), b.getPresetList().hold(), [&]
           {
               for (auto name : { "E", "F", "G", "H", "I", "J" })
                   ASSERT_TRUE (inBank ("Drums/" + juce::String (name) + ".VORNPreset").deleteFile());
           }, "Drums" },
-        { b.cats, b.catsHold, [&]
+        { b.getFolderList().list(), b.getFolderList().hold(), [&]
           {
               for (auto name : { "C", "D", "E", "F", "G", "H", "I", "J" })
                   ASSERT_TRUE (inBank ("Folder " + juce::String (name)).deleteRecursively());

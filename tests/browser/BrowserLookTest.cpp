@@ -114,13 +114,13 @@ TEST (BrowserLook, ContrastColourOfOkButtonsIsThePanelFill)
     TestSupport::isolatedHome();
     TestHost host;
     vorn::OVBankBrowser browser (host.processor());
-    EXPECT_EQ (browser.savePanel.okButton.findColour (juce::TextButton::textColourOffId), p.panelFill);
-    EXPECT_EQ (browser.warningPanel.okButton.findColour (juce::TextButton::buttonColourId), p.accentBright);
-    EXPECT_EQ (browser.savePanel.cancelButton.findColour (juce::TextButton::buttonColourId), p.textDim);
-    EXPECT_EQ (browser.savePanel.cancelButton.findColour (juce::TextButton::textColourOffId), p.text);
+    EXPECT_EQ (browser.getPanels().savePanel().okButton.findColour (juce::TextButton::textColourOffId), p.panelFill);
+    EXPECT_EQ (browser.getPanels().confirmation().okButton.findColour (juce::TextButton::buttonColourId), p.accentBright);
+    EXPECT_EQ (browser.getPanels().savePanel().cancelButton.findColour (juce::TextButton::buttonColourId), p.textDim);
+    EXPECT_EQ (browser.getPanels().savePanel().cancelButton.findColour (juce::TextButton::textColourOffId), p.text);
     EXPECT_EQ (browser.starButton.findColour (juce::TextButton::textColourOnId), p.accent);
     EXPECT_EQ (browser.saveButton.findColour (juce::TextButton::buttonColourId), p.buttonFaceDark);
     EXPECT_EQ (browser.countLabel.findColour (juce::Label::textColourId), p.textDim);
-    EXPECT_EQ (browser.savePanel.tagsField.findColour (juce::TextEditor::backgroundColourId), p.fieldFillSoft);
+    EXPECT_EQ (browser.getPanels().savePanel().tagsField.findColour (juce::TextEditor::backgroundColourId), p.fieldFillSoft);
     EXPECT_EQ (browser.searchBox.findColour (juce::TextEditor::highlightColourId), p.rowSelected);
 }

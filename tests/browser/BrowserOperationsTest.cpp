@@ -44,10 +44,10 @@ protected:
     /** Shows the folder (by its path below the bank root; empty for the root). */
     void showFolder (const juce::String& relative)
     {
-        const auto i = browser->folderIndexOf (relative.isEmpty() ? root().getFullPathName() : inBank (relative).getFullPathName());
+        const auto i = browser->getFolderList().indexOf (relative.isEmpty() ? root().getFullPathName() : inBank (relative).getFullPathName());
         ASSERT_GE (i, 0) << relative;
         browser->selectFolder (i);
-        browser->cats.selectRow (i + 2);
+        browser->getFolderList().list().selectRow (i + 2);
     }
 
     /** Selects the preset row of file, as a click on it would (without loading it). */
@@ -58,7 +58,7 @@ protected:
 
     void type (const juce::String& name, const juce::String& description = {}, const juce::String& tags = {})
     {
-        auto& p = browser->savePanel;
+        auto& p = browser->getPanels().savePanel();
         p.nameField.setText (name, false);
         if (p.descriptionField.isVisible())
         {
@@ -70,29 +70,29 @@ protected:
     /** OK of the save panel, as its button runs it. */
     void ok()
     {
-        ASSERT_TRUE (browser->savePanel.isVisible());
-        ASSERT_NE (browser->savePanel.okButton.onClick, nullptr);
-        browser->savePanel.okButton.onClick();
+        ASSERT_TRUE (browser->getPanels().savePanel().isVisible());
+        ASSERT_NE (browser->getPanels().savePanel().okButton.onClick, nullptr);
+        browser->getPanels().savePanel().okButton.onClick();
     }
 
     juce::String status() const { return browser->shownStatusText(); }
 
-    juce::StringArray rowNames() const { return namesOf (browser->rows); }
+    juce::StringArray rowNames() const { return namesOf (browser->getPresetList().all()); }
 
     juce::String selectedRowName() const
     {
-        const auto row = browser->files.getSelectedRow();
-        return juce::isPositiveAndBelow (row, browser->rows.size()) ? browser->rows[row].getFileNameWithoutExtension() : "(none)";
+        const auto row = browser->getPresetList().list().getSelectedRow();
+        return juce::isPositiveAndBelow (row, browser->getPresetList().size()) ? browser->getPresetList().at (row).getFileNameWithoutExtension() : "(none)";
     }
 
-    juce::File selectedFolder() const { return browser->folders[browser->selectedFolder]; }
+    juce::File selectedFolder() const { return browser->getFolderList().at (browser->getFolderList().selectedIndex()); }
 
     /** Loads file as a click on its row does (the processor remembers its time). */
     void load (const juce::File& file)
     {
         browser->showFolderOf (file);
         selectRow (file);
-        browser->loadRow (browser->files.getSelectedRow(), false);
+        browser->loadRow (browser->getPresetList().list().getSelectedRow(), false);
         ASSERT_EQ (processor().getLoadedFile(), file);
     }
 
@@ -132,13 +132,13 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     showFolder ("Drums");
 
     b.saveAsButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "");
-    EXPECT_FALSE (b.savePanel.nameField.isReadOnly());
-    EXPECT_TRUE (b.savePanel.descriptionField.isVisible());
-    EXPECT_EQ (b.savePanel.descriptionField.getText() + b.savePanel.tagsField.getText(), "");
-    EXPECT_FALSE (b.renameMode || b.metadataMode || b.folderMode);
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "");
+    EXPECT_FALSE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_TRUE (b.getPanels().savePanel().descriptionField.isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText() + b.getPanels().savePanel().tagsField.getText(), "");
+    EXPECT_FALSE (b.getPanels().isRenamingPreset() || b.getPanels().isEditingMetadata() || b.getPanels().isFolderForm());
 
     type (juce::CharPointer_UTF8 ("Pad \xe2\x80\x94 MID"), "Warm pad", "warm, , soft ");
     ok();
@@ -151,11 +151,11 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     EXPECT_EQ (r.tags, juce::StringArray ({ "warm", "soft" }));
 
     EXPECT_EQ (status(), "Saved Pad");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (processor().getLoadedFile(), pad);
     EXPECT_EQ (processor().getLoadedName(), "Pad");
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (pad));
-    EXPECT_EQ (b.currentName, "Pad");
+    EXPECT_EQ (b.getCurrentName(), "Pad");
     EXPECT_EQ (presetLoaded, juce::StringArray ({ "Pad" }));
     EXPECT_EQ (selectedFolder(), inBank ("Drums"));
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Kit", "Pad" }));
@@ -167,9 +167,9 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     ok();
     const juce::String taken ("\"kit\" is taken here. Pick another name, or rename the other one first.");
     EXPECT_EQ (status(), taken);
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.getPanelStatus(), taken);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), taken);
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "kit");
     EXPECT_FALSE (inBank ("Drums/kit.VORNPreset").exists());
 
     type ("pad", "Another");
@@ -186,11 +186,11 @@ TEST_F (BrowserOps, SaveAsTypedIntoAFolderWritesSelectsAndLoads)
     // A view is no place to save into; SAVE still works there.
     b.showFavourites();
     b.saveAsButton.onClick();
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (status(), "Pick a folder on the left to save into; Favorites is a view, not a folder. SAVE (overwrite the loaded preset) still works from here.");
     b.saveButton.onClick();
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Pad");
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Pad");
 }
 
 TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
@@ -200,27 +200,27 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
 
     b.saveButton.onClick();
     EXPECT_EQ (status(), "Nothing loaded to overwrite. Use SAVE AS (or load a preset first).");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     load (kit);
     presetLoaded.clear();
     b.saveButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_TRUE (b.savePanel.isNameLocked());
-    EXPECT_EQ (b.savePanel.nameField.findColour (juce::TextEditor::textColourId), vorn::palette().labelFaint);
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm, dark");
-    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "194");
-    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "2 / 12");
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - a different name is SAVE AS or RENAME)");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isNameLocked());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.findColour (juce::TextEditor::textColourId), vorn::palette().labelFaint);
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm, dark");
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.getText(), "194");
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.getText(), "2 / 12");
 
     // Another instance saves over it while the panel is open: never written over.
     rewriteOutside (kit, "theirs");
-    b.savePanel.descriptionField.setText ("mine", false);
+    b.getPanels().savePanel().descriptionField.setText ("mine", false);
     ok();
     EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (noteOf (kit), "theirs");
     EXPECT_TRUE (presetLoaded.isEmpty());
 
@@ -228,11 +228,11 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     load (kit);
     presetLoaded.clear();
     b.saveButton.onClick();
-    b.savePanel.descriptionField.setText ("mine", false);
+    b.getPanels().savePanel().descriptionField.setText ("mine", false);
     ok();
     EXPECT_EQ (status(), "Saved Kit");
     EXPECT_EQ (noteOf (kit), "mine");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit));
     EXPECT_EQ (presetLoaded, juce::StringArray ({ "Kit" }));
     EXPECT_EQ (selectedRowName(), "Kit");
@@ -243,7 +243,7 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     ok();
     EXPECT_EQ (status(), "The loaded preset's file is gone (moved or deleted outside Vorn). Use SAVE AS.");
     EXPECT_FALSE (kit.exists());
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     b.closeSavePanel();
 
     // The host restores a state under the open panel: nothing is loaded any more.
@@ -253,8 +253,8 @@ TEST_F (BrowserOps, SaveOverwritesTheLoadedPresetAfterLookingAtTheDiskAgain)
     processor().clearLoadedPreset();
     ok();
     EXPECT_EQ (status(), "There is nothing loaded to overwrite any more (the host restored this session's state). Use SAVE AS.");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode || b.metadataMode || b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset() || b.getPanels().isEditingMetadata() || b.getPanels().isFolderForm());
 }
 
 TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
@@ -267,11 +267,11 @@ TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
     EXPECT_EQ (status(), "Saved Default 2 - your startup Default is kept unchanged");
 
     showFolder ("");
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.saveAsStartupDefault();
     EXPECT_EQ (status(), "Saved as the startup default (in the bank root); every new insert of Vorn starts here. Save over it again to change it.");
-    EXPECT_EQ (b.selectedFolder, 0);
-    EXPECT_EQ (b.cats.getSelectedRow(), 2);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
     EXPECT_EQ (selectedRowName(), "Default");
     PresetRecord r;
     ASSERT_TRUE (PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r));
@@ -286,21 +286,21 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     star (kit);
     auto& b = open();
     load (kit);
-    b.currentName = "Kit";
+    b.setCurrentName ("Kit");
 
     b.renameButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_FALSE (b.savePanel.nameField.isReadOnly());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm");
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_FALSE (b.getPanels().savePanel().nameField.isReadOnly());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm");
 
     type ("Snare", "Punchy", "warm");
     ok();
     EXPECT_EQ (status(), "\"Snare\" already exists there. Nothing was renamed.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (kit.existsAsFile());
 
     type ("Kick", "Harder", "warm, hard");
@@ -309,15 +309,15 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     EXPECT_EQ (status(), "Renamed to Kick");
     EXPECT_FALSE (kit.exists());
     EXPECT_EQ (noteOf (kick), "Harder");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset());
 
     // The four records.
     EXPECT_TRUE (PresetStore::isFavourite (kick));
     EXPECT_FALSE (PresetStore::isFavourite (kit));
     EXPECT_EQ (processor().getLoadedFile(), kick);
     EXPECT_EQ (processor().getLoadedName(), "Kick");
-    EXPECT_EQ (b.currentName, "Kick");
+    EXPECT_EQ (b.getCurrentName(), "Kick");
     EXPECT_EQ (presetRenamed, juce::StringArray ({ "Kick" }));
     EXPECT_TRUE (b.isHidden (kit.getFullPathName()));
     EXPECT_FALSE (b.isHidden (kick.getFullPathName()));
@@ -338,7 +338,7 @@ TEST_F (BrowserOps, RenameCarriesTheStarTheLoadedPresetTheHiddenPathAndTheSelect
     type ("Clap");
     ok();
     EXPECT_EQ (status(), "Renamed to Clap");
-    EXPECT_EQ (b.currentName, "KICK");
+    EXPECT_EQ (b.getCurrentName(), "KICK");
     EXPECT_TRUE (presetRenamed.isEmpty());
 }
 
@@ -374,13 +374,13 @@ TEST_F (BrowserOps, RenameLooksAtTheDiskAgainOnOk)
         selectRow (kit);
 
         b.renameButton.onClick();
-        ASSERT_TRUE (b.savePanel.isVisible());
+        ASSERT_TRUE (b.getPanels().savePanel().isVisible());
         c.meanwhile (kit);
         type ("Kick", "new words");
         ok();
 
         EXPECT_EQ (status(), c.status);
-        EXPECT_TRUE (b.savePanel.isVisible()) << "a refusal keeps what was typed";
+        EXPECT_TRUE (b.getPanels().savePanel().isVisible()) << "a refusal keeps what was typed";
         EXPECT_FALSE (inBank ("Drums/Kick.VORNPreset").exists());
     }
 }
@@ -392,46 +392,46 @@ TEST_F (BrowserOps, RenameDecidesItsTargetAndRefusesWhatItCannotRename)
     auto& b = open();
     showFolder ("Drums");
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Select a preset to rename, or pick a folder on the left.");
 
     selectRow (inBank ("Drums/Junk.VORNPreset"));
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Could not read that file.");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // The folder list was used last, but a preset row is selected: the preset is renamed.
     selectRow (inBank ("Drums/Kit.VORNPreset"));
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
 
     // An open panel is closed by a refusal of the Default.
     showFolder ("");
     selectRow (PresetStore::defaultPresetFile());
     b.renameButton.onClick();
     EXPECT_EQ (status(), "\"Default\" is the startup preset and cannot be renamed. Every new instance looks for it by that name.");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.renameMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isRenamingPreset());
 
     // With no row selected and the folder list last: the folder.
-    b.files.deselectAllRows();
-    b.folderListLast = true;
+    b.getPresetList().list().deselectAllRows();
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_EQ (status(), "That is the preset bank itself, not a folder. Select a folder to rename it.");
     showFolder ("Drums");
-    b.files.deselectAllRows();
-    b.folderListLast = true;
+    b.getPresetList().list().deselectAllRows();
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Drums").getFullPathName());
     b.closeSavePanel();
 
     b.showFavourites();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.renameButton.onClick();
     EXPECT_EQ (status(), "Favorites is a view, not a folder. Click a preset to rename it, or pick a folder on the left.");
 }
@@ -443,34 +443,34 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     auto& b = open();
     load (kit);
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.doEditMetadata();
     EXPECT_EQ (status(), "Select a preset first, then EDIT DESCRIPTION AND TAGS.");
 
     // "New tag..." in the tag menu selects the preset and opens the panel.
     b.applyTagMenuResult (kit, {}, 1);
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.metadataMode);
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isEditingMetadata());
     EXPECT_EQ (selectedRowName(), "Kit");
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "NAME (fixed - this edits the description and tags only)");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
-    EXPECT_TRUE (b.savePanel.isNameLocked());
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "Punchy");
-    EXPECT_EQ (b.savePanel.tagsField.getText(), "warm");
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "NAME (fixed - this edits the description and tags only)");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isNameLocked());
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "Punchy");
+    EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), "warm");
 
-    b.savePanel.descriptionField.setText (juce::String::repeatedString ("x", 201), false);
+    b.getPanels().savePanel().descriptionField.setText (juce::String::repeatedString ("x", 201), false);
     ok();
     EXPECT_EQ (status(), "Description is 1 character over; the strip shows 200.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
-    b.savePanel.descriptionField.setText ("Thin", false);
-    b.savePanel.tagsField.setText ("warm, new", false);
+    b.getPanels().savePanel().descriptionField.setText ("Thin", false);
+    b.getPanels().savePanel().tagsField.setText ("warm, new", false);
     ok();
     EXPECT_EQ (status(), "Description and tags updated for \"Kit\".");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.metadataMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isEditingMetadata());
     EXPECT_EQ (noteOf (kit), "Thin");
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("warm, new  \xc2\xb7  Thin")));
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("warm, new  \xc2\xb7  Thin")));
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit))
         << "the next SAVE must not find the browser's own edit changed on disk";
 
@@ -484,7 +484,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     showFolder ("");
     selectRow (pad);
     b.doEditMetadata();
-    ASSERT_TRUE (b.savePanel.isVisible());
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
     {
         auto xml = PresetStore::readXmlFile (pad);
         ASSERT_NE (xml, nullptr);
@@ -506,13 +506,13 @@ TEST_F (BrowserOps, MetadataInTheFavoritesViewRefreshesTheView)
     selectRow (kit);
 
     b.doEditMetadata();
-    b.savePanel.descriptionField.setText ("new", false);
+    b.getPanels().savePanel().descriptionField.setText ("new", false);
     ok();
     EXPECT_EQ (status(), "Description and tags updated for \"Kit\".");
-    EXPECT_EQ (b.view, 1);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Kit" }));
-    EXPECT_EQ (b.view, 1);
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
 }
 
 //==============================================================================
@@ -527,17 +527,17 @@ TEST_F (BrowserOps, DeletePresetAsksThenMovesItToTheTrash)
     EXPECT_FALSE (bar->isMissing());
 
     b.deleteButton.onClick();
-    ASSERT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Kit\"?");
+    ASSERT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Kit\"?");
 
-    b.warningPanel.runCancel();
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    b.getPanels().confirmation().runCancel();
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_TRUE (kit.existsAsFile());
 
     b.deleteButton.onClick();
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "Deleted (moved to the Trash).");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_FALSE (kit.exists());
     EXPECT_TRUE (trashFiles().getChildFile ("Kit.VORNPreset").existsAsFile());
     const auto info = trashInfo().getChildFile ("Kit.VORNPreset.trashinfo");
@@ -557,20 +557,20 @@ TEST_F (BrowserOps, DeletePresetAsksThenMovesItToTheTrash)
     selectRow (snare);
     b.deleteButton.onClick();
     ASSERT_TRUE (snare.deleteFile());
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "\"Snare\" is already gone (deleted or moved outside Vorn). It was NOT moved to the Trash.");
     EXPECT_FALSE (trashFiles().getChildFile ("Snare.VORNPreset").exists());
     EXPECT_TRUE (rowNames().isEmpty());
 
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "Select a preset to delete, or pick a folder on the left.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     showFolder ("");
     selectRow (PresetStore::defaultPresetFile());
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "\"Default\" is the startup preset and cannot be deleted here. Save over it to change what a new instance starts with.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 }
 
 TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
@@ -584,14 +584,14 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     load (kit);
     showFolder ("Drums");
     selectRow (kit);
-    b.folderListLast = true;   // a click on the folder list after the row
+    b.setFolderListUsedLast (true);   // a click on the folder list after the row
 
     b.deleteButton.onClick();
-    ASSERT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question,
+    ASSERT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Drums\" to the Trash?\n\nIt contains 2 presets and 1 other file, which go with it. You can put them back from the Trash.");
 
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "Folder \"Drums\" moved to the Trash.");
     EXPECT_FALSE (inBank ("Drums").exists());
     EXPECT_TRUE (trashFiles().getChildFile ("Drums/Sub/Snare.VORNPreset").existsAsFile());
@@ -602,18 +602,18 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     EXPECT_EQ (processor().getMissingLoadedPath(), kit);
     EXPECT_TRUE (bar->isMissing());
     EXPECT_TRUE (b.isHidden (snare.getFullPathName()));
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
     EXPECT_EQ (selectedFolder(), root());
-    EXPECT_FALSE (b.folderListLast);
+    EXPECT_FALSE (b.folderListUsedLast());
 
     // The folder vanished between the question and OK.
     showFolder ("Keys");
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
-    EXPECT_EQ (b.warningPanel.question,
+    EXPECT_EQ (b.getPanels().confirmation().question,
                "Move the folder \"Keys\" to the Trash?\n\nIt contains 1 preset, which goes with it. You can put them back from the Trash.");
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
-    b.warningPanel.runOk();
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (status(), "The folder \"Keys\" is gone (renamed, moved or deleted outside Vorn). It was NOT moved to the Trash, and no stars were changed.");
     EXPECT_TRUE (b.isHidden (inBank ("Keys/Rhodes.VORNPreset").getFullPathName()));
     EXPECT_EQ (selectedFolder(), root());
@@ -621,13 +621,13 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     // The folder menu's "Delete folder..." of a folder that is gone, and the side refusals.
     b.deleteFolder (inBank ("Strings"));
     EXPECT_EQ (status(), "The folder \"Strings\" is gone (renamed, moved or deleted outside Vorn). Nothing was deleted.");
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "That is the preset bank itself, not a folder. Select a folder to delete it.");
     b.showFavourites();
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.deleteButton.onClick();
     EXPECT_EQ (status(), "Favorites is a view, not a folder. Click a preset to delete it, or pick a folder on the left.");
 }
@@ -640,30 +640,30 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
 
     showFolder ("");
     b.newFolderButton.onClick();
-    EXPECT_EQ (b.savePanel.getModeNote(),
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(),
                "The new folder goes inside the top of the bank. Right-click a folder to create one inside that folder instead.");
 
     showFolder ("Drums");
     b.newFolderButton.onClick();
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.newFolderParent, inBank ("Drums").getFullPathName());
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "FOLDER NAME");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "");
-    EXPECT_FALSE (b.savePanel.descriptionField.isVisible());
-    EXPECT_FALSE (b.savePanel.tagsField.isVisible());
-    EXPECT_EQ (b.savePanel.getModeNote(),
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().newFolderParent(), inBank ("Drums").getFullPathName());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "FOLDER NAME");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "");
+    EXPECT_FALSE (b.getPanels().savePanel().descriptionField.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().tagsField.isVisible());
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(),
                "The new folder goes inside \"Drums\". Right-click a folder to create one inside that folder instead.");
 
     type (" Kicks ");
     ok();
     EXPECT_EQ (status(), "Folder \"Kicks\" ready; Save will put presets in it.");
     EXPECT_TRUE (inBank ("Drums/Kicks").isDirectory());
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_EQ (selectedFolder(), inBank ("Drums/Kicks"));
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
-    EXPECT_TRUE (b.folders.contains (inBank ("Drums/Kicks")));
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
+    EXPECT_TRUE (b.getFolderList().all().contains (inBank ("Drums/Kicks")));
 
     // Another program makes the same folder while the panel is open.
     showFolder ("Drums");
@@ -672,7 +672,7 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     ASSERT_TRUE (inBank ("Drums/Toms").createDirectory());
     ok();
     EXPECT_EQ (status(), "Folder \"Toms\" already exists.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
     type ("Notes");
     writeText (inBank ("Drums/Notes"), "a file, not a folder");
@@ -684,7 +684,7 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     b.showFavourites();
     b.newFolderButton.onClick();
     EXPECT_EQ (status(), "Pick a folder on the left first; Favorites is a view, not a place a folder can go inside.");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 }
 
 TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
@@ -697,39 +697,39 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
 
     // The folder menu's "Rename folder..." with a preset of it selected.
     b.doRenameFolder (inBank ("Drums"));
-    ASSERT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.folderMode);
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "RENAME FOLDER");
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Drums");
-    EXPECT_EQ (b.savePanel.getModeNote(), "Rename the folder. The presets inside keep their own names untouched.");
-    EXPECT_FALSE (b.savePanel.descriptionField.isVisible());
+    ASSERT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isFolderForm());
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Drums");
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(), "Rename the folder. The presets inside keep their own names untouched.");
+    EXPECT_FALSE (b.getPanels().savePanel().descriptionField.isVisible());
 
     // Its own name: closes without a word.
     b.setStatus ({});
     ok();
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
     b.doRenameFolder (inBank ("Drums"));
     type ("keys");
     ok();
     EXPECT_EQ (status(), "\"keys\" already exists.");
-    EXPECT_TRUE (b.savePanel.isVisible());
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
 
     type ("Beats");
     ok();
     const auto moved = inBank ("Beats/Kit.VORNPreset");
     EXPECT_EQ (status(), "Folder renamed to \"Beats\".");
     EXPECT_TRUE (moved.existsAsFile());
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_EQ (b.renameFolderSource, "");
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_EQ (b.getPanels().folderRenamed(), "");
     EXPECT_TRUE (PresetStore::isFavourite (moved));
     EXPECT_EQ (processor().getLoadedFile(), moved);
     EXPECT_EQ (processor().getLoadedName(), "Kit");
     EXPECT_TRUE (b.isHidden (kit.getFullPathName()));
     EXPECT_EQ (selectedFolder(), inBank ("Beats"));
-    EXPECT_EQ (b.cats.getSelectedRow(), b.selectedFolder + 2);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), b.getFolderList().selectedIndex() + 2);
     EXPECT_EQ (selectedRowName(), "Kit") << "the selected preset is selected again at its new path";
 
     // Removed by another program while the panel was open.
@@ -752,7 +752,7 @@ TEST_F (BrowserOps, DropsMovePresetsAndFolders)
     load (kit);
     showFolder ("Drums");
 
-    const auto index = [&] (const juce::String& relative) { return b.folderIndexOf (inBank (relative).getFullPathName()); };
+    const auto index = [&] (const juce::String& relative) { return b.getFolderList().indexOf (inBank (relative).getFullPathName()); };
 
     b.movePreset (kit.getFullPathName(), index ("Keys"));
     EXPECT_EQ (status(), "\"Keys\" already has a \"Kit\". Rename one of them first; nothing was moved.");
@@ -804,12 +804,12 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     auto& b = open();
     showFolder ("");
     b.setStatus ({});
-    b.statusUntil = 0;
-    b.hint.clear();
+    b.statusStrip().clearMessage();
+    b.statusStrip().setHint ({});
 
     const auto strip = b.statusStripArea();
     const auto inStrip = strip.getCentre();
-    const auto outside = b.files.getBounds().getCentre();
+    const auto outside = b.getPresetList().list().getBounds().getCentre();
 
     struct Case
     {
@@ -820,20 +820,19 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
 
     const Case cases[] = {
         { "a selected preset", [&] { selectRow (kit); }, true },
-        { "no selected preset", [&] { b.files.deselectAllRows(); }, false },
+        { "no selected preset", [&] { b.getPresetList().list().deselectAllRows(); }, false },
         { "a status message", [&] { selectRow (kit); b.setStatus ("Saved Kit"); }, false },
-        { "a hover hint", [&] { selectRow (kit); b.hint = "Moves the selected preset to the Trash."; }, false },
+        { "a hover hint", [&] { selectRow (kit); b.statusStrip().setHint ("Moves the selected preset to the Trash."); }, false },
         { "the save panel", [&] { selectRow (kit); b.saveAsButton.onClick(); }, false },
-        { "the confirmation", [&] { selectRow (kit); b.confirm ("Delete \"Kit\"?", {}); }, false },
+        { "the confirmation", [&] { selectRow (kit); b.getPanels().confirm ("Delete \"Kit\"?", {}); }, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        b.resetSavePanel();
-        b.statusUntil = 0;
-        b.statusMessage.clear();
-        b.hint.clear();
+        b.getPanels().reset();
+        b.statusStrip().clearMessage();
+        b.statusStrip().setHint ({});
         c.arrange();
         EXPECT_EQ (b.isOverRenameHotspot (inStrip), c.hotspot);
         EXPECT_FALSE (b.isOverRenameHotspot (outside));
@@ -841,25 +840,25 @@ TEST_F (BrowserOps, AClickOnTheStatusStripRenamesTheSelectedPreset)
     }
 
     // The pointing hand over the strip, the normal cursor elsewhere; a click opens RENAME.
-    b.resetSavePanel();
-    b.statusUntil = 0;
+    b.getPanels().reset();
+    b.statusStrip().clearMessage();
     selectRow (kit);
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     b.mouseMove (mouseAt (b, inStrip, inStrip));
     EXPECT_EQ (b.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     b.mouseMove (mouseAt (b, outside, outside));
     EXPECT_EQ (b.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
     b.mouseUp (mouseAt (b, inStrip, outside));
-    EXPECT_FALSE (b.savePanel.isVisible()) << "a press that began elsewhere is no click on the strip";
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible()) << "a press that began elsewhere is no click on the strip";
     b.mouseUp (mouseAt (b, inStrip, inStrip, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     b.mouseUp (mouseAt (b, inStrip, inStrip));
-    EXPECT_TRUE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.renameMode);
-    EXPECT_FALSE (b.folderListLast);
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().isRenamingPreset());
+    EXPECT_FALSE (b.folderListUsedLast());
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
 }
 
 //==============================================================================
@@ -877,7 +876,7 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
         b.searchBox.setText ("drum", false);
         b.runSearch();
         juce::StringArray found;
-        for (const auto& f : b.rows)
+        for (const auto& f : b.getPresetList().all())
             found.add (f.getRelativePathFrom (root()).upToLastOccurrenceOf (".", false, false));
         found.sort (false);
         b.clearSearch();
@@ -893,7 +892,7 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
         std::this_thread::yield();
 
     showFolder ("");
-    b.movePreset (kick.getFullPathName(), b.folderIndexOf (inBank ("Elsewhere").getFullPathName()));
+    b.movePreset (kick.getFullPathName(), b.getFolderList().indexOf (inBank ("Elsewhere").getFullPathName()));
     ASSERT_EQ (status(), "Moved \"Kick\" to \"Elsewhere\".");
     b.doRenameFolder (inBank ("Drums"));
     type ("Beats");
@@ -906,8 +905,8 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
 
     // That pass found the bank changed, but its walk is older than the lists: they are read
     // from the disk again, not from its folders.
-    EXPECT_GE (b.folderIndexOf (inBank ("Beats").getFullPathName()), 0);
-    EXPECT_EQ (b.folderIndexOf (inBank ("Drums").getFullPathName()), -1);
+    EXPECT_GE (b.getFolderList().indexOf (inBank ("Beats").getFullPathName()), 0);
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("Drums").getFullPathName()), -1);
 
     // A pass started after the changes: the disk decides.
     ASSERT_TRUE (passAndWait (b));
@@ -950,7 +949,7 @@ TEST_F (BrowserOps, TogglingATagNeverHidesAnotherProgramsChangeFromSave)
         EXPECT_EQ (processor().getLoadedMtimeMs(), loadedTime) << "the stored time stays the one of the load";
 
         b.saveButton.onClick();
-        b.savePanel.descriptionField.setText ("overwritten", false);
+        b.getPanels().savePanel().descriptionField.setText ("overwritten", false);
         ok();
         EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
         b.closeSavePanel();

@@ -79,43 +79,43 @@ TEST_F (BrowserPanels, EachModeOpensWithItsTextsRowsAndCounters)
         setup.onOk = [&] { ++oks; };
         b.openSavePanel (setup);
 
-        EXPECT_TRUE (b.savePanel.isVisible());
-        EXPECT_FALSE (b.warningPanel.isVisible());
-        EXPECT_EQ (b.savePanel.nameLabel.getText(), c.label);
-        EXPECT_EQ (b.savePanel.nameField.getText(), c.name);
-        EXPECT_EQ (b.savePanel.nameField.isReadOnly(), c.readOnly);
-        EXPECT_EQ (b.savePanel.isNameLocked(), c.readOnly);
-        EXPECT_EQ (b.savePanel.nameField.findColour (juce::TextEditor::textColourId),
+        EXPECT_TRUE (b.getPanels().savePanel().isVisible());
+        EXPECT_FALSE (b.getPanels().confirmation().isVisible());
+        EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), c.label);
+        EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), c.name);
+        EXPECT_EQ (b.getPanels().savePanel().nameField.isReadOnly(), c.readOnly);
+        EXPECT_EQ (b.getPanels().savePanel().isNameLocked(), c.readOnly);
+        EXPECT_EQ (b.getPanels().savePanel().nameField.findColour (juce::TextEditor::textColourId),
                    c.readOnly ? vorn::palette().labelFaint : vorn::palette().text);
-        EXPECT_EQ (b.savePanel.descriptionField.isVisible(), c.allRows);
-        EXPECT_EQ (b.savePanel.tagsField.isVisible(), c.allRows);
-        EXPECT_EQ (b.savePanel.getModeNote(), c.note);
-        EXPECT_EQ (b.renameMode, c.renameMode);
-        EXPECT_EQ (b.metadataMode, c.metadataMode);
-        EXPECT_EQ (b.folderMode, c.folderMode);
+        EXPECT_EQ (b.getPanels().savePanel().descriptionField.isVisible(), c.allRows);
+        EXPECT_EQ (b.getPanels().savePanel().tagsField.isVisible(), c.allRows);
+        EXPECT_EQ (b.getPanels().savePanel().getModeNote(), c.note);
+        EXPECT_EQ (b.getPanels().isRenamingPreset(), c.renameMode);
+        EXPECT_EQ (b.getPanels().isEditingMetadata(), c.metadataMode);
+        EXPECT_EQ (b.getPanels().isFolderForm(), c.folderMode);
 
         const bool filled = c.mode == Mode::save || c.mode == Mode::renamePreset || c.mode == Mode::metadata;
-        EXPECT_EQ (b.savePanel.descriptionField.getText(), filled ? "Punchy kit" : "");
-        EXPECT_EQ (b.savePanel.tagsField.getText(), filled ? "warm, dark" : "");
-        EXPECT_EQ (b.savePanel.descriptionCounter.getText(), juce::String (filled ? 190 : 200));
-        EXPECT_EQ (b.savePanel.tagsCounter.getText(), filled ? "2 / 12" : "0 / 12");
+        EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), filled ? "Punchy kit" : "");
+        EXPECT_EQ (b.getPanels().savePanel().tagsField.getText(), filled ? "warm, dark" : "");
+        EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.getText(), juce::String (filled ? 190 : 200));
+        EXPECT_EQ (b.getPanels().savePanel().tagsCounter.getText(), filled ? "2 / 12" : "0 / 12");
 
-        b.savePanel.okButton.triggerClick();
+        b.getPanels().savePanel().okButton.triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 
     EXPECT_EQ (oks, 6);
-    EXPECT_EQ (b.renameFolderSource, inBank ("Drums").getFullPathName());
+    EXPECT_EQ (b.getPanels().folderRenamed(), inBank ("Drums").getFullPathName());
 
     b.openSavePanel ({ Mode::newFolder });
-    EXPECT_EQ (b.savePanel.getModeNote(),
+    EXPECT_EQ (b.getPanels().savePanel().getModeNote(),
                "The new folder goes inside the top of the bank. Right-click a folder to create one inside that folder instead.");
-    EXPECT_EQ (b.renameFolderSource, "") << "every opening starts from a reset panel";
+    EXPECT_EQ (b.getPanels().folderRenamed(), "") << "every opening starts from a reset panel";
 
-    b.savePanel.cancelButton.triggerClick();
+    b.getPanels().savePanel().cancelButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.folderMode);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().isFolderForm());
 }
 
 TEST_F (BrowserPanels, CountersFollowTheFields)
@@ -127,26 +127,26 @@ TEST_F (BrowserPanels, CountersFollowTheFields)
     b.openSavePanel ({ Mode::saveAs });
     const auto& p = vorn::palette();
 
-    b.savePanel.descriptionField.setText ("   " + juce::String::repeatedString ("x", 205) + "  ", true);
+    b.getPanels().savePanel().descriptionField.setText ("   " + juce::String::repeatedString ("x", 205) + "  ", true);
     settle();
-    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "-5");
-    EXPECT_EQ (b.savePanel.descriptionCounter.findColour (juce::Label::textColourId), p.accent);
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.getText(), "-5");
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.findColour (juce::Label::textColourId), p.accent);
 
     // Characters, not bytes.
-    b.savePanel.descriptionField.setText (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200), true);
+    b.getPanels().savePanel().descriptionField.setText (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 200), true);
     settle();
-    EXPECT_EQ (b.savePanel.descriptionCounter.getText(), "0");
-    EXPECT_EQ (b.savePanel.descriptionCounter.findColour (juce::Label::textColourId), p.textDim);
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.getText(), "0");
+    EXPECT_EQ (b.getPanels().savePanel().descriptionCounter.findColour (juce::Label::textColourId), p.textDim);
 
-    b.savePanel.tagsField.setText ("warm, , dark,warm", true);
+    b.getPanels().savePanel().tagsField.setText ("warm, , dark,warm", true);
     settle();
-    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "3 / 12");
-    EXPECT_EQ (b.savePanel.tagsCounter.findColour (juce::Label::textColourId), p.textDim);
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.getText(), "3 / 12");
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.findColour (juce::Label::textColourId), p.textDim);
 
-    b.savePanel.tagsField.setText ("a,b,c,d,e,f,g,h,i,j,k,l,m", true);
+    b.getPanels().savePanel().tagsField.setText ("a,b,c,d,e,f,g,h,i,j,k,l,m", true);
     settle();
-    EXPECT_EQ (b.savePanel.tagsCounter.getText(), "13 / 12");
-    EXPECT_EQ (b.savePanel.tagsCounter.findColour (juce::Label::textColourId), p.accent);
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.getText(), "13 / 12");
+    EXPECT_EQ (b.getPanels().savePanel().tagsCounter.findColour (juce::Label::textColourId), p.accent);
 }
 
 TEST_F (BrowserPanels, ConfirmationHidesTheSavePanelAndRunsOnlyOnOk)
@@ -156,43 +156,43 @@ TEST_F (BrowserPanels, ConfirmationHidesTheSavePanelAndRunsOnlyOnOk)
     b.openSavePanel ({ Mode::saveAs });
 
     int deleted = 0;
-    b.confirm ("Move \"Kit\" to the Trash?", [&] { ++deleted; });
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question, "Move \"Kit\" to the Trash?");
-    EXPECT_TRUE (b.scrim.isVisible());
-    EXPECT_EQ (b.scrim.hole, b.warningPanel.getBounds());
+    b.getPanels().confirm ("Move \"Kit\" to the Trash?", [&] { ++deleted; });
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question, "Move \"Kit\" to the Trash?");
+    EXPECT_TRUE (b.getPanels().backdrop().isVisible());
+    EXPECT_EQ (b.getPanels().backdrop().hole, b.getPanels().confirmation().getBounds());
 
-    b.warningPanel.cancelButton.triggerClick();
+    b.getPanels().confirmation().cancelButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (deleted, 0);
-    EXPECT_FALSE (b.scrim.isVisible()) << "no panel left: the snapshot is dropped";
-    EXPECT_FALSE (b.scrim.snapshot.isValid());
+    EXPECT_FALSE (b.getPanels().backdrop().isVisible()) << "no panel left: the snapshot is dropped";
+    EXPECT_FALSE (b.getPanels().backdrop().snapshot.isValid());
 
     // A newer confirmation replaces the older one's text and actions.
-    b.confirm ("first", [&] { deleted += 10; });
-    b.confirm ("second", [&] { deleted += 1; });
-    EXPECT_EQ (b.warningPanel.question, "second");
-    b.warningPanel.okButton.triggerClick();
+    b.getPanels().confirm ("first", [&] { deleted += 10; });
+    b.getPanels().confirm ("second", [&] { deleted += 1; });
+    EXPECT_EQ (b.getPanels().confirmation().question, "second");
+    b.getPanels().confirmation().okButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (deleted, 1);
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     // An action that replaces the panel's callbacks while it runs (a confirmation from inside
     // a confirmation) runs safely: the panel called a copy.
-    b.confirm ("outer", [&] { b.confirm ("inner", [&] { deleted += 100; }); });
-    b.warningPanel.runOk();
-    EXPECT_TRUE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.warningPanel.question, "inner");
-    b.warningPanel.runOk();
+    b.getPanels().confirm ("outer", [&] { b.getPanels().confirm ("inner", [&] { deleted += 100; }); });
+    b.getPanels().confirmation().runOk();
+    EXPECT_TRUE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.getPanels().confirmation().question, "inner");
+    b.getPanels().confirmation().runOk();
     EXPECT_EQ (deleted, 101);
 
     // CANCEL without an action only hides the panel.
-    b.confirm ("third", nullptr);
-    b.warningPanel.onCancel = nullptr;
-    b.warningPanel.runCancel();
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    b.getPanels().confirm ("third", nullptr);
+    b.getPanels().confirmation().onCancel = nullptr;
+    b.getPanels().confirmation().runCancel();
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 }
 
 TEST_F (BrowserPanels, ScrimIsABlurredQuarterSizeSnapshotBehindThePanel)
@@ -201,19 +201,19 @@ TEST_F (BrowserPanels, ScrimIsABlurredQuarterSizeSnapshotBehindThePanel)
     b.setOpen (true);
     b.openSavePanel ({ Mode::saveAs });
 
-    ASSERT_TRUE (b.scrim.isVisible());
-    EXPECT_EQ (b.scrim.getBounds(), b.getLocalBounds());
-    EXPECT_EQ (b.scrim.snapshot.getWidth(), 180);
-    EXPECT_EQ (b.scrim.snapshot.getHeight(), 101);
-    EXPECT_EQ (b.scrim.hole, b.savePanel.getBounds());
+    ASSERT_TRUE (b.getPanels().backdrop().isVisible());
+    EXPECT_EQ (b.getPanels().backdrop().getBounds(), b.getLocalBounds());
+    EXPECT_EQ (b.getPanels().backdrop().snapshot.getWidth(), 180);
+    EXPECT_EQ (b.getPanels().backdrop().snapshot.getHeight(), 101);
+    EXPECT_EQ (b.getPanels().backdrop().hole, b.getPanels().savePanel().getBounds());
 
     const auto& children = b.getChildren();
-    EXPECT_EQ (children.indexOf (&b.scrim) + 1, children.indexOf (&b.savePanel)) << "directly behind the panel";
+    EXPECT_EQ (children.indexOf (&b.getPanels().backdrop()) + 1, children.indexOf (&b.getPanels().savePanel())) << "directly behind the panel";
 
     // Retaken on resize.
     b.setSize (1440, 810);
-    EXPECT_EQ (b.scrim.snapshot.getWidth(), 360);
-    EXPECT_EQ (b.scrim.hole, b.savePanel.getBounds());
+    EXPECT_EQ (b.getPanels().backdrop().snapshot.getWidth(), 360);
+    EXPECT_EQ (b.getPanels().backdrop().hole, b.getPanels().savePanel().getBounds());
 
     // The snapshot shows the browser: its status strip is dark, its background lighter.
     const auto& p = vorn::palette();
@@ -224,7 +224,7 @@ TEST_F (BrowserPanels, ScrimIsABlurredQuarterSizeSnapshotBehindThePanel)
 
     // A browser of zero size snapshots a 1 x 1 image.
     b.setSize (0, 0);
-    EXPECT_EQ (b.scrim.snapshot.getWidth(), 1);
+    EXPECT_EQ (b.getPanels().backdrop().snapshot.getWidth(), 1);
 }
 
 TEST_F (BrowserPanels, FocusOrderSkipsWhatCannotBeTyped)
@@ -232,56 +232,56 @@ TEST_F (BrowserPanels, FocusOrderSkipsWhatCannotBeTyped)
     auto& b = makeBrowser();
     b.setOpen (true);
 
-    EXPECT_EQ (b.focusNextInPanel (nullptr, true), nullptr);
+    EXPECT_EQ (b.getPanels().focusNext (nullptr, true), nullptr);
 
     b.openSavePanel ({ Mode::saveAs });
-    auto& sp = b.savePanel;
-    EXPECT_EQ (b.focusNextInPanel (nullptr, true), &sp.nameField);
-    EXPECT_EQ (b.focusNextInPanel (nullptr, false), &sp.cancelButton);
-    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, true), &sp.descriptionField);
-    EXPECT_EQ (b.focusNextInPanel (&sp.tagsField, true), &sp.okButton);
-    EXPECT_EQ (b.focusNextInPanel (&sp.okButton, true), &sp.cancelButton);
-    EXPECT_EQ (b.focusNextInPanel (&sp.cancelButton, true), &sp.nameField);
-    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, false), &sp.cancelButton);
+    auto& sp = b.getPanels().savePanel();
+    EXPECT_EQ (b.getPanels().focusNext (nullptr, true), &sp.nameField);
+    EXPECT_EQ (b.getPanels().focusNext (nullptr, false), &sp.cancelButton);
+    EXPECT_EQ (b.getPanels().focusNext (&sp.nameField, true), &sp.descriptionField);
+    EXPECT_EQ (b.getPanels().focusNext (&sp.tagsField, true), &sp.okButton);
+    EXPECT_EQ (b.getPanels().focusNext (&sp.okButton, true), &sp.cancelButton);
+    EXPECT_EQ (b.getPanels().focusNext (&sp.cancelButton, true), &sp.nameField);
+    EXPECT_EQ (b.getPanels().focusNext (&sp.nameField, false), &sp.cancelButton);
 
     vorn::OVBankBrowser::PanelSetup save { Mode::save };
     save.subject = inBank ("Kit.VORNPreset");
     b.openSavePanel (save);
-    EXPECT_EQ (b.focusNextInPanel (&sp.cancelButton, true), &sp.descriptionField) << "the padlocked name is skipped";
+    EXPECT_EQ (b.getPanels().focusNext (&sp.cancelButton, true), &sp.descriptionField) << "the padlocked name is skipped";
 
     b.openSavePanel ({ Mode::newFolder });
-    EXPECT_EQ (b.focusNextInPanel (&sp.nameField, true), &sp.okButton) << "hidden rows are skipped";
+    EXPECT_EQ (b.getPanels().focusNext (&sp.nameField, true), &sp.okButton) << "hidden rows are skipped";
 
-    b.confirm ("sure?", [] {});
-    auto& wp = b.warningPanel;
-    EXPECT_EQ (b.focusNextInPanel (nullptr, true), &wp.okButton);
-    EXPECT_EQ (b.focusNextInPanel (&wp.okButton, true), &wp.cancelButton);
-    EXPECT_EQ (b.focusNextInPanel (&wp.cancelButton, true), &wp.okButton);
+    b.getPanels().confirm ("sure?", [] {});
+    auto& wp = b.getPanels().confirmation();
+    EXPECT_EQ (b.getPanels().focusNext (nullptr, true), &wp.okButton);
+    EXPECT_EQ (b.getPanels().focusNext (&wp.okButton, true), &wp.cancelButton);
+    EXPECT_EQ (b.getPanels().focusNext (&wp.cancelButton, true), &wp.okButton);
 }
 
 TEST_F (BrowserPanels, HelpTextsOfTheFields)
 {
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (0), "The name of the new preset. It is also its file name.");
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (1), "The folder is created inside whichever folder is selected on the left.");
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (2), "Edit the description and tags here. Use Rename to change the name.");
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (3), "Up to 200 characters, read in the browser before loading.");
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (5), "Up to 12 tags, 24 characters each, comma separated. Search #warm to find them.");
-    EXPECT_EQ (vorn::OVBankBrowser::panelHelpText (4), "");
+    EXPECT_EQ (vorn::PanelController::helpText (0), "The name of the new preset. It is also its file name.");
+    EXPECT_EQ (vorn::PanelController::helpText (1), "The folder is created inside whichever folder is selected on the left.");
+    EXPECT_EQ (vorn::PanelController::helpText (2), "Edit the description and tags here. Use Rename to change the name.");
+    EXPECT_EQ (vorn::PanelController::helpText (3), "Up to 200 characters, read in the browser before loading.");
+    EXPECT_EQ (vorn::PanelController::helpText (5), "Up to 12 tags, 24 characters each, comma separated. Search #warm to find them.");
+    EXPECT_EQ (vorn::PanelController::helpText (4), "");
 }
 
 TEST_F (BrowserPanels, SpaceClicksAPanelButtonAndOtherKeysGoOn)
 {
     auto& b = makeBrowser();
     int clicks = 0;
-    b.warningPanel.okButton.onClick = [&] { ++clicks; };
-    EXPECT_TRUE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    b.getPanels().confirmation().okButton.onClick = [&] { ++clicks; };
+    EXPECT_TRUE (b.getPanels().confirmation().okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (clicks, 1);
-    EXPECT_FALSE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_FALSE (b.warningPanel.okButton.keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (b.getPanels().confirmation().okButton.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (b.getPanels().confirmation().okButton.keyPressed (juce::KeyPress ('a')));
 
-    b.warningPanel.okButton.setEnabled (false);
-    EXPECT_TRUE (b.warningPanel.okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    b.getPanels().confirmation().okButton.setEnabled (false);
+    EXPECT_TRUE (b.getPanels().confirmation().okButton.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (clicks, 1) << "disabled: used, but not clicked";
 }
@@ -295,24 +295,24 @@ TEST_F (BrowserPanels, EscapeAndReturnActOnThePanelAsAWhole)
     vorn::OVBankBrowser::PanelSetup setup { Mode::saveAs };
     setup.onOk = [&] { ++oks; };
     b.openSavePanel (setup);
-    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.files)) << "every key is used while a panel shows";
+    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.getPresetList().list())) << "every key is used while a panel shows";
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
     EXPECT_EQ (oks, 1);
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.isVisible());
 
     int confirmed = 0;
-    b.confirm ("sure?", [&] { ++confirmed; });
+    b.getPanels().confirm ("sure?", [&] { ++confirmed; });
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (confirmed, 0);
-    b.confirm ("sure?", [&] { ++confirmed; });
+    b.getPanels().confirm ("sure?", [&] { ++confirmed; });
     EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
     EXPECT_EQ (confirmed, 1);
 
     // No panel: Escape closes the browser; hidden, nothing is used.
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
     EXPECT_FALSE (b.isVisible());
-    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.files));
+    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
 }

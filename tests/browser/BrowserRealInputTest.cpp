@@ -24,7 +24,7 @@ TEST_F (BrowserRealInput, OpenTypeCancelWithEscapeConfirmWithEnterAndClose)
         vorn::OVBankBrowser::PanelSetup setup (vorn::OVBankBrowser::PanelMode::saveAs);
         setup.onOk = [&]
         {
-            saved.add (b.savePanel.nameField.getText());
+            saved.add (b.getPanels().savePanel().nameField.getText());
             b.closeSavePanel();
         };
         b.openSavePanel (setup);
@@ -40,67 +40,67 @@ TEST_F (BrowserRealInput, OpenTypeCancelWithEscapeConfirmWithEnterAndClose)
     // Open from the bank bar's name.
     ASSERT_TRUE (x.click (bar->localPointToGlobal (bar->getNameArea().getCentre())));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing(); }));
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.files.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return b.getPresetList().list().hasKeyboardFocus (true); }));
 
     // SAVE AS opens the panel with the keyboard in the name field.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isShowing(); }));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
-    EXPECT_TRUE (b.scrim.isVisible());
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isShowing(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
+    EXPECT_TRUE (b.getPanels().backdrop().isVisible());
 
     x.pressKey ("k", true);
     x.pressKey ("i");
     x.pressKey ("t");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.getText() == "Kit"; }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.getText() == "Kit"; }));
 
     // Escape closes the panel and nothing else.
     x.pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_TRUE (b.isVisible());
-    EXPECT_FALSE (b.scrim.isVisible());
+    EXPECT_FALSE (b.getPanels().backdrop().isVisible());
     EXPECT_TRUE (saved.isEmpty());
 
     // Again, and Enter confirms.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
-    EXPECT_EQ (b.savePanel.nameField.getText(), "") << "SAVE AS starts from an empty name";
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "") << "SAVE AS starts from an empty name";
     x.pressKey ("p", true);
     x.pressKey ("a");
     x.pressKey ("d");
     x.pressKey ("Tab");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.descriptionField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().descriptionField.hasKeyboardFocus (false); }));
     x.pressKey ("w");
     x.pressKey ("Return");                  // a new line in the description, not OK
     x.pressKey ("Tab");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.tagsField.hasKeyboardFocus (false); }));
-    EXPECT_EQ (b.savePanel.descriptionField.getText(), "w\n");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().tagsField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.getPanels().savePanel().descriptionField.getText(), "w\n");
     EXPECT_TRUE (saved.isEmpty());
     x.pressKey ("Return");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return saved.size() == 1; }));
     EXPECT_EQ (saved[0], "Pad");
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 
     // A confirmation: Escape cancels, Enter confirms.
     int trashed = 0;
-    b.confirm ("Move \"Kit\" to the Trash?", [&] { ++trashed; });
+    b.getPanels().confirm ("Move \"Kit\" to the Trash?", [&] { ++trashed; });
     x.pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.warningPanel.isVisible(); }));
-    b.confirm ("Move \"Kit\" to the Trash?", [&] { ++trashed; });
-    b.warningPanel.okButton.setWantsKeyboardFocus (true);
-    b.warningPanel.okButton.grabKeyboardFocus();
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().confirmation().isVisible(); }));
+    b.getPanels().confirm ("Move \"Kit\" to the Trash?", [&] { ++trashed; });
+    b.getPanels().confirmation().okButton.setWantsKeyboardFocus (true);
+    b.getPanels().confirmation().okButton.grabKeyboardFocus();
     x.pressKey ("space");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return trashed == 1; })) << "space clicks the focused OK";
-    EXPECT_FALSE (b.warningPanel.isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
     // A click on a preset row loads it; CLOSE hides the browser.
-    ASSERT_TRUE (x.click (b.files.localPointToGlobal (juce::Point<int> (80, b.files.getRowHeight() + 8))));
+    ASSERT_TRUE (x.click (b.getPresetList().list().localPointToGlobal (juce::Point<int> (80, b.getPresetList().list().getRowHeight() + 8))));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedName() == "Kit"; }));
     ASSERT_TRUE (x.click (screen (b.closeButton)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
 
     // The bank bar's name opens it again, and Escape closes it.
     ASSERT_TRUE (x.click (bar->localPointToGlobal (bar->getNameArea().getCentre())));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.files.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.isShowing() && b.getPresetList().list().hasKeyboardFocus (true); }));
     x.pressKey ("Escape");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.isVisible(); }));
 
@@ -141,28 +141,28 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     };
 
     // The folder Drums, clicked in the folder list.
-    const auto drums = b.folderIndexOf (inBank ("Drums").getFullPathName());
+    const auto drums = b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     ASSERT_GE (drums, 1);
-    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums && b.rows.size() == 1; }));
+    ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums && b.getPresetList().size() == 1; }));
 
     // SAVE AS: typed, Tab to the description, Enter there is a new line, Enter in the tags saves.
     ASSERT_TRUE (x.click (screen (b.saveAsButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
     typeText ("Pad");
     x.pressKey ("Tab");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.descriptionField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().descriptionField.hasKeyboardFocus (false); }));
     typeText ("wide");
     x.pressKey ("Tab");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.tagsField.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().tagsField.hasKeyboardFocus (false); }));
     typeText ("warm");
     x.pressKey ("Return");
     const auto pad = inBank ("Drums/Pad.VORNPreset");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_TRUE (pad.existsAsFile());
     EXPECT_EQ (b.shownStatusText(), "Saved Pad");
     EXPECT_EQ (processor().getLoadedFile(), pad);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit", "Pad" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit", "Pad" }));
     {
         PresetRecord r;
         ASSERT_TRUE (PresetStore::readPresetFile (pad, r));
@@ -172,8 +172,8 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
 
     // RENAME from its button: the name is selected, typing replaces it, Enter renames.
     ASSERT_TRUE (x.click (screen (b.renameButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Pad");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Pad");
     typeText ("Lead");
     x.pressKey ("Return");
     const auto lead = inBank ("Drums/Lead.VORNPreset");
@@ -184,9 +184,9 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
 
     // DELETE: the question, then a click on its OK; the file goes to the Trash with its record.
     ASSERT_TRUE (x.click (screen (b.deleteButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.warningPanel.isShowing(); }));
-    EXPECT_EQ (b.warningPanel.question, "Delete \"Lead\"?");
-    ASSERT_TRUE (x.click (screen (b.warningPanel.okButton)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().confirmation().isShowing(); }));
+    EXPECT_EQ (b.getPanels().confirmation().question, "Delete \"Lead\"?");
+    ASSERT_TRUE (x.click (screen (b.getPanels().confirmation().okButton)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! lead.exists(); }));
     const auto trash = TestSupport::isolatedHome().getChildFile (".local/share/Trash");
     EXPECT_TRUE (trash.getChildFile ("files/Lead.VORNPreset").existsAsFile());
@@ -196,24 +196,24 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     EXPECT_TRUE (info.loadFileAsString().contains ("Path=" + lead.getFullPathName()));
     EXPECT_EQ (b.shownStatusText(), "Deleted (moved to the Trash).");
     EXPECT_TRUE (bar->isMissing());
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
 
     // NEW FOLDER inside Drums.
     ASSERT_TRUE (x.click (screen (b.newFolderButton)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.nameField.hasKeyboardFocus (false); }));
-    EXPECT_EQ (b.savePanel.nameLabel.getText(), "FOLDER NAME");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().nameField.hasKeyboardFocus (false); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "FOLDER NAME");
     typeText ("Kicks");
     x.pressKey ("Return");
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Drums/Kicks").isDirectory(); }));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_EQ (b.shownStatusText(), "Folder \"Kicks\" ready; Save will put presets in it.");
-    EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums/Kicks"));
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums/Kicks"));
 
     // Back in Drums, a click on Kit loads it; once the status line is gone, the strip shows
     // the pointing hand and a click on it opens RENAME.
-    ASSERT_TRUE (x.click (rowCentre (b.cats, drums + 2)));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.selectedFolder == drums; }));
-    ASSERT_TRUE (x.click (rowCentre (b.files, 0)));
+    ASSERT_TRUE (x.click (rowCentre (b.getFolderList().list(), drums + 2)));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getFolderList().selectedIndex() == drums; }));
+    ASSERT_TRUE (x.click (rowCentre (b.getPresetList().list(), 0)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return processor().getLoadedFile() == kit; }));
     clock.advance (4001);
     b.timerCallback();
@@ -221,10 +221,10 @@ TEST_F (BrowserRealInput, SaveAsRenameDeleteAndNewFolderByMouseAndKeys)
     ASSERT_TRUE (x.moveMouse (strip));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor); }));
     ASSERT_TRUE (x.click (strip));
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isShowing() && b.renameMode; }));
-    EXPECT_EQ (b.savePanel.nameField.getText(), "Kit");
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isShowing() && b.getPanels().isRenamingPreset(); }));
+    EXPECT_EQ (b.getPanels().savePanel().nameField.getText(), "Kit");
     x.pressKey ("Escape");
-    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.savePanel.isVisible(); }));
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! b.getPanels().savePanel().isVisible(); }));
     EXPECT_TRUE (kit.existsAsFile());
 
     editor->removeFromDesktop();

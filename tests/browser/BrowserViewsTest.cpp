@@ -60,34 +60,35 @@ TEST_F (BrowserViews, FolderListRowsAndDepths)
     PresetStore::toggleFavourite (inBank ("Bass/Sub.VORNPreset"), error);
 
     auto& b = makeBrowser();
-    ASSERT_EQ (b.folders.size(), 4);
-    EXPECT_EQ (b.folders[1], inBank ("Bass"));
-    EXPECT_EQ (b.folders[2], inBank ("Drums"));
-    EXPECT_EQ (b.folders[3], inBank ("Drums/Acoustic"));
-    EXPECT_EQ (b.catModel.getNumRows(), 6);
+    ASSERT_EQ (b.getFolderList().size(), 4);
+    EXPECT_EQ (b.getFolderList().at (1), inBank ("Bass"));
+    EXPECT_EQ (b.getFolderList().at (2), inBank ("Drums"));
+    EXPECT_EQ (b.getFolderList().at (3), inBank ("Drums/Acoustic"));
+    EXPECT_EQ (b.getFolderList().model().getNumRows(), 6);
 
     const juce::String star (juce::CharPointer_UTF8 ("\xe2\x98\x85")), lens (juce::CharPointer_UTF8 ("\xe2\x8c\x95"));
-    EXPECT_EQ (b.catModel.rowText (0), star + "  Favorites (1)");
-    EXPECT_EQ (b.catModel.rowText (1), lens + "  Search (type above)");
-    EXPECT_EQ (b.catModel.rowText (2), "All / root");
-    EXPECT_EQ (b.catModel.rowText (5), "Acoustic");
-    EXPECT_EQ (b.folderDepth (0), 0);
-    EXPECT_EQ (b.folderDepth (2), 1);
-    EXPECT_EQ (b.folderDepth (3), 2);
-    EXPECT_EQ (b.folderLabel (3), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
-    EXPECT_EQ (b.folderLabel (0), "All / root");
-    EXPECT_EQ (b.folderIndexOf (inBank ("drums").getFullPathName()), 2);
-    EXPECT_EQ (b.folderIndexOf (""), -1);
+    EXPECT_EQ (b.getFolderList().model().rowText (0), star + "  Favorites (1)");
+    EXPECT_EQ (b.getFolderList().model().rowText (1), lens + "  Search (type above)");
+    EXPECT_EQ (b.getFolderList().model().rowText (2), "All / root");
+    EXPECT_EQ (b.getFolderList().model().rowText (5), "Acoustic");
+    EXPECT_EQ (b.getFolderList().depth (0), 0);
+    EXPECT_EQ (b.getFolderList().depth (2), 1);
+    EXPECT_EQ (b.getFolderList().depth (3), 2);
+    EXPECT_EQ (b.getFolderList().pathLabel (b.getFolderList().at (3)), juce::String (juce::CharPointer_UTF8 ("Drums \xc2\xb7 Acoustic")));
+    EXPECT_EQ (b.getFolderList().pathLabel (b.getFolderList().at (0)), "root");
+    EXPECT_EQ (b.getFolderList().model().rowText (2), "All / root");
+    EXPECT_EQ (b.getFolderList().indexOf (inBank ("drums").getFullPathName()), 2);
+    EXPECT_EQ (b.getFolderList().indexOf (""), -1);
 
     // A click on a folder row shows it; on Favorites the starred presets from across the bank.
-    b.catModel.listBoxItemClicked (4, clickAt (b.cats, { 10, 10 }));
-    EXPECT_EQ (b.view, 0);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
-    EXPECT_TRUE (b.folderListLast);
-    b.catModel.listBoxItemClicked (0, clickAt (b.cats, { 10, 10 }));
-    EXPECT_EQ (b.view, 1);
-    EXPECT_EQ (namesOf (b.rows), juce::StringArray ({ "Sub" }));
-    EXPECT_EQ (b.cats.getSelectedRow(), 0);
+    b.getFolderList().model().listBoxItemClicked (4, clickAt (b.getFolderList().list(), { 10, 10 }));
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
+    EXPECT_TRUE (b.folderListUsedLast());
+    b.getFolderList().model().listBoxItemClicked (0, clickAt (b.getFolderList().list(), { 10, 10 }));
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::favourites);
+    EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Sub" }));
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 0);
 }
 
 TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
@@ -96,28 +97,28 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     writePreset ("Drums/Kit");
     auto& b = makeBrowser();
     b.selectFolder (1);
-    b.files.selectRow (1);
+    b.getPresetList().list().selectRow (1);
     b.rebuildLists();
-    EXPECT_EQ (b.selectedFolder, 1);
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
-    EXPECT_EQ (b.cats.getSelectedRow(), 3);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 1);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
+    EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 3);
 
     // A preset added before the kept one: the selection follows the path, not the row.
     writePreset ("Drums/Aardvark");
     b.rebuildLists();
-    EXPECT_EQ (b.files.getSelectedRow(), 2);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 2);
 
     // The folder renamed on disk: the root is selected and the preset selection is gone.
     ASSERT_TRUE (inBank ("Drums").moveFileTo (inBank ("Percussion")));
     b.rebuildLists();
-    EXPECT_EQ (b.selectedFolder, 0);
-    EXPECT_EQ (b.files.getSelectedRow(), -1);
+    EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), -1);
 
     // A missing bank root is created again.
     ASSERT_TRUE (root().deleteRecursively());
     b.rebuildLists();
     EXPECT_TRUE (root().isDirectory());
-    EXPECT_FALSE (b.bankHasEntries);
+    EXPECT_FALSE (b.bankHasEntries());
 }
 
 TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
@@ -130,18 +131,18 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     b.onPresetLoaded = [&] (const juce::String& s) { loaded.add (s); };
     b.onStatus = [&] (const juce::String& s) { toasts.add (s); };
 
-    b.files.selectRow (1);
-    b.listBoxItemClicked (1, clickAt (b.files, { 80, 10 }));
+    b.getPresetList().list().selectRow (1);
+    b.listBoxItemClicked (1, clickAt (b.getPresetList().list(), { 80, 10 }));
     EXPECT_EQ (processor().getLoadedFile(), kit);
     EXPECT_EQ (processor().getLoadedName(), "Kit");
-    EXPECT_EQ (b.currentName, "Kit");
+    EXPECT_EQ (b.getCurrentName(), "Kit");
     EXPECT_EQ (loaded, juce::StringArray ("Kit"));
     EXPECT_EQ (toasts, juce::StringArray ("Tight and punchy. Best on drum busses."));
-    EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("drums  \xc2\xb7  ")) + "Tight and punchy. Best on drum busses. Try it on snares too.");
+    EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("drums  \xc2\xb7  ")) + "Tight and punchy. Best on drum busses. Try it on snares too.");
     EXPECT_TRUE (b.isVisible());
 
     // Double-click loads and closes.
-    b.listBoxItemDoubleClicked (1, clickAt (b.files, { 80, 10 }));
+    b.listBoxItemDoubleClicked (1, clickAt (b.getPresetList().list(), { 80, 10 }));
     EXPECT_FALSE (b.isVisible());
 
     // A preset that vanished or cannot be read loads nothing.
@@ -153,7 +154,7 @@ TEST_F (BrowserViews, AClickLoadsAndReportsTheFittedDescription)
     b.loadRow (1, false);
     EXPECT_EQ (b.shownStatusText(), "Could not read that file.");
     b.showInfo (1);
-    EXPECT_EQ (b.infoLine, "(unreadable preset)");
+    EXPECT_EQ (b.statusStrip().getInfo(), "(unreadable preset)");
     EXPECT_EQ (processor().getLoadedName(), "Kit");
 }
 
@@ -193,11 +194,11 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     juce::StringArray names;
     b.onPresetLoaded = [&] (const juce::String& s) { names.add (s); };
     processor().clearLoadedPreset();
-    b.currentName = "INIT";
+    b.setCurrentName ("INIT");
     for (int i = 0; i < 5; ++i)
         b.stepPreset (1);
     EXPECT_EQ (names, juce::StringArray ({ "Default", "B", "Kit", "Snare", "Default" }));
-    EXPECT_EQ (b.folders[b.selectedFolder], root());
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), root());
 
     names.clear();
     b.stepPreset (-1);
@@ -216,6 +217,20 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     EXPECT_EQ (names, juce::StringArray ({ "B" }));
 }
 
+namespace
+{
+    /** Every preset of the bank: folder by folder, each as the folder view lists it. */
+    juce::StringArray bankInOrder (const OVBankBrowser& b)
+    {
+        juce::StringArray all;
+        for (const auto& folder : b.getFolderList().all())
+            for (const auto& f : b.listFolder (folder))
+                all.add (f.getFullPathName());
+
+        return all;
+    }
+}
+
 TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBothWays)
 {
     for (const char* name : { "Zed", "Drums/Kit", "Drums/Snare", "Drums/Deep/Sub", "Keys/Piano", "Keys/Organ", "Last/Only" })
@@ -226,7 +241,7 @@ TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBoth
     auto& b = makeBrowser();
     b.rebuildLists();
 
-    const auto all = b.collectBankPresets();
+    const auto all = bankInOrder (b);
     ASSERT_EQ (all.size(), 8);   // the Default too
 
     // From the last preset of the bank, forward wraps to the first; then every one in order.
@@ -249,8 +264,8 @@ TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBoth
     // The anchors of each load are its neighbours in the whole bank.
     processor().setLoadedPreset (juce::File (all[2]), {});
     b.stepPreset (1);
-    EXPECT_EQ (b.prevAnchor, all[2]);
-    EXPECT_EQ (b.nextAnchor, all[4]);
+    EXPECT_EQ (b.stepAnchors().previous, all[2]);
+    EXPECT_EQ (b.stepAnchors().next, all[4]);
 }
 
 TEST_F (BrowserViews, SteppingMessagesForATinyBank)
@@ -279,33 +294,33 @@ TEST_F (BrowserViews, StarsToggleFromTheRowAndReportIt)
     const auto kit = writePreset ("Kit");
     auto& b = makeBrowser();
     b.setOpen (true);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Default", "Kit" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Default", "Kit" }));
 
-    const auto h = b.files.getRowHeight();
-    EXPECT_EQ (vorn::OVBankBrowser::starSquare (24), juce::Rectangle<int> (3, 3, 18, 18));
-    EXPECT_EQ (vorn::OVBankBrowser::starSquare (4), juce::Rectangle<int> (1, 1, 2, 2));
+    const auto h = b.getPresetList().list().getRowHeight();
+    EXPECT_EQ (vorn::PresetList::starSquare (24), juce::Rectangle<int> (3, 3, 18, 18));
+    EXPECT_EQ (vorn::PresetList::starSquare (4), juce::Rectangle<int> (1, 1, 2, 2));
 
     // Row 0 selected; a click on row 1's star stars it and puts the selection back.
-    b.files.selectRow (0);
+    b.getPresetList().list().selectRow (0);
     juce::ignoreUnused (h);
-    const auto rowLocal = clickAt (b.files, { 10.0f, 10.0f });
-    b.files.selectRow (1);
-    b.rowChangedByMouse = true;
+    const auto rowLocal = clickAt (b.getPresetList().list(), { 10.0f, 10.0f });
+    b.getPresetList().list().selectRow (1);
+    b.getPresetList().markSelectionByMouse();
     b.listBoxItemClicked (1, rowLocal);
     EXPECT_TRUE (PresetStore::isFavourite (kit));
     EXPECT_TRUE (b.isRowStarred (1));
-    EXPECT_EQ (b.files.getSelectedRow(), 0);
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 0);
     EXPECT_EQ (b.shownStatusText(), "\"Kit\" starred.");
     EXPECT_EQ (processor().getLoadedFile(), juce::File()) << "a star click loads nothing";
 
     // Un-starred in the Favorites view, it leaves the list once the click is over.
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Kit" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Kit" }));
     b.toggleStar (0);
     EXPECT_EQ (b.shownStatusText(), "\"Kit\" un-starred.");
-    EXPECT_EQ (b.rows.size(), 1);
+    EXPECT_EQ (b.getPresetList().size(), 1);
     settle();
-    EXPECT_EQ (b.rows.size(), 0);
+    EXPECT_EQ (b.getPresetList().size(), 0);
 }
 
 TEST_F (BrowserViews, TheTagMenuOfOnePreset)
@@ -387,9 +402,9 @@ TEST_F (BrowserViews, ChoosingFromTheTagMenuTogglesThatTag)
     const auto kit = writePreset ("Kit", {}, { "Drums" });
     auto& b = makeBrowser();
     b.setOpen (true);
-    b.showTagMenu (kit, clickAt (b.files, { 30.0f, 40.0f }));
+    b.showTagMenu (kit, clickAt (b.getPresetList().list(), { 30.0f, 40.0f }));
     ASSERT_EQ (editor->menusShown, 1);
-    EXPECT_EQ (editor->lastMenuComponent, &b.files);
+    EXPECT_EQ (editor->lastMenuComponent, &b.getPresetList().list());
     EXPECT_EQ (editor->lastMenuAnchor, juce::Point<int> (30, 40));
 
     editor->lastMenuResult (100);      // the ticked "Drums" row

@@ -60,15 +60,15 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
         EXPECT_EQ (b.tagsButton.getBounds(), c.tags);
         EXPECT_EQ (b.starButton.getBounds(), c.star);
         EXPECT_EQ (b.countLabel.getBounds(), c.count);
-        EXPECT_EQ (b.cats.getBounds(), c.cats);
-        EXPECT_EQ (b.files.getBounds(), c.files);
+        EXPECT_EQ (b.getFolderList().list().getBounds(), c.cats);
+        EXPECT_EQ (b.getPresetList().list().getBounds(), c.files);
         EXPECT_EQ (b.statusStripArea(), c.strip);
-        EXPECT_EQ (b.savePanel.getBounds(), c.savePanel);
-        EXPECT_EQ (b.warningPanel.getBounds(), c.warning);
+        EXPECT_EQ (b.getPanels().savePanel().getBounds(), c.savePanel);
+        EXPECT_EQ (b.getPanels().confirmation().getBounds(), c.warning);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ (b.allButtons()[i]->getBounds(), c.buttons[i]) << b.allButtons()[i]->getButtonText();
-        EXPECT_EQ (b.files.getRowHeight(), c.rowHeight);
-        EXPECT_EQ (b.cats.getRowHeight(), c.rowHeight);
+        EXPECT_EQ (b.getPresetList().list().getRowHeight(), c.rowHeight);
+        EXPECT_EQ (b.getFolderList().list().getRowHeight(), c.rowHeight);
     }
 
     // Very narrow: nothing goes below zero, rows stay at least one pixel high.
@@ -80,7 +80,7 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
             EXPECT_GE (child->getWidth(), 0);
             EXPECT_GE (child->getHeight(), 0);
         }
-        EXPECT_GE (b.files.getRowHeight(), 1);
+        EXPECT_GE (b.getPresetList().list().getRowHeight(), 1);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F (BrowserWindow, StatusLineLastsFourSecondsOnTheInjectedClock)
 
     b.setStatus ("Saved \"Kit\".");
     EXPECT_EQ (b.shownStatusText(), "Saved \"Kit\".");
-    EXPECT_EQ (b.statusUntil, 9000u);
+    EXPECT_EQ (b.statusStrip().messageDeadline(), 9000u);
 
     clock.advance (4000);
     b.timerCallback();
@@ -111,7 +111,7 @@ TEST_F (BrowserWindow, StatusLineLastsFourSecondsOnTheInjectedClock)
 
     clock.advance (1);
     b.timerCallback();
-    EXPECT_EQ (b.statusUntil, 0u);
+    EXPECT_EQ (b.statusStrip().messageDeadline(), 0u);
     EXPECT_EQ (b.shownStatusText(), b.statusText());
 
     // A newer message replaces the old one and restarts the time.
@@ -162,24 +162,24 @@ TEST_F (BrowserWindow, StatusIsCopiedIntoAnOpenSavePanelThenHintsReturn)
     b.openSavePanel ({ vorn::OVBankBrowser::PanelMode::saveAs });
 
     b.setStatus ("A preset named \"Kit\" already exists here.");
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "A preset named \"Kit\" already exists here.");
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "A preset named \"Kit\" already exists here.");
     EXPECT_EQ (b.shownStatusText(), "A preset named \"Kit\" already exists here.");
 
     clock.advance (4000);
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "A preset named \"Kit\" already exists here.");
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "A preset named \"Kit\" already exists here.");
 
     clock.advance (1);
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "") << "help is off: no field hint replaces it";
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "") << "help is off: no field hint replaces it";
     EXPECT_NE (b.shownStatusText(), "A preset named \"Kit\" already exists here.");
 
     // With the panel hidden, the tick empties the panel's copy at once.
     b.setStatus ("again");
     b.closeSavePanel();
     b.timerCallback();
-    EXPECT_EQ (b.savePanel.getPanelStatus(), "");
-    EXPECT_EQ (b.panelStatusUntil, 0u);
+    EXPECT_EQ (b.getPanels().savePanel().getPanelStatus(), "");
+    EXPECT_EQ (b.getPanels().statusDeadline(), 0u);
 }
 
 TEST_F (BrowserWindow, MissingFileMessages)
@@ -202,11 +202,11 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
 
     auto& b = makeBrowser();
     b.setOpen (true);
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "Default", "Broken", "Kit", "Plain" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Default", "Broken", "Kit", "Plain" }));
 
     auto rowPoint = [&] (int row)
     {
-        return b.files.getPosition() + juce::Point<int> (60, row * b.files.getRowHeight() + 5);
+        return b.getPresetList().list().getPosition() + juce::Point<int> (60, row * b.getPresetList().list().getRowHeight() + 5);
     };
 
     const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
@@ -221,7 +221,7 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
     };
 
     const Case cases[] = {
-        { &b.cats, "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete." },
+        { &b.getFolderList().list(), "Click a folder to show its presets. Drag a preset onto a folder to move it. Right-click to add, rename, or delete." },
         { &b.newFolderButton, "Creates a folder inside the selected folder." },
         { &b.saveButton, "Overwrites the preset you loaded, in its own folder, keeping its name and description. Nothing loaded? Use SAVE AS." },
         { &b.saveAsButton, "Names a new preset." },
@@ -236,12 +236,12 @@ TEST_F (BrowserWindow, HoverHintsForRowsAndControls)
     for (const auto& c : cases)
         EXPECT_EQ (b.hintAt (centreOf (*c.control)), c.hint);
 
-    const auto belowRows = b.files.getPosition() + juce::Point<int> (60, b.files.getHeight() - 4);
+    const auto belowRows = b.getPresetList().list().getPosition() + juce::Point<int> (60, b.getPresetList().list().getHeight() - 4);
     EXPECT_EQ (b.hintAt (belowRows), "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.");
     b.showFavourites();
     EXPECT_EQ (b.hintAt (belowRows), "Starred presets from across the bank. Click a preset's star to unstar it.");
 
-    b.folderListLast = true;
+    b.setFolderListUsedLast (true);
     EXPECT_EQ (b.hintAt (centreOf (b.renameButton)), "Renames the FOLDER highlighted on the left, because that is what you clicked last. The presets inside keep their own names untouched.");
     EXPECT_EQ (b.hintAt (centreOf (b.deleteButton)), "Moves the selected folder and everything in it to the Trash.");
 
@@ -269,7 +269,7 @@ TEST_F (BrowserWindow, HoverTextsAreReadOncePerModificationTime)
     EXPECT_TRUE (b.hoverRowText (kit).endsWith ("Second."));
 
     b.rebuildLists();
-    EXPECT_TRUE (b.hoverInfoCache.empty());
+    EXPECT_EQ (b.getPresetList().cachedHoverTexts(), 0u);
 }
 
 TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsTheSearch)
@@ -282,22 +282,22 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     auto& b = makeBrowser();
     b.setOpen (true);
     EXPECT_TRUE (b.isVisible());
-    EXPECT_EQ (b.view, 0);
-    EXPECT_EQ (b.folders[b.selectedFolder], inBank ("Drums"));
-    EXPECT_EQ (b.files.getSelectedRow(), 1);
-    EXPECT_EQ (b.infoLine, "Punchy.");
-    EXPECT_EQ (b.prevAnchor, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.nextAnchor, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.anchorScope, "walk");
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
+    EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums"));
+    EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
+    EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
+    EXPECT_EQ (b.stepAnchors().previous, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.stepAnchors().next, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.stepAnchors().scope, "walk");
 
     b.searchBox.setText ("kit", true);
     b.openSavePanel ({ vorn::OVBankBrowser::PanelMode::saveAs });
     b.setOpen (false);
     EXPECT_FALSE (b.isVisible());
     EXPECT_EQ (b.searchBox.getText(), "");
-    EXPECT_FALSE (b.savePanel.isVisible());
-    EXPECT_FALSE (b.warningPanel.isVisible());
-    EXPECT_EQ (b.view, 0);
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+    EXPECT_FALSE (b.getPanels().confirmation().isVisible());
+    EXPECT_EQ (b.currentView(), OVBankBrowser::View::folder);
 
     // CLOSE does the same.
     b.setOpen (true);
@@ -305,7 +305,7 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     b.closeButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_FALSE (b.isVisible());
-    EXPECT_FALSE (b.savePanel.isVisible());
+    EXPECT_FALSE (b.getPanels().savePanel().isVisible());
 }
 
 TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheList)
@@ -320,7 +320,7 @@ TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheLis
 
     auto& b = makeBrowser();
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "C", "B" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "C", "B" }));
 
     juce::StringArray loaded;
     b.onPresetLoaded = [&] (const juce::String& name) { loaded.add (name); };
@@ -335,7 +335,7 @@ TEST_F (BrowserWindow, StepsThroughFavoritesWithWrapAndFromAPresetThatLeftTheLis
     b.loadRow (1, false);
     PresetStore::toggleFavourite (c, error);
     b.showFavourites();
-    ASSERT_EQ (namesOf (b.rows), juce::StringArray ({ "A", "B" }));
+    ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "A", "B" }));
     b.stepPreset (1);
     EXPECT_EQ (processor().getLoadedName(), "B");
 
@@ -357,14 +357,17 @@ TEST_F (BrowserWindow, StepsInTheSearchViewFindTheLoadedPresetByNameAfterAnOutsi
 {
     const auto kit = writePreset ("Drums/Kit");
     writePreset ("Drums/Kit 2");
+    inBank ("Archive").createDirectory();
+    ASSERT_TRUE (kit.moveFileTo (inBank ("Archive/Kit.VORNPreset")));
     auto& b = makeBrowser();
     b.setVisible (true);            // shown: the lists are not re-read before the step
-    b.view = 2;
-    b.rows = { inBank ("Moved/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") };
-    inBank ("Moved").createDirectory();
-    ASSERT_TRUE (kit.moveFileTo (inBank ("Moved/Kit.VORNPreset")));
+    ASSERT_TRUE (passAndWait (b));
+    b.searchBox.setText ("Kit", false);
+    b.runSearch();
+    ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
+    ASSERT_EQ (b.getPresetList().all(), juce::Array<juce::File> ({ inBank ("Archive/Kit.VORNPreset"), inBank ("Drums/Kit 2.VORNPreset") }));
     processor().setLoadedPreset (kit, "Kit");
-    b.currentName = "Kit";
+    b.setCurrentName ("Kit");
 
     b.stepPreset (1);
     EXPECT_EQ (processor().getLoadedFile(), inBank ("Drums/Kit 2.VORNPreset"));
@@ -391,7 +394,7 @@ TEST_F (BrowserWindow, TheFavoritesViewCarriesIntoTheNextBrowser)
     EXPECT_TRUE (processor().isBrowserInFavourites());
 
     auto& next = makeBrowser();
-    EXPECT_EQ (next.view, 1);
+    EXPECT_EQ (next.currentView(), OVBankBrowser::View::favourites);
     next.selectFolder (0);
     destroyBrowser();
     EXPECT_FALSE (processor().isBrowserInFavourites());
@@ -403,13 +406,13 @@ TEST_F (BrowserWindow, TagsWithoutASelectionAsksForOneAndWithOneShowsTheMenuUnde
     auto& b = makeBrowser();
     b.setOpen (true);
 
-    b.files.deselectAllRows();
+    b.getPresetList().list().deselectAllRows();
     b.tagsButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (b.shownStatusText(), "Select a preset first; TAGS edits the tags of one preset.");
     EXPECT_EQ (editor->menusShown, 0);
 
-    b.files.selectRow (1);
+    b.getPresetList().list().selectRow (1);
     b.tagsButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_EQ (editor->menusShown, 1);

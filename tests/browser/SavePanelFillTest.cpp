@@ -93,15 +93,15 @@ protected:
             const auto file = inBank (row.loaded + ".VORNPreset");
             b.showFolderOf (file);
             ASSERT_TRUE (b.selectFileRow (file.getFullPathName()));
-            b.loadRow (b.files.getSelectedRow(), false);
+            b.loadRow (b.getPresetList().list().getSelectedRow(), false);
             ASSERT_EQ (processor().getLoadedFile(), file);
         }
 
-        const auto i = b.folderIndexOf (row.folder.isEmpty() ? root().getFullPathName() : inBank (row.folder).getFullPathName());
+        const auto i = b.getFolderList().indexOf (row.folder.isEmpty() ? root().getFullPathName() : inBank (row.folder).getFullPathName());
         ASSERT_GE (i, 0);
-        if (i != b.selectedFolder)
+        if (i != b.getFolderList().selectedIndex())
             b.selectFolder (i);
-        b.cats.selectRow (i + 2);
+        b.getFolderList().list().selectRow (i + 2);
 
         if (row.selectedRow.isNotEmpty())
         {
@@ -109,10 +109,10 @@ protected:
         }
         else if (row.loaded.isEmpty())
         {
-            b.files.deselectAllRows();
+            b.getPresetList().list().deselectAllRows();
         }
 
-        b.folderListLast = row.folderListLast;
+        b.setFolderListUsedLast (row.folderListLast);
     }
 
     /** Opens the row's mode as the user does: a bottom button, or the file menu's entry. */
@@ -128,7 +128,7 @@ protected:
             case Mode::metadata:        b.doEditMetadata(); break;
             case Mode::newFolder:       click (b.newFolderButton); break;
         }
-        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.savePanel.isShowing(); })) << b.shownStatusText();
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isShowing(); })) << b.shownStatusText();
     }
 };
 
@@ -180,7 +180,7 @@ TEST_F (SavePanelFill, EachModeOpensWithOneRuleAndOkWritesWhatTheFieldsHold)
         SCOPED_TRACE (row.what);
         auto& b = freshBank (x);
         arrange (b, row);
-        auto& p = b.savePanel;
+        auto& p = b.getPanels().savePanel();
 
         // Opened, typed into and cancelled: nothing on disk changes.
         const auto before = diskImage();
@@ -190,7 +190,7 @@ TEST_F (SavePanelFill, EachModeOpensWithOneRuleAndOkWritesWhatTheFieldsHold)
                 field->setText ("typed, then cancelled", true);
         ASSERT_TRUE (x.click (p.cancelButton.localPointToGlobal (p.cancelButton.getLocalBounds().getCentre())));
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ! p.isVisible(); }));
-        EXPECT_FALSE (b.renameMode || b.metadataMode || b.folderMode);
+        EXPECT_FALSE (b.getPanels().isRenamingPreset() || b.getPanels().isEditingMetadata() || b.getPanels().isFolderForm());
         EXPECT_TRUE (diskImage() == before) << "CANCEL changed the disk";
 
         // Opened again: what each field holds comes from the disk, never from the cancelled text.
@@ -207,10 +207,10 @@ TEST_F (SavePanelFill, EachModeOpensWithOneRuleAndOkWritesWhatTheFieldsHold)
         EXPECT_EQ (p.descriptionCounter.getText(), juce::String (200 - row.description.length()));
         EXPECT_EQ (p.tagsCounter.getText(), juce::String (vorn::PresetStore::splitTags (row.tags).size()) + " / 12");
         EXPECT_EQ (p.getModeNote(), row.modeNote);
-        EXPECT_EQ (b.renameMode, row.mode == Mode::renamePreset);
-        EXPECT_EQ (b.metadataMode, row.mode == Mode::metadata);
-        EXPECT_EQ (b.folderMode, row.mode == Mode::newFolder || row.mode == Mode::renameFolder);
-        EXPECT_EQ (b.renameFolderSource, row.mode == Mode::renameFolder ? inBank (row.folder).getFullPathName() : juce::String());
+        EXPECT_EQ (b.getPanels().isRenamingPreset(), row.mode == Mode::renamePreset);
+        EXPECT_EQ (b.getPanels().isEditingMetadata(), row.mode == Mode::metadata);
+        EXPECT_EQ (b.getPanels().isFolderForm(), row.mode == Mode::newFolder || row.mode == Mode::renameFolder);
+        EXPECT_EQ (b.getPanels().folderRenamed(), row.mode == Mode::renameFolder ? inBank (row.folder).getFullPathName() : juce::String());
         auto& focused = row.focusOnName ? p.nameField : p.descriptionField;
         EXPECT_TRUE (TestSupport::pumpUntil ([&] { return focused.hasKeyboardFocus (false); }));
 

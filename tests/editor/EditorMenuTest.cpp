@@ -404,7 +404,7 @@ namespace
     {
         auto& browser = *editor.browser;
         const auto defaultFile = PresetStore::defaultPresetFile();
-        const auto listed = [&browser, &defaultFile] { return browser.rows.contains (defaultFile); };
+        const auto listed = [&browser, &defaultFile] { return browser.getPresetList().all().contains (defaultFile); };
 
         ASSERT_TRUE (defaultFile.deleteFile());
         browser.setOpen (true);
@@ -413,7 +413,7 @@ namespace
 
         // A panel shows: its question stays over the lists as they were.
         browser.openSavePanel (vorn::OVBankBrowser::PanelSetup (vorn::OVBankBrowser::PanelMode::saveAs));
-        ASSERT_TRUE (browser.savePanel.isVisible());
+        ASSERT_TRUE (browser.getPanels().savePanel().isVisible());
         editor.handleMenuResult (11);
         EXPECT_TRUE (defaultFile.existsAsFile());
         EXPECT_FALSE (listed());

@@ -1,0 +1,208 @@
+#include "browser/PresetList.h"
+
+#include "core/TextRules.h"
+#include "platform/Platform.h"
+#include "presets/PresetFile.h"
+#include "ui/Palette.h"
+#include "ui/Typefaces.h"
+
+namespace vorn
+{
+    namespace
+    {
+        bool samePath (const juce::String& a, const juce::String& b)
+        {
+            return Platform::equalsIgnoringCase (a, b);
+        }
+
+        juce::int64 modificationMs (const juce::File& f)
+        {
+            juce::int64 ms = 0;
+            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
+        }
+
+        /** "  ·  tags  ·  description", or "  (no description)" in place of the description. */
+        juce::String infoTextFor (const juce::StringArray& tags, const juce::String& description)
+        {
+            const juce::String dot (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
+            juce::String text;
+            if (! tags.isEmpty())
+                text << dot << PresetStore::sanitiseText (tags.joinIntoString (", "));
+
+            if (const auto shown = PresetStore::sanitiseText (description); shown.isNotEmpty())
+                text << dot << shown;
+            else
+                text << "  (no description)";
+
+            return text;
+        }
+
+        const juce::String unreadableInfo ("  (unreadable preset)");
+
+        juce::String starGlyph (bool filled)
+        {
+            return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
+        }
+
+        /** A preset's name as drawn: never the control and direction characters a file's name
+            may hold. */
+        juce::String shownName (const juce::File& f)
+        {
+            return PresetStore::sanitiseText (f.getFileNameWithoutExtension());
+        }
+    }
+
+    PresetList::PresetList()
+    {
+        press.onHold = [this] (const juce::MouseEvent& e) { box.clickModelAt (e); };
+        press.attachTo (box);
+    }
+
+    PresetList::~PresetList()
+    {
+        press.detach();
+    }
+
+    int PresetList::indexOf (const juce::File& file) const
+    {
+        for (int i = 0; i < rows.size(); ++i)
+            if (samePath (rows[i].getFullPathName(), file.getFullPathName()))
+                return i;
+
+        return -1;
+    }
+
+    juce::File PresetList::selectedFile() const
+    {
+        const auto row = box.getSelectedRow();
+        return isRow (row) ? rows[row] : juce::File();
+    }
+
+    juce::String PresetList::selectedPath() const
+    {
+        const auto row = box.getSelectedRow();
+        return isRow (row) ? rows[row].getFullPathName() : juce::String();
+    }
+
+    void PresetList::selectAllWithPath (const juce::String& path)
+    {
+        box.deselectAllRows();
+        if (path.isEmpty())
+            return;
+
+        for (int i = 0; i < rows.size(); ++i)
+            if (samePath (rows[i].getFullPathName(), path))
+                box.selectRow (i, true, false);
+    }
+
+    bool PresetList::selectFirstWithPath (const juce::String& path)
+    {
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            if (samePath (rows[i].getFullPathName(), path))
+            {
+                box.selectRow (i, false, true);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    //==============================================================================
+    juce::Rectangle<int> PresetList::starSquare (int h)
+    {
+        const auto s = juce::jmax (1, h / 8);
+        const auto q = juce::jmax (1, h - 2 * s);
+        return { s, s, q, q };
+    }
+
+    bool PresetList::hitsStar (int row, const juce::MouseEvent& e) const
+    {
+        if (! isRow (row))
+            return false;
+
+        const auto square = starSquare (box.getRowHeight());
+        const auto down = e.mouseDownPosition.roundToInt();
+        return square.contains (down);
+    }
+
+    void PresetList::paintRow (int row, juce::Graphics& g, int w, int h, bool selected, bool starred,
+                               const std::optional<juce::String>& folderLabel) const
+    {
+        if (! isRow (row))
+            return;
+
+        const auto& p = palette();
+        const auto file = rows[row];
+        const auto fh = (float) h;
+
+        if (selected)
+        {
+            g.setColour (p.rowSelected);
+            g.fillRect (0, 0, w, h);
+        }
+
+        const auto square = starSquare (h);
+        g.setColour (starred ? p.accent : p.textDim);
+        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
+        g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
+
+        const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
+        const auto r = juce::roundToInt (0.2f * fh);
+        auto a = juce::jmax (0, w - r - x);
+
+        if (folderLabel.has_value())
+        {
+            const auto& label = *folderLabel;
+            const auto labelFont = uiFont (0.5f * fh, false);
+            const auto labelBox = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
+            g.setFont (labelFont);
+            g.setColour (p.textDim);
+            g.drawText (label, w - r - labelBox, 0, labelBox, h, juce::Justification::centredRight, true);
+            a -= labelBox;
+        }
+
+        g.setFont (uiFont (0.6f * fh, false));
+        g.setColour (p.text);
+        g.drawText (shownName (file), x, 0, a, h, juce::Justification::centredLeft, true);
+    }
+
+    //==============================================================================
+    void PresetList::noteSelectionChange (int row, bool byMouse)
+    {
+        previousRow = currentRow;
+        currentRow = row;
+        changedByMouse = byMouse;
+    }
+
+    PresetList::ClickSelection PresetList::takeClickSelection (int row)
+    {
+        ClickSelection click { changedByMouse && currentRow == row, previousRow };
+        changedByMouse = false;
+        return click;
+    }
+
+    //==============================================================================
+    juce::String PresetList::hoverText (const juce::File& file, const BankIndex* index)
+    {
+        const auto path = file.getFullPathName();
+        const auto m = modificationMs (file);
+        const auto name = shownName (file);
+        auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
+
+        if (index != nullptr)
+            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
+                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
+
+        auto& cached = hoverTexts[path];
+        if (cached.text.isEmpty() || cached.modifiedMs != m)
+        {
+            PresetRecord record;
+            cached.modifiedMs = m;
+            cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
+        }
+
+        return withName (cached.text);
+    }
+}
