@@ -26,9 +26,10 @@ namespace vorn
         models have; and the help bar along the bottom edge (the band 460..500 of the 500-unit
         panel height).
 
-        It lays out and draws in a 2000 x 1000 design space over its whole area (x scaled by
-        W / 2000, y by 0.5 H / P, P the processor's panel design height); the artwork covers the
-        top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
+        It lays out and draws from the editor's layout table (ui/EditorLayout), in the units of
+        the editor's design space measured from the panel's top: 2000 x 1000 over its whole
+        area (x scaled by W / 2000, y by 0.5 H / P, P the processor's panel design height); the
+        artwork covers the top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
         HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
         (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
         the help-bar text. It reads the engine only through the processor's lock-free accessors
@@ -51,7 +52,6 @@ namespace vorn
     class PluginGUI : public juce::AudioProcessorEditor,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
-                      public juce::ComboBox::Listener,
                       public juce::MultiTimer
     {
     public:
@@ -64,7 +64,6 @@ namespace vorn
         void buttonClicked (juce::Button*) override;
         void sliderValueChanged (juce::Slider*) override;
         void sliderDragEnded (juce::Slider*) override;
-        void comboBoxChanged (juce::ComboBox*) override {}
         void timerCallback (int timerID) override;
 
         /** The help text of a control (by parameter ID) as the help bar shows it now: the live
@@ -116,6 +115,8 @@ namespace vorn
         std::function<bool()> overlayShowing;
         std::function<juce::String()> menuHelpProvider;
         std::function<juce::String()> toastProvider;
+        /** Called when the help bar is clicked: the editor flips the help switch. */
+        std::function<void()> onHelpBarClicked;
 
         /** Help-bar font height in units of the panel's design height, fitted once per process. */
         float helpFontHeight = 0.0f;
@@ -130,7 +131,7 @@ namespace vorn
         juce::Array<juce::Component*> controls;
 
         /** The knobs' value labels (invisible until edited; paint draws the values), their
-            knobs and their value boxes in design units. */
+            knobs and their value boxes in the panel's design units. */
         juce::OwnedArray<juce::Label> valueLabels;
         juce::Array<MSlider*> labelKnobs;
         juce::Array<juce::Rectangle<int>> labelBoxes;
@@ -172,35 +173,28 @@ namespace vorn
         MBitScope scope;
         PeakHolder inputHolder, outputHolder;
 
-        // The controls, each after its look-and-feel so that it goes first.
+        // The look-and-feels before the controls, so that they go last: one per kind of
+        // control (the selectors all draw alike, and so do the knobs); BYPASS and MATCH have a
+        // style each, and MATCH's light keeps its own idle state.
         LAFs::ButtonLAF bypassLAF { LAFs::ButtonLAF::bypassStyle };
-        MToggleButton bypassButton;
         LAFs::ButtonLAF matchLAF { LAFs::ButtonLAF::matchStyle };
+        LAFs::ComboBoxLAF boxLAF;
+        LAFs::SliderLAF knobLAF;
+
+        MToggleButton bypassButton;
         MToggleButton matchButton;
-        LAFs::ComboBoxLAF holdLAF;
         MComboBox holdBox { "ov_vorn_hold_s" };
-        LAFs::ComboBoxLAF divisionLAF;
         MComboBox divisionBox { "ov_vorn_division2_s" };
-        LAFs::ComboBoxLAF modelLAF;
         MComboBox modelBox { "ov_vorn_model_s" };
-        LAFs::ComboBoxLAF bitsLAF;
         MComboBox bitsBox { "ov_vorn_bits_s" };
-        LAFs::ComboBoxLAF rateLAF;
         MComboBox rateBox { "ov_vorn_rate_s" };
-        LAFs::ComboBoxLAF multiplyLAF;
         MComboBox multiplyBox { "ov_vorn_multiply_s" };
-        LAFs::ComboBoxLAF zxChannelsLAF;
         MComboBox zxChannelsBox { "ov_vorn_zxchannels_s" };
-        LAFs::SliderLAF holdRateLAF;
         MSlider holdRateKnob { "ov_vorn_holdrate_s" };
-        LAFs::SliderLAF segmentLAF;
         MSlider segmentKnob { "ov_vorn_holdsegment_s" };
         MSegmentArc segmentArc { segmentKnob };
-        LAFs::SliderLAF inputLAF;
         MSlider inputKnob { "ov_vorn_input_s" };
-        LAFs::SliderLAF mixLAF;
         MSlider mixKnob { "ov_vorn_mix_s" };
-        LAFs::SliderLAF outputLAF;
         MSlider outputKnob { "ov_vorn_output_s" };
 
     private:
@@ -217,11 +211,12 @@ namespace vorn
         };
 
         void setupToggle (MToggleButton& button, LAFs::ButtonLAF& look);
-        void setupComboBox (MComboBox& box, LAFs::ComboBoxLAF& look);
-        void setupSlider (MSlider& knob, LAFs::SliderLAF& look);
-        void setupValueLabel (MSlider& knob, int x, int y, int w, int h);
+        void setupComboBox (MComboBox& box);
+        void setupSlider (MSlider& knob);
+        void setupValueLabel (MSlider& knob, juce::Rectangle<int> box);
         void layoutValueLabels();
-        void setPanelBounds (juce::Component& c, int x, int y, int w, int h);
+        /** Places a child at a rectangle of the editor's layout table. */
+        void setPanelBounds (juce::Component& c, juce::Rectangle<int> editorArea);
 
         /** What paint draws from the processor and the knobs (plates, chevrons, value texts). */
         struct PanelLook
@@ -264,10 +259,13 @@ namespace vorn
         PointerWaker pointerWaker { *this };
         void slideHelpBar();
 
-        void drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const;
+        void drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const;
         void drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const;
-        void drawValueText (juce::Graphics& g, MSlider& knob, float x) const;
-        void drawCaption (juce::Graphics& g, const juce::String& text, float x) const;
+        void drawValueText (juce::Graphics& g, MSlider& knob, juce::Rectangle<int> box) const;
+        void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> editorBox) const;
+        /** A rectangle of the editor's layout table in the panel's design units. */
+        static juce::Rectangle<int> inPanel (juce::Rectangle<int> editorArea);
+        juce::Rectangle<float> designToPixels (juce::Rectangle<int> panelArea) const;
 
         bool isLiveHelpControl (const juce::String& name) const;
         juce::StringArray everyHelpText() const;
