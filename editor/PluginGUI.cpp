@@ -26,8 +26,8 @@ namespace vorn
         constexpr float designWidth = (float) EditorLayout::width;
         constexpr float dimmedAlpha = 0.35f;
 
-        /** The panel's vertical unit is half the editor's design unit. */
-        constexpr float halfUnit = 0.5f;
+        /** Design units per unit of the panel's design height P (a menu unit is two). */
+        constexpr float halfUnit = 1.0f / (float) EditorLayout::menuUnit;
 
         juce::uint8 alphaByte (float a)
         {

@@ -85,4 +85,19 @@ namespace vorn::EditorLayout
     /** The inline menu's space: the window in units of two design units. */
     inline constexpr int menuUnit = 2;
     inline const juce::Rectangle<int> menuSpace { 0, 0, width / menuUnit, height / menuUnit };
+
+    /** The inline menu's own measures, in menu units. */
+    namespace menu
+    {
+        inline constexpr int separatorHeight = 7, headerHeight = 18, rowHeight = 22;
+        /** Above the first row and below the last; also the least gap to the space's edges and
+            the step off an anchor that leaves no room above or below. */
+        inline constexpr int margin = 4;
+        inline constexpr int minWidth = 150, maxWidth = 380;
+        /** Where a row's text starts (the tick goes before it), and the width a row needs
+            beside its text (that start, and room for a page link's chevron at the right). */
+        inline constexpr int textLeft = 22, textAllowance = 38;
+        inline constexpr float corner = 6.0f;
+        inline constexpr float rowFontHeight = 14.4f, headerFontHeight = 12.0f;
+    }
 }
