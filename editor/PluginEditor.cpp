@@ -419,7 +419,7 @@ namespace vorn
         {
             if (blurredSnapshot.isValid())
                 g.drawImage (blurredSnapshot, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-            g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+            g.fillAll (colours.shade.withAlpha ((juce::uint8) 0x33));
         }
     }
 

@@ -22,7 +22,7 @@ namespace vorn
         juce::Colour fieldFillSoft;  // save panel text fields
         juce::Colour buttonFace;     // strip buttons at rest, browser text buttons, bank bar arrows
         juce::Colour buttonFaceHot;  // strip buttons hovered or held
-        juce::Colour shade;          // veil and drop shadow behind browser panels
+        juce::Colour shade;          // veil and drop shadow behind browser panels, veil over the about box's backdrop
         juce::Colour text;           // main text
         juce::Colour textDim;        // secondary text, menu headers and page arrows
         juce::Colour textDisabled;   // disabled menu rows
