@@ -38,11 +38,12 @@ namespace vorn
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
         sources after construction: hoverHelpProvider (help of the strip control under the
         mouse), defaultHelpText, overlayShowing (about box, browser or inline menu up),
-        menuHelpProvider (help of the hovered inline-menu row) and toastProvider (the running
-        toast, else empty). An empty function counts as absent; the editor empties them before
-        it is destroyed. The panel draws help texts itself and leaves a displayed toast to the
-        editor, which draws it above every child through overlayHelpText, helpFontHeight and
-        the same bar geometry (helpBarArea, helpTextArea).
+        menuHelpProvider (help of the hovered inline-menu row), toastProvider (the running
+        toast, else empty) and onHelpBarClicked (flips the help switch). An empty function
+        counts as absent; the editor empties them before it is destroyed. The panel draws help
+        texts itself and leaves a displayed toast to the editor, which draws it above every
+        child through overlayHelpText, helpFontHeight and the same bar geometry (helpBarArea,
+        helpTextArea).
 
         Help bar: every 33 ms updateHelpBar picks the text (a toast, else with help on the
         hovered control's, the menu row's or the strip's help, else the default text); a new
