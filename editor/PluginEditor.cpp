@@ -9,6 +9,7 @@
 #include "editor/ProductLinks.h"
 #include "platform/Platform.h"
 #include "platform/MillisecondClock.h"
+#include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 #include "ui/TextFitting.h"
 #include "ui/TooltipsEnabled.h"
@@ -20,15 +21,37 @@ namespace vorn
 {
     namespace
     {
-        const juce::Colour stripFill (0xff181c23);
-        const juce::Colour stripLine (0xff2a3340);
-        const juce::Colour toastBarFill (0xff0b0e14);
-        const juce::Colour toastColour (0xffe6f0ff);
+        /** The frame's fixed ratio, that of the design space. */
+        constexpr double aspectRatio = (double) EditorLayout::width / (double) EditorLayout::height;
 
-        constexpr int designWidth = 1000;
-        constexpr int designHeight = 540;
+        /** A window with nothing stored opens at half the design size. */
+        constexpr int defaultWidth = EditorLayout::width / 2;
 
         int rnd (double v) { return juce::roundToInt (v); }
+
+        /** The help bar's top in a frame of height H, rounded (the panel's own bar may round
+            the other way: the toast bar covers it either way). */
+        int helpBarTop (int H)
+        {
+            return rnd ((double) EditorLayout::helpBar.getY() * H / EditorLayout::height);
+        }
+
+        /** Pixels per menu unit (two design units) in a frame of height H: the inline menu's
+            unit, and that of the help font's height. */
+        float menuUnitPixels (int H)
+        {
+            return (float) H / (float) EditorLayout::menuSpace.getHeight();
+        }
+
+        /** Where a toast's text goes in the frame: the help bar less its margins. */
+        juce::Rectangle<float> toastTextArea (juce::Rectangle<int> frame)
+        {
+            const int top = helpBarTop (frame.getHeight());
+            const float bar = (float) (frame.getHeight() - top);
+            const float inset = (float) (EditorLayout::helpTextInset / EditorLayout::menuUnit) * menuUnitPixels (frame.getHeight());
+            return { inset, (float) top + EditorLayout::helpTextTop * bar, (float) frame.getWidth() - 2.0f * inset,
+                     EditorLayout::helpTextHeight * bar };
+        }
 
         juce::Rectangle<int> roundedUserArea (const juce::Displays::Display& d)
         {
@@ -68,7 +91,8 @@ namespace vorn
         addAndMakeVisible (gui);
 
         setResizable (true, true);
-        processor.setPanelDesignHeight (500);
+        // The panel measures its height in menu units.
+        processor.setPanelDesignHeight (EditorLayout::panel.getHeight() / EditorLayout::menuUnit);
         // The corner keeps the ratio; a host's window of another shape is taken whole and the
         // editor draws at the ratio inside it.
         hostFitConstrainer.isUserResizing = [this]
@@ -79,11 +103,11 @@ namespace vorn
             return false;
         };
         setConstrainer (&hostFitConstrainer);
-        hostFitConstrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
+        hostFitConstrainer.setFixedAspectRatio (aspectRatio);
 
         {
             const int w = initialWidth();
-            const int h = rnd (designHeight * (double) w / designWidth);
+            const int h = rnd (EditorLayout::height * (double) w / EditorLayout::width);
             setSize (w, h);
             applySizeLimits();
             // resized() must run even when the size is already w x h.
@@ -118,6 +142,7 @@ namespace vorn
         inlineMenu.onHoverHelp = [this] (const juce::String& text) { menuHoverText = text; };
         gui.menuHelpProvider = [this] { return inlineMenu.isVisible() ? menuHoverText : juce::String(); };
         gui.toastProvider = [this] { return isToastShowing() ? toastText : juce::String(); };
+        gui.onHelpBarClicked = [this] { toggleTooltips(); };
         // Reads only the process-wide switch: stays valid after this editor closes.
         tooltipsEnabledProvider() = [] { return tooltipOn.load() != 0; };
 
@@ -194,6 +219,7 @@ namespace vorn
         gui.overlayShowing = nullptr;
         gui.menuHelpProvider = nullptr;
         gui.toastProvider = nullptr;
+        gui.onHelpBarClicked = nullptr;
         inlineMenu.onHoverHelp = nullptr;
         inlineMenu.hide();   // drops a pending result callback
         menuButton.onClick = nullptr;
@@ -216,12 +242,12 @@ namespace vorn
     //==============================================================================
     juce::Rectangle<int> PluginEditor::frameArea() const
     {
-        return HostFitConstrainer::fitInside (getWidth(), getHeight(), (double) designWidth / (double) designHeight);
+        return HostFitConstrainer::fitInside (getWidth(), getHeight(), aspectRatio);
     }
 
     int PluginEditor::stripHeight() const
     {
-        return rnd (40.0 * frameArea().getHeight() / designHeight);
+        return rnd ((double) EditorLayout::strip.getHeight() * frameArea().getHeight() / EditorLayout::height);
     }
 
     juce::Rectangle<int> PluginEditor::stripArea() const
@@ -233,16 +259,17 @@ namespace vorn
     juce::Rectangle<int> PluginEditor::helpBarArea() const
     {
         const auto f = frameArea();
-        const int y = rnd (500.0 * f.getHeight() / designHeight);
+        const int y = helpBarTop (f.getHeight());
         return { f.getX(), f.getY() + y, f.getWidth(), f.getHeight() - y };
     }
 
-    void PluginEditor::setDesignBounds (juce::Component& child, int x, int y, int w, int h)
+    void PluginEditor::setDesignBounds (juce::Component& child, juce::Rectangle<int> area)
     {
         const auto f = frameArea();
         const double W = f.getWidth(), H = f.getHeight();
-        child.setBounds (f.getX() + (int) (x * W / 2000.0), f.getY() + (int) (y * H / 1080.0),
-                         (int) (w * W / 2000.0), (int) (h * H / 1080.0));
+        const double w = EditorLayout::width, h = EditorLayout::height;
+        child.setBounds (f.getX() + (int) (area.getX() * W / w), f.getY() + (int) (area.getY() * H / h),
+                         (int) (area.getWidth() * W / w), (int) (area.getHeight() * H / h));
     }
 
     juce::AffineTransform PluginEditor::inlineMenuTransform() const
@@ -255,7 +282,7 @@ namespace vorn
     void PluginEditor::resized()
     {
         const auto f = frameArea();
-        scale = (float) f.getWidth() / (float) designWidth;
+        scale = (float) f.getWidth() / (float) EditorLayout::menuSpace.getWidth();
         storeWindowWidth();
 
         if (inlineMenu.isVisible())
@@ -270,13 +297,13 @@ namespace vorn
         // resized() first runs inside setSize during construction, before the bank bar and the
         // browser exist, and they may not exist at all.
         if (bankBar != nullptr)
-            setDesignBounds (*bankBar, 680, 14, 640, 52);
+            setDesignBounds (*bankBar, EditorLayout::bankBar);
         if (browser != nullptr)
-            setDesignBounds (*browser, 280, 84, 1440, 736);
+            setDesignBounds (*browser, EditorLayout::browser);
 
-        setDesignBounds (menuButton, 1926, 14, 60, 52);
-        setDesignBounds (abButton, 1678, 14, 128, 52);
-        setDesignBounds (copyButton, 1818, 14, 96, 52);
+        setDesignBounds (menuButton, EditorLayout::menuButton);
+        setDesignBounds (abButton, EditorLayout::abButton);
+        setDesignBounds (copyButton, EditorLayout::copyButton);
         aboutBox.setBounds (f.getX() + W / 4, f.getY() + H / 4, W / 2, H / 2);
     }
 
@@ -297,7 +324,7 @@ namespace vorn
         if (w < 1)
             w = PresetStore::readDefaultWindowWidth();
         if (w < 1)
-            w = designWidth;
+            w = defaultWidth;
 
         const int m = maxWidthForDisplay (displayForEditor());
         return juce::jlimit (juce::jmin (m, 500), m, w);
@@ -309,9 +336,10 @@ namespace vorn
 
         // No display at all (JUCE reports none without an X server): no cap but the largest size.
         if (a.isEmpty())
-            return 2000;
+            return EditorLayout::width;
 
-        return juce::jmin (rnd (a.getHeight() * 0.9 * designWidth / designHeight), rnd (a.getWidth() * 0.9), 2000);
+        return juce::jmin (rnd (a.getHeight() * 0.9 * EditorLayout::width / EditorLayout::height), rnd (a.getWidth() * 0.9),
+                           EditorLayout::width);
     }
 
     const juce::Displays::Display* PluginEditor::displayForEditor() const
@@ -335,7 +363,7 @@ namespace vorn
         lastDisplayArea = areaOf (display);
 
         const int maxW = maxWidthForDisplay (display);
-        const int maxH = rnd (designHeight * (double) maxW / designWidth);
+        const int maxH = rnd (EditorLayout::height * (double) maxW / EditorLayout::width);
         hostFitConstrainer.setSizeLimits (juce::jmin (maxW, 500), juce::jmin (maxH, 270), maxW, maxH);
         setBoundsConstrained (getBounds());
     }
@@ -368,27 +396,30 @@ namespace vorn
         const auto f = frameArea();
         const int W = f.getWidth(), H = f.getHeight(), S = stripHeight();
 
+        const auto& colours = palette();
+
         // Around the frame, when the host's window has another shape: the panel's own fill.
         if (f != getLocalBounds())
         {
             juce::RectangleList<int> rest (getLocalBounds());
             rest.subtract (f);
-            g.setColour (stripFill);
+            g.setColour (colours.stripFill);
             g.fillRectList (rest);
         }
 
-        g.setColour (stripFill);
+        g.setColour (colours.stripFill);
         g.fillRect (stripArea());
 
-        const float t = juce::jmax ((float) H / designHeight, 1.0f);
-        g.setColour (stripLine);
+        // One menu unit thick, at least a pixel.
+        const float t = juce::jmax (menuUnitPixels (H), 1.0f);
+        g.setColour (colours.stripLine);
         g.fillRect (juce::Rectangle<float> ((float) f.getX(), (float) (f.getY() + S) - t, (float) W, t));
 
         if (aboutBox.open != 0)
         {
             if (blurredSnapshot.isValid())
                 g.drawImage (blurredSnapshot, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-            g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x33));
+            g.fillAll (colours.shade.withAlpha ((juce::uint8) 0x33));
         }
     }
 
@@ -402,35 +433,30 @@ namespace vorn
 
         const auto f = frameArea();
         const int W = f.getWidth(), H = f.getHeight();
-        const int Y = rnd (500.0 * H / designHeight);
-        const float B = (float) (H - Y);
-        const float k = (float) H / designHeight;
+        const int Y = helpBarTop (H);
+        const float k = menuUnitPixels (H);
+        const auto& colours = palette();
 
         // Drawn in the frame's coordinates.
         g.setOrigin (f.getPosition());
-        g.setColour (toastBarFill);
+        g.setColour (colours.helpBarFill);
         g.fillRect (0, Y, W, H - Y);
-        g.setColour (stripLine);
+        g.setColour (colours.stripLine);
         g.fillRect (juce::Rectangle<float> (0.0f, (float) Y, (float) W, juce::jmax (k, 1.0f)));
 
-        const auto colour = toastColour.withAlpha ((juce::uint8) juce::jmin (rnd (255.0 * alpha), 255));
-        drawTextWithEllipsis (g, text, uiFont (k * gui.helpFontHeight, true),
-                              { 30.0f * k, (float) Y + 0.08f * B, (float) W - 60.0f * k, 0.84f * B },
-                              colour, juce::Justification::topLeft);
+        const auto colour = colours.helpText.withAlpha ((juce::uint8) juce::jmin (rnd (255.0 * alpha), 255));
+        drawTextWithEllipsis (g, text, uiFont (k * gui.helpFontHeight, true), toastTextArea (f), colour,
+                              juce::Justification::topLeft);
     }
 
     bool PluginEditor::fitsHelpBar (const juce::String& text) const
     {
         const auto f = frameArea();
-        const int H = f.getHeight();
-        const int Y = rnd (500.0 * H / designHeight);
-        const float B = (float) (H - Y);
-        const float k = (float) H / designHeight;
-        const float width = (float) f.getWidth() - 60.0f * k;
+        const auto box = toastTextArea (f);
 
-        const auto layout = layoutTextInBox (text, uiFont (k * gui.helpFontHeight, true), width,
-                                             juce::Colours::white, juce::Justification::topLeft);
-        return layout.getHeight() <= 0.84f * B + 0.01f && layout.getWidth() <= width + 0.01f;
+        const auto layout = layoutTextInBox (text, uiFont (menuUnitPixels (f.getHeight()) * gui.helpFontHeight, true),
+                                             box.getWidth(), juce::Colours::white, juce::Justification::topLeft);
+        return layout.getHeight() <= box.getHeight() + 0.01f && layout.getWidth() <= box.getWidth() + 0.01f;
     }
 
     //==============================================================================
@@ -537,7 +563,7 @@ namespace vorn
         bool moved = false;
         for (const auto& [id, value] : baseline)
         {
-            if (id == "ov_vorn_bypass_b" || PluginProcessor::isExcludedFromPresets (id))
+            if (id == ParamIDs::bypass || PluginProcessor::isExcludedFromPresets (id))
                 continue;
 
             if (auto* raw = tree.getRawParameterValue (id))
@@ -729,11 +755,12 @@ namespace vorn
         inlineMenu.setTransform (inlineMenuTransform());
         inlineMenu.getBackdrop().setTransform (inlineMenuTransform());
 
-        const int a = (int) std::floor (rnd (500.0 * f.getHeight() / designHeight) / s);
-        const int height = a > 0 ? juce::jmin (a, designHeight) : 1;
+        // Above the help bar.
+        const int a = (int) std::floor (helpBarTop (f.getHeight()) / s);
+        const int height = a > 0 ? juce::jmin (a, EditorLayout::menuSpace.getHeight()) : 1;
         p.y = juce::jmin (p.y, height);
 
-        inlineMenu.show (*this, p, { 0, 0, designWidth, height }, std::move (pages), std::move (callback));
+        inlineMenu.show (*this, p, EditorLayout::menuSpace.withHeight (height), std::move (pages), std::move (callback));
     }
 
     std::optional<juce::Point<int>> PluginEditor::lastInlineMenuAnchorIn (juce::Component& component)

@@ -20,9 +20,9 @@ namespace vorn
     /** The plug-in's editor window: a top strip (bank bar, A/B, Copy and Menu buttons) over the
         control panel, with the preset browser, the inline menu and the about box on top.
 
-        Geometry: a fixed 1000 : 540 ratio; heights in a 540-unit space (a 40-unit strip over
-        the 500-unit panel, whose bottom 40 units are the help bar), strip children in a
-        2000 x 1080 design space (setDesignBounds). The width is stored in the processor's state
+        Geometry: the layout table's 2000 x 1080 design space at its fixed ratio (ui/EditorLayout:
+        an 80-unit strip over the 1000-unit panel, whose bottom 80 units are the help bar); the
+        inline menu in menu units, two design units each. The width is stored in the processor's state
         on every resize and restored when the editor opens; the limits follow the display the
         window is on (90 % of it, at most 2000 wide), checked every 500 ms.
 
@@ -75,8 +75,8 @@ namespace vorn
         /** True when text fits the help bar in its font (at most its box's height and width). */
         bool fitsHelpBar (const juce::String& text) const;
 
-        /** Places a child at (x, y, w, h) of the 2000 x 1080 design space. */
-        void setDesignBounds (juce::Component& child, int x, int y, int w, int h);
+        /** Places a child at a rectangle of the 2000 x 1080 design space. */
+        void setDesignBounds (juce::Component& child, juce::Rectangle<int> area);
 
         void storeWindowWidth();
         int initialWidth();

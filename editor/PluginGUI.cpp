@@ -1,11 +1,13 @@
 #include "editor/PluginGUI.h"
 
+#include "browser/BrowserHost.h"
 #include "presets/HelpSwitch.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
-#include "editor/PluginEditor.h"
 #include "platform/MillisecondClock.h"
+#include "ui/EditorLayout.h"
+#include "ui/Palette.h"
 #include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
@@ -20,21 +22,11 @@ namespace vorn
 {
     namespace
     {
-        const juce::Colour helpBarFill (0xff0b0e14);
-        const juce::Colour helpBarLine (0xff2a3340);
-        const juce::Colour helpText (0xffe6f0ff);
-        const juce::Colour helpOffColour (0xff4a5664);
-        const juce::Colour panelFill (0xff181c23);
-        const juce::Colour valueBoxFill (0xff070a10);
-        const juce::Colour valueBoxOutline (0xff2a3340);
-        const juce::Colour captionColour (0xffe6f0ff);
-        const juce::Colour quietChevron (0xff4a5664);
-
-        constexpr float designWidth = 2000.0f;
+        constexpr float designWidth = (float) EditorLayout::width;
         constexpr float dimmedAlpha = 0.35f;
 
-        // The value boxes under the knobs, in design units.
-        constexpr int valueBoxY = 596, valueBoxWidth = 218, valueBoxHeight = 53;
+        /** Design units per unit of the panel's design height P (a menu unit is two). */
+        constexpr float halfUnit = 1.0f / (float) EditorLayout::menuUnit;
 
         juce::uint8 alphaByte (float a)
         {
@@ -128,26 +120,19 @@ namespace vorn
         }
 
         setupToggle (bypassButton, bypassLAF);
-        setupComboBox (holdBox, holdLAF);
-        setupComboBox (divisionBox, divisionLAF);
-        setupComboBox (modelBox, modelLAF);
-        setupComboBox (bitsBox, bitsLAF);
-        setupComboBox (rateBox, rateLAF);
-        setupComboBox (multiplyBox, multiplyLAF);
-        setupComboBox (zxChannelsBox, zxChannelsLAF);
-        setupSlider (holdRateKnob, holdRateLAF);
-        setupSlider (segmentKnob, segmentLAF);
+        for (auto* box : { &holdBox, &divisionBox, &modelBox, &bitsBox, &rateBox, &multiplyBox, &zxChannelsBox })
+            setupComboBox (*box);
+        setupSlider (holdRateKnob);
+        setupSlider (segmentKnob);
         addAndMakeVisible (segmentArc);   // above the SEGMENT knob
-        setupSlider (inputKnob, inputLAF);
-        setupSlider (mixKnob, mixLAF);
-        setupSlider (outputKnob, outputLAF);
+        setupSlider (inputKnob);
+        setupSlider (mixKnob);
+        setupSlider (outputKnob);
         setupToggle (matchButton, matchLAF);
 
-        setupValueLabel (holdRateKnob, 427, valueBoxY, valueBoxWidth, valueBoxHeight);
-        setupValueLabel (segmentKnob, 703, valueBoxY, valueBoxWidth, valueBoxHeight);
-        setupValueLabel (inputKnob, 979, valueBoxY, valueBoxWidth, valueBoxHeight);
-        setupValueLabel (mixKnob, 1255, valueBoxY, valueBoxWidth, valueBoxHeight);
-        setupValueLabel (outputKnob, 1531, valueBoxY, valueBoxWidth, valueBoxHeight);
+        int knob = 0;
+        for (auto* k : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
+            setupValueLabel (*k, inPanel (EditorLayout::valueBox (EditorLayout::knobs[(size_t) knob++])));
 
         controls.addArray (juce::Array<juce::Component*> { &bypassButton, &matchButton, &holdBox, &divisionBox, &modelBox,
                                                            &bitsBox, &rateBox, &multiplyBox, &zxChannelsBox, &holdRateKnob,
@@ -197,9 +182,9 @@ namespace vorn
         button.addListener (this);
     }
 
-    void PluginGUI::setupComboBox (MComboBox& box, LAFs::ComboBoxLAF& look)
+    void PluginGUI::setupComboBox (MComboBox& box)
     {
-        box.setLookAndFeel (&look);
+        box.setLookAndFeel (&boxLAF);
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.getValueTreeState().getParameter (box.getName())))
         {
@@ -211,33 +196,33 @@ namespace vorn
         addAndMakeVisible (box);
     }
 
-    void PluginGUI::setupSlider (MSlider& knob, LAFs::SliderLAF& look)
+    void PluginGUI::setupSlider (MSlider& knob)
     {
         knob.addListener (this);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setLookAndFeel (&look);
+        knob.setLookAndFeel (&knobLAF);
         addAndMakeVisible (knob);
     }
 
-    void PluginGUI::setupValueLabel (MSlider& knob, int x, int y, int w, int h)
+    void PluginGUI::setupValueLabel (MSlider& knob, juce::Rectangle<int> box)
     {
         auto* label = valueLabels.add (new juce::Label());
         labelKnobs.add (&knob);
-        labelBoxes.add ({ x, y, w, h });
+        labelBoxes.add (box);
         const int index = valueLabels.size() - 1;
 
         label->setEditable (true, false, false);
         label->setJustificationType (juce::Justification::centred);
 
         // Invisible until edited: paint draws the value.
-        const juce::Colour none (0x00000000);
-        label->setColour (juce::Label::textColourId, none);
-        label->setColour (juce::Label::backgroundColourId, none);
-        label->setColour (juce::Label::outlineColourId, none);
-        label->setColour (juce::Label::outlineWhenEditingColourId, none);
-        label->setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffe6f0ff));
-        label->setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff070a10));
+        const auto& colours = palette();
+        label->setColour (juce::Label::textColourId, colours.clear);
+        label->setColour (juce::Label::backgroundColourId, colours.clear);
+        label->setColour (juce::Label::outlineColourId, colours.clear);
+        label->setColour (juce::Label::outlineWhenEditingColourId, colours.clear);
+        label->setColour (juce::Label::textWhenEditingColourId, colours.valueText);
+        label->setColour (juce::Label::backgroundWhenEditingColourId, colours.valueBoxFill);
 
         label->setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification);
 
@@ -298,54 +283,64 @@ namespace vorn
         return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
     }
 
-    void PluginGUI::setPanelBounds (juce::Component& c, int x, int y, int w, int h)
+    juce::Rectangle<int> PluginGUI::inPanel (juce::Rectangle<int> editorArea)
     {
-        const auto r = designToPixels ((float) x, (float) y, (float) w, (float) h);
+        return editorArea - EditorLayout::panel.getPosition();
+    }
+
+    juce::Rectangle<float> PluginGUI::designToPixels (juce::Rectangle<int> panelArea) const
+    {
+        return designToPixels ((float) panelArea.getX(), (float) panelArea.getY(), (float) panelArea.getWidth(),
+                               (float) panelArea.getHeight());
+    }
+
+    void PluginGUI::setPanelBounds (juce::Component& c, juce::Rectangle<int> editorArea)
+    {
+        const auto r = designToPixels (inPanel (editorArea));
         c.setBounds ((int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight());
     }
 
     void PluginGUI::resized()
     {
-        setPanelBounds (bypassButton, 1653, 119, 215, 74);
-        setPanelBounds (matchButton, 1746, 309, 144, 80);
-        setPanelBounds (scope, 665, 100, 669, 112);
-        setPanelBounds (holdBox, 127, 351, 250, 60);
-        setPanelBounds (divisionBox, 127, 518, 250, 60);
+        setPanelBounds (bypassButton, EditorLayout::bypassButton);
+        setPanelBounds (matchButton, EditorLayout::matchButton);
+        setPanelBounds (scope, EditorLayout::scope);
+        setPanelBounds (holdBox, EditorLayout::holdBox);
+        setPanelBounds (divisionBox, EditorLayout::divisionBox);
 
-        int x = 411;
+        size_t i = 0;
         for (auto* knob : { &holdRateKnob, &segmentKnob, &inputKnob, &mixKnob, &outputKnob })
-        {
-            setPanelBounds (*knob, x, 326, 250, 250);
-            x += 276;
-        }
+            setPanelBounds (*knob, EditorLayout::knobs[i++]);
         segmentArc.setBounds (segmentKnob.getBounds());
         layoutValueLabels();
 
-        setPanelBounds (modelBox, 120, 742, 317, 60);
-        setPanelBounds (bitsBox, 481, 742, 317, 60);
-        setPanelBounds (rateBox, 841, 742, 317, 60);
-        setPanelBounds (multiplyBox, 481, 742, 317, 60);
-        setPanelBounds (zxChannelsBox, 481, 742, 317, 60);
+        setPanelBounds (modelBox, EditorLayout::modelBox);
+        setPanelBounds (bitsBox, EditorLayout::firstPlateBox);
+        setPanelBounds (rateBox, EditorLayout::secondPlateBox);
+        setPanelBounds (multiplyBox, EditorLayout::firstPlateBox);
+        setPanelBounds (zxChannelsBox, EditorLayout::firstPlateBox);
 
         // The artwork is drawn at every repaint of the panel (ten a second); resampling the
         // 2000-pixel image down on each would cost more than everything else it draws, so it
         // is resampled once per size.
-        scaledBackground = PlacedImage::render (background, designToPixels (0.0f, 0.0f, 2000.0f, 920.0f), panelFill);
-        const auto plateAt = [this] (float left) { return designToPixels (left, 700.0f, 350.0f, 116.0f); };
-        scaledBitsPlate = PlacedImage::render (bitsPlate, plateAt (463.0f), {});
-        scaledRatePlate = PlacedImage::render (ratePlate, plateAt (823.0f), {});
-        scaledMultiplyPlate = PlacedImage::render (multiplyPlate, plateAt (463.0f), {});
-        scaledChannelsPlate = PlacedImage::render (channelsPlate, plateAt (463.0f), {});
+        const auto& colours = palette();
+        scaledBackground = PlacedImage::render (background, designToPixels (inPanel (EditorLayout::artwork)),
+                                                colours.panelGround);
+        const auto firstPlate = designToPixels (inPanel (EditorLayout::firstPlate));
+        scaledBitsPlate = PlacedImage::render (bitsPlate, firstPlate, {});
+        scaledRatePlate = PlacedImage::render (ratePlate, designToPixels (inPanel (EditorLayout::secondPlate)), {});
+        scaledMultiplyPlate = PlacedImage::render (multiplyPlate, firstPlate, {});
+        scaledChannelsPlate = PlacedImage::render (channelsPlate, firstPlate, {});
     }
 
     void PluginGUI::layoutValueLabels()
     {
-        const float fontHeight = 0.48f * (float) valueBoxHeight * verticalScale();
-
         for (int i = 0; i < valueLabels.size(); ++i)
         {
             const auto box = labelBoxes[i];
-            setPanelBounds (*valueLabels[i], box.getX() + 8, box.getY() + 6, box.getWidth() - 16, box.getHeight() - 12);
+            const float fontHeight = 0.48f * (float) box.getHeight() * verticalScale();
+            const auto r = designToPixels (box.reduced (8, 6));
+            valueLabels[i]->setBounds ((int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight());
             valueLabels[i]->setFont (uiFont (fontHeight, true));
         }
     }
@@ -356,45 +351,46 @@ namespace vorn
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
         // The artwork is opaque and carries the panel's fill beneath it: only the rest is filled.
+        const auto& colours = palette();
         const auto& art = scaledBackground;
         if (art.image.isValid() && ! g.isClipEmpty())
         {
             {
                 const juce::Graphics::ScopedSaveState state (g);
                 g.excludeClipRegion (art.image.getBounds() + art.origin);
-                g.fillAll (panelFill);
+                g.fillAll (colours.panelGround);
             }
             g.drawImageAt (art.image, art.origin.x, art.origin.y);
         }
         else
         {
-            g.fillAll (panelFill);
+            g.fillAll (colours.panelGround);
         }
 
         const auto holdMode = processor.getHoldMode();
-        drawBoxChevron (g, 127.0f, 351.0f, 250.0f, true);
-        drawBoxChevron (g, 127.0f, 518.0f, 250.0f, holdMode == HoldMode::sync);
-        drawBoxChevron (g, 120.0f, 742.0f, 317.0f, true);
+        drawBoxChevron (g, EditorLayout::holdBox, true);
+        drawBoxChevron (g, EditorLayout::divisionBox, holdMode == HoldMode::sync);
+        drawBoxChevron (g, EditorLayout::modelBox, true);
 
         switch (processor.getModel())
         {
             case ConverterModel::linear:
                 drawPlate (g, bitsPlate, scaledBitsPlate);
                 drawPlate (g, ratePlate, scaledRatePlate);
-                drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
-                drawBoxChevron (g, 841.0f, 742.0f, 317.0f, true);
+                drawBoxChevron (g, EditorLayout::firstPlateBox, true);
+                drawBoxChevron (g, EditorLayout::secondPlateBox, true);
                 break;
 
             case ConverterModel::m93:
                 drawPlate (g, multiplyPlate, scaledMultiplyPlate);
-                drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
+                drawBoxChevron (g, EditorLayout::firstPlateBox, true);
                 break;
 
             case ConverterModel::zxSpectrum:
                 if (processor.isStereo())
                 {
                     drawPlate (g, channelsPlate, scaledChannelsPlate);
-                    drawBoxChevron (g, 481.0f, 742.0f, 317.0f, true);
+                    drawBoxChevron (g, EditorLayout::firstPlateBox, true);
                 }
                 break;
 
@@ -403,42 +399,45 @@ namespace vorn
                 break;
         }
 
-        drawValueText (g, holdRateKnob, 427.0f);
-        drawValueText (g, segmentKnob, 703.0f);
-        drawValueText (g, inputKnob, 979.0f);
-        drawValueText (g, outputKnob, 1531.0f);
+        for (int i = 0; i < valueLabels.size(); ++i)
+            if (labelKnobs[i] != &mixKnob)
+                drawValueText (g, *labelKnobs[i], labelBoxes[i]);
 
-        const auto mixBox = designToPixels (1255.0f, (float) valueBoxY, (float) valueBoxWidth, (float) valueBoxHeight);
+        // MIX's box is drawn here, not printed, with the scale's end letters beside it.
+        const auto mixPanelBox = inPanel (EditorLayout::valueBox (EditorLayout::knobs[EditorLayout::mixKnob]));
+        const auto mixBox = designToPixels (mixPanelBox);
         const float corner = 0.18f * mixBox.getHeight();
-        g.setColour (valueBoxFill);
+        g.setColour (colours.valueBoxFill);
         g.fillRoundedRectangle (mixBox, corner);
-        g.setColour (valueBoxOutline);
+        g.setColour (colours.valueBoxOutline);
         g.drawRoundedRectangle (mixBox, corner, 1.0f);
-        drawValueText (g, mixKnob, 1255.0f);
-        drawCaption (g, "W", 1246.0f);
-        drawCaption (g, "D", 1442.0f);
+        drawValueText (g, mixKnob, mixPanelBox);
+        drawCaption (g, "W", EditorLayout::mixWetCaption);
+        drawCaption (g, "D", EditorLayout::mixDryCaption);
 
         drawHelpBar (g);
     }
 
     void PluginGUI::drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const
     {
-        // Stretched into (x, 700, 350, 116) of the design space; resampled when resized.
+        // Stretched into its plate's rectangle of the layout; resampled when resized.
         if (! image.isValid() || ! scaled.image.isValid() || g.isClipEmpty())
             return;
 
         g.drawImageAt (scaled.image, scaled.origin.x, scaled.origin.y);
     }
 
-    void PluginGUI::drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const
+    void PluginGUI::drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const
     {
         const float sx = (float) getWidth() / designWidth;
         const float sy = verticalScale();
+        const auto points = EditorLayout::chevron (inPanel (editorBox));
+        const auto toPixels = [sx, sy] (juce::Point<float> p) { return juce::Point<float> (p.x * sx, p.y * sy); };
 
         juce::Path chevron;
-        chevron.startNewSubPath ((x + w - 43.5f) * sx, (y + 23.5f) * sy);
-        chevron.lineTo ((x + w - 32.5f) * sx, (y + 37.5f) * sy);
-        chevron.lineTo ((x + w - 21.5f) * sx, (y + 23.5f) * sy);
+        chevron.startNewSubPath (toPixels (points[0]));
+        chevron.lineTo (toPixels (points[1]));
+        chevron.lineTo (toPixels (points[2]));
 
         const float c = juce::jmax (2.2f * (float) getWidth() / 1000.0f, 1.0f);
         const auto stroke = [&] (juce::Colour colour, float width)
@@ -447,31 +446,32 @@ namespace vorn
             g.strokePath (chevron, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         };
 
+        const auto& colours = palette();
         if (accent)
         {
-            stroke (widgetCyan.withAlpha ((juce::uint8) 0x33), 2.0f * c);
-            stroke (widgetCyan, c);
+            stroke (colours.lightCyan.withAlpha ((juce::uint8) 0x33), 2.0f * c);
+            stroke (colours.lightCyan, c);
         }
         else
         {
-            stroke (quietChevron, c);
+            stroke (colours.chevronQuiet, c);
         }
     }
 
-    void PluginGUI::drawValueText (juce::Graphics& g, MSlider& knob, float x) const
+    void PluginGUI::drawValueText (juce::Graphics& g, MSlider& knob, juce::Rectangle<int> panelBox) const
     {
-        const auto box = designToPixels (x, (float) valueBoxY, (float) valueBoxWidth, (float) valueBoxHeight);
+        const auto box = designToPixels (panelBox);
 
         g.setFont (uiFont (0.48f * box.getHeight(), true));
-        g.setColour (juce::Colour (0x00e6f0ff).withAlpha (clampedAlphaByte (knob.getAlpha())));
+        g.setColour (palette().valueText.withAlpha (clampedAlphaByte (knob.getAlpha())));
         g.drawText (knob.getTextFromValue (knob.getValue()), box, juce::Justification::centred, true);
     }
 
-    void PluginGUI::drawCaption (juce::Graphics& g, const juce::String& text, float x) const
+    void PluginGUI::drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> editorBox) const
     {
-        const auto box = designToPixels (x, 538.0f, 40.0f, 30.0f);
+        const auto box = designToPixels (inPanel (editorBox));
         g.setFont (uiFont (0.86f * box.getHeight(), false));
-        g.setColour (captionColour);
+        g.setColour (palette().caption);
         g.drawText (text, box, juce::Justification::centred, true);
     }
 
@@ -760,7 +760,7 @@ namespace vorn
     //==============================================================================
     void PluginGUI::openBoxMenu (MComboBox& box)
     {
-        auto* editor = findParentComponentOfClass<PluginEditor>();
+        auto* editor = findParentComponentOfClass<BrowserHost>();
         if (editor == nullptr)
             return;
 
@@ -832,7 +832,8 @@ namespace vorn
     juce::Rectangle<int> PluginGUI::helpBarArea() const
     {
         const float p = (float) processor.getPanelDesignHeight();
-        const int y = (int) ((p - 40.0f) * (float) getHeight() / p);
+        const float bar = halfUnit * (float) EditorLayout::helpBar.getHeight();
+        const int y = (int) ((p - bar) * (float) getHeight() / p);
         return { 0, y, getWidth(), getHeight() - y };
     }
 
@@ -840,7 +841,9 @@ namespace vorn
     {
         const auto bar = helpBarArea().toFloat();
         const float k = helpBarScale();
-        return { 30.0f * k, bar.getY() + 0.08f * bar.getHeight(), (float) getWidth() - 60.0f * k, 0.84f * bar.getHeight() };
+        const float inset = halfUnit * (float) EditorLayout::helpTextInset;
+        return { inset * k, bar.getY() + EditorLayout::helpTextTop * bar.getHeight(), (float) getWidth() - 2.0f * inset * k,
+                 EditorLayout::helpTextHeight * bar.getHeight() };
     }
 
     float PluginGUI::helpSlideAlpha() const noexcept
@@ -991,9 +994,10 @@ namespace vorn
         const auto bar = helpBarArea();
         const float k = helpBarScale();
 
-        g.setColour (helpBarFill);
+        const auto& colours = palette();
+        g.setColour (colours.helpBarFill);
         g.fillRect (bar);
-        g.setColour (helpBarLine);
+        g.setColour (colours.stripLine);
         g.fillRect (juce::Rectangle<float> (0.0f, (float) bar.getY(), (float) bar.getWidth(), juce::jmax (k, 1.0f)));
 
         const auto font = uiFont (k * helpFontHeight, true);
@@ -1010,11 +1014,11 @@ namespace vorn
             }
 
             if (s.isNotEmpty())
-                drawTextWithEllipsis (g, s, font, box, helpText.withAlpha (alphaByte (t)), juce::Justification::topLeft);
+                drawTextWithEllipsis (g, s, font, box, colours.helpText.withAlpha (alphaByte (t)), juce::Justification::topLeft);
         }
         else
         {
-            drawTextWithEllipsis (g, helpOffText, font, box, helpOffColour, juce::Justification::topLeft);
+            drawTextWithEllipsis (g, helpOffText, font, box, colours.helpOffText, juce::Justification::topLeft);
         }
     }
 
@@ -1033,8 +1037,8 @@ namespace vorn
             return;
 
         lastHelpClickMs = now;
-        if (auto* editor = dynamic_cast<PluginEditor*> (getParentComponent()))
-            editor->toggleTooltips();
+        if (onHelpBarClicked)
+            onHelpBarClicked();
         repaint (bar);
     }
 }

@@ -27,9 +27,10 @@ namespace vorn
         models have; and the help bar along the bottom edge (the band 460..500 of the 500-unit
         panel height).
 
-        It lays out and draws in a 2000 x 1000 design space over its whole area (x scaled by
-        W / 2000, y by 0.5 H / P, P the processor's panel design height); the artwork covers the
-        top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
+        It lays out and draws from the editor's layout table (ui/EditorLayout), in the units of
+        the editor's design space measured from the panel's top: 2000 x 1000 over its whole
+        area (x scaled by W / 2000, y by 0.5 H / P, P the processor's panel design height); the
+        artwork covers the top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
         HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
         (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
         the help-bar text. It reads the engine only through the processor's lock-free accessors
@@ -38,11 +39,12 @@ namespace vorn
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
         sources after construction: hoverHelpProvider (help of the strip control under the
         mouse), defaultHelpText, overlayShowing (about box, browser or inline menu up),
-        menuHelpProvider (help of the hovered inline-menu row) and toastProvider (the running
-        toast, else empty). An empty function counts as absent; the editor empties them before
-        it is destroyed. The panel draws help texts itself and leaves a displayed toast to the
-        editor, which draws it above every child through overlayHelpText, helpFontHeight and
-        the same bar geometry (helpBarArea, helpTextArea).
+        menuHelpProvider (help of the hovered inline-menu row), toastProvider (the running
+        toast, else empty) and onHelpBarClicked (flips the help switch). An empty function
+        counts as absent; the editor empties them before it is destroyed. The panel draws help
+        texts itself and leaves a displayed toast to the editor, which draws it above every
+        child through overlayHelpText, helpFontHeight and the same bar geometry (helpBarArea,
+        helpTextArea).
 
         Help bar: every 33 ms updateHelpBar picks the text (a toast, else with help on the
         hovered control's, the menu row's or the strip's help, else the default text); a new
@@ -52,7 +54,6 @@ namespace vorn
     class PluginGUI : public juce::AudioProcessorEditor,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
-                      public juce::ComboBox::Listener,
                       public juce::MultiTimer
     {
     public:
@@ -65,7 +66,6 @@ namespace vorn
         void buttonClicked (juce::Button*) override;
         void sliderValueChanged (juce::Slider*) override;
         void sliderDragEnded (juce::Slider*) override;
-        void comboBoxChanged (juce::ComboBox*) override {}
         void timerCallback (int timerID) override;
 
         /** The help text of a control (by parameter ID) as the help bar shows it now: the live
@@ -117,6 +117,8 @@ namespace vorn
         std::function<bool()> overlayShowing;
         std::function<juce::String()> menuHelpProvider;
         std::function<juce::String()> toastProvider;
+        /** Called when the help bar is clicked: the editor flips the help switch. */
+        std::function<void()> onHelpBarClicked;
 
         /** Help-bar font height in units of the panel's design height, fitted once per process. */
         float helpFontHeight = 0.0f;
@@ -131,7 +133,7 @@ namespace vorn
         juce::Array<juce::Component*> controls;
 
         /** The knobs' value labels (invisible until edited; paint draws the values), their
-            knobs and their value boxes in design units. */
+            knobs and their value boxes in the panel's design units. */
         juce::OwnedArray<juce::Label> valueLabels;
         juce::Array<MSlider*> labelKnobs;
         juce::Array<juce::Rectangle<int>> labelBoxes;
@@ -173,35 +175,28 @@ namespace vorn
         MBitScope scope;
         PeakHolder inputHolder, outputHolder;
 
-        // The controls, each after its look-and-feel so that it goes first.
+        // The look-and-feels before the controls, so that they go last: one per kind of
+        // control (the selectors all draw alike, and so do the knobs); BYPASS and MATCH have a
+        // style each, and MATCH's light keeps its own idle state.
         LAFs::ButtonLAF bypassLAF { LAFs::ButtonLAF::bypassStyle };
-        MToggleButton bypassButton;
         LAFs::ButtonLAF matchLAF { LAFs::ButtonLAF::matchStyle };
+        LAFs::ComboBoxLAF boxLAF;
+        LAFs::SliderLAF knobLAF;
+
+        MToggleButton bypassButton;
         MToggleButton matchButton;
-        LAFs::ComboBoxLAF holdLAF;
         MComboBox holdBox { ParameterRows::idOf (Param::hold) };
-        LAFs::ComboBoxLAF divisionLAF;
         MComboBox divisionBox { ParameterRows::idOf (Param::division) };
-        LAFs::ComboBoxLAF modelLAF;
         MComboBox modelBox { ParameterRows::idOf (Param::model) };
-        LAFs::ComboBoxLAF bitsLAF;
         MComboBox bitsBox { ParameterRows::idOf (Param::bits) };
-        LAFs::ComboBoxLAF rateLAF;
         MComboBox rateBox { ParameterRows::idOf (Param::rate) };
-        LAFs::ComboBoxLAF multiplyLAF;
         MComboBox multiplyBox { ParameterRows::idOf (Param::multiply) };
-        LAFs::ComboBoxLAF zxChannelsLAF;
         MComboBox zxChannelsBox { ParameterRows::idOf (Param::zxChannels) };
-        LAFs::SliderLAF holdRateLAF;
         MSlider holdRateKnob { ParameterRows::idOf (Param::holdRate) };
-        LAFs::SliderLAF segmentLAF;
         MSlider segmentKnob { ParameterRows::idOf (Param::holdSegment) };
         MSegmentArc segmentArc { segmentKnob };
-        LAFs::SliderLAF inputLAF;
         MSlider inputKnob { ParameterRows::idOf (Param::input) };
-        LAFs::SliderLAF mixLAF;
         MSlider mixKnob { ParameterRows::idOf (Param::mix) };
-        LAFs::SliderLAF outputLAF;
         MSlider outputKnob { ParameterRows::idOf (Param::output) };
 
     private:
@@ -218,11 +213,12 @@ namespace vorn
         };
 
         void setupToggle (MToggleButton& button, LAFs::ButtonLAF& look);
-        void setupComboBox (MComboBox& box, LAFs::ComboBoxLAF& look);
-        void setupSlider (MSlider& knob, LAFs::SliderLAF& look);
-        void setupValueLabel (MSlider& knob, int x, int y, int w, int h);
+        void setupComboBox (MComboBox& box);
+        void setupSlider (MSlider& knob);
+        void setupValueLabel (MSlider& knob, juce::Rectangle<int> box);
         void layoutValueLabels();
-        void setPanelBounds (juce::Component& c, int x, int y, int w, int h);
+        /** Places a child at a rectangle of the editor's layout table. */
+        void setPanelBounds (juce::Component& c, juce::Rectangle<int> editorArea);
 
         /** What paint draws from the processor and the knobs (plates, chevrons, value texts). */
         struct PanelLook
@@ -266,10 +262,13 @@ namespace vorn
         PointerWaker pointerWaker { *this };
         void slideHelpBar();
 
-        void drawBoxChevron (juce::Graphics& g, float x, float y, float w, bool accent) const;
+        void drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const;
         void drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const;
-        void drawValueText (juce::Graphics& g, MSlider& knob, float x) const;
-        void drawCaption (juce::Graphics& g, const juce::String& text, float x) const;
+        void drawValueText (juce::Graphics& g, MSlider& knob, juce::Rectangle<int> box) const;
+        void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> editorBox) const;
+        /** A rectangle of the editor's layout table in the panel's design units. */
+        static juce::Rectangle<int> inPanel (juce::Rectangle<int> editorArea);
+        juce::Rectangle<float> designToPixels (juce::Rectangle<int> panelArea) const;
 
         bool isLiveHelpControl (const juce::String& name) const;
         juce::StringArray everyHelpText() const;

@@ -1,6 +1,7 @@
 #include "ui/ButtonLAF.h"
 
 #include "ui/HiResClock.h"
+#include "ui/Palette.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
 
@@ -62,11 +63,12 @@ namespace vorn::LAFs
         const juce::Rectangle<float> r (1.0f + 0.06f * O, 1.0f + 0.06f * O,
                                         juce::jmax (P - 0.12f * O, 0.0f), juce::jmax (0.88f * O, 0.0f));
 
-        g.setColour (widgetPink.withAlpha ((juce::uint8) 0x1a));
+        const auto pink = palette().lightPink;
+        g.setColour (pink.withAlpha ((juce::uint8) 0x1a));
         g.fillRoundedRectangle (r, k);
-        g.setColour (widgetPink.withAlpha (0.25f));
+        g.setColour (pink.withAlpha (0.25f));
         g.drawRoundedRectangle (r, k, k);
-        g.setColour (widgetPink);
+        g.setColour (pink);
         g.drawRoundedRectangle (r, k, juce::jmax (0.04f * O, 1.0f));
     }
 
@@ -87,14 +89,15 @@ namespace vorn::LAFs
         const auto outer = chamferedRect (outerBox, 0.2f * d);
         const auto inner = chamferedRect (innerBox, 0.16f * d);
 
-        g.setColour (juce::Colour (0xff2b434cu));
+        const auto& tones = palette();
+        g.setColour (tones.matchBezel);
         g.fillPath (outer);
-        g.setColour (juce::Colour (0xff0d2630u));
+        g.setColour (tones.matchFace);
         g.fillPath (inner);
-        g.setColour (juce::Colour (0xff070d12u));
+        g.setColour (tones.matchEdge);
         g.strokePath (outer, juce::PathStrokeType (1.0f));
 
-        g.setColour (juce::Colour (on ? 0xffd6ecf2u : 0xffb4c2c8u));
+        g.setColour (on ? tones.matchCaptionOn : tones.matchCaption);
         g.setFont (uiFont (0.36f * d, true));
         g.drawText (caption, outerBox, juce::Justification::centred, true);
 

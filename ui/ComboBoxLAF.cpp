@@ -1,16 +1,17 @@
 #include "ui/ComboBoxLAF.h"
 
+#include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
 namespace vorn::LAFs
 {
     ComboBoxLAF::ComboBoxLAF()
     {
-        const juce::Colour none (0x00000000u);
-        setColour (juce::ComboBox::backgroundColourId, none);
-        setColour (juce::ComboBox::outlineColourId, none);
-        setColour (juce::ComboBox::arrowColourId, none);
-        setColour (juce::ComboBox::textColourId, juce::Colour (0xffe6f0ffu));
+        const auto& tones = palette();
+        setColour (juce::ComboBox::backgroundColourId, tones.clear);
+        setColour (juce::ComboBox::outlineColourId, tones.clear);
+        setColour (juce::ComboBox::arrowColourId, tones.clear);
+        setColour (juce::ComboBox::textColourId, tones.boxText);
         setDefaultSansSerifTypeface (regularTypeface());
     }
 

@@ -114,42 +114,43 @@ namespace vorn
         if (rows == nullptr)
             return;
 
-        int height = 8;
-        int width = 150;
+        using namespace EditorLayout::menu;
+        int height = 2 * margin;
+        int width = minWidth;
         for (const auto& row : *rows)
         {
             height += heightOf (row);
             if (! row.separator)
             {
                 const auto font = row.header ? headerFont() : rowFont();
-                width = juce::jmax (width, (int) std::ceil (font.getStringWidthFloat (row.text)) + 38);
+                width = juce::jmax (width, (int) std::ceil (font.getStringWidthFloat (row.text)) + textAllowance);
             }
         }
 
-        width = juce::jmin (width, 380, area.getWidth() - 8);
+        width = juce::jmin (width, maxWidth, area.getWidth() - 2 * margin);
 
         int x = anchor.x;
-        if (x + width > area.getRight() - 4)
-            x = area.getRight() - 4 - width;
+        if (x + width > area.getRight() - margin)
+            x = area.getRight() - margin - width;
 
         int y = anchor.y;
-        if (y + height > area.getBottom() - 4)
+        if (y + height > area.getBottom() - margin)
         {
             y = anchor.y - height;
 
-            if (y < area.getY() + 4)
+            if (y < area.getY() + margin)
             {
                 // Neither below nor above: pin to the bottom margin and step off the anchor sideways.
-                y = area.getBottom() - 4 - height;
+                y = area.getBottom() - margin - height;
 
-                if (anchor.x + width + 4 <= area.getRight() - 4)
-                    x = anchor.x + 4;
-                else if (anchor.x - width - 4 >= area.getX() + 4)
-                    x = anchor.x - width - 4;
+                if (anchor.x + width + margin <= area.getRight() - margin)
+                    x = anchor.x + margin;
+                else if (anchor.x - width - margin >= area.getX() + margin)
+                    x = anchor.x - width - margin;
             }
         }
 
-        setBounds (juce::jmax (x, area.getX() + 4), juce::jmax (y, area.getY() + 4), width, height);
+        setBounds (juce::jmax (x, area.getX() + margin), juce::jmax (y, area.getY() + margin), width, height);
     }
 
     int InlineMenu::rowAt (juce::Point<int> p) const
@@ -158,7 +159,7 @@ namespace vorn
         if (rows == nullptr || p.x < 0 || p.y < 0 || p.x >= getWidth() || p.y >= getHeight())
             return -1;
 
-        int top = 4;
+        int top = EditorLayout::menu::margin;
         for (size_t i = 0; i < rows->size(); ++i)
         {
             const int h = heightOf ((*rows)[i]);
@@ -332,16 +333,17 @@ namespace vorn
         const float width = bounds.getWidth();
 
         g.setColour (colours.menuFill);
-        g.fillRoundedRectangle (bounds, 6.0f);
+        using namespace EditorLayout::menu;
+        g.fillRoundedRectangle (bounds, corner);
         g.setColour (colours.outline);
-        g.drawRoundedRectangle (bounds.reduced (0.7f), 6.0f, 1.4f);
+        g.drawRoundedRectangle (bounds.reduced (0.7f), corner, 1.4f);
 
-        int y = 4;
+        int y = margin;
         for (size_t i = 0; i < rows->size(); ++i)
         {
             const auto& row = (*rows)[i];
             const int h = heightOf (row);
-            const juce::Rectangle<int> textBox (22, y, juce::jmax (0, (int) width - 38), h);
+            const juce::Rectangle<int> textBox (textLeft, y, juce::jmax (0, (int) width - textAllowance), h);
             const float cy = (float) y + (float) h / 2.0f;
 
             if (row.separator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/EditorLayout.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,8 +14,8 @@ namespace vorn
         menu stays in one box. While a row is hovered its help text goes to onHoverHelp (the
         editor shows it in the help bar).
 
-        All numbers are menu units: the owner shows the menu in a 1000-wide space and gives it
-        and its backdrop a scale transform. The backdrop covers the area outside the menu and
+        All numbers are menu units (EditorLayout::menuSpace and EditorLayout::menu): the owner
+        shows the menu in that 1000-wide space and gives it and its backdrop a scale transform. The backdrop covers the area outside the menu and
         hides it on any click there. Hiding never calls onResult; choosing a row hides the menu
         before the callback runs, so the callback may show another menu at once.
         Message thread only. */
@@ -46,7 +48,9 @@ namespace vorn
         static Item makeSeparator();
 
         /** Row heights in menu units. */
-        static constexpr int separatorHeight = 7, headerHeight = 18, rowHeight = 22;
+        static constexpr int separatorHeight = EditorLayout::menu::separatorHeight;
+        static constexpr int headerHeight = EditorLayout::menu::headerHeight;
+        static constexpr int rowHeight = EditorLayout::menu::rowHeight;
 
         /** Transparent; calls onClick on any mouse-down. */
         class Backdrop : public juce::Component
@@ -98,8 +102,8 @@ namespace vorn
         static int heightOf (const Item& item) noexcept;
         const Page* currentPage() const noexcept;
 
-        static juce::Font rowFont() { return juce::Font (14.4f); }
-        static juce::Font headerFont() { return juce::Font (12.0f); }
+        static juce::Font rowFont() { return juce::Font (EditorLayout::menu::rowFontHeight); }
+        static juce::Font headerFont() { return juce::Font (EditorLayout::menu::headerFontHeight); }
 
         Backdrop backdrop;
         std::vector<Page> pages;

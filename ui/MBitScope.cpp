@@ -1,7 +1,7 @@
 #include "ui/MBitScope.h"
 
+#include "ui/Palette.h"
 #include "ui/Typefaces.h"
-#include "ui/WidgetDrawing.h"
 
 #include <cmath>
 
@@ -89,11 +89,12 @@ namespace vorn
             lastY = yOut;
         }
 
-        g.setColour (juce::Colour (0x47e6f0ffu));
+        const auto& colours = palette();
+        g.setColour (colours.scopeInput);
         g.strokePath (inPath, juce::PathStrokeType (1.0f));
-        g.setColour (widgetTeal.withAlpha ((juce::uint8) 0x2e));
+        g.setColour (colours.lightTeal.withAlpha ((juce::uint8) 0x2e));
         g.strokePath (outPath, juce::PathStrokeType (2.6f));
-        g.setColour (widgetTeal);
+        g.setColour (colours.lightTeal);
         g.strokePath (outPath, juce::PathStrokeType (1.2f));
 
         const auto box = getLocalBounds().toFloat().reduced (0.04f * W, 0.06f * H);
@@ -101,7 +102,7 @@ namespace vorn
 
         const auto readout = [&] (const juce::String& label, float dB, juce::Justification where)
         {
-            g.setColour (widgetTeal.withAlpha ((juce::uint8) (isSilent (dB) ? 102 : 255)));
+            g.setColour (colours.lightTeal.withAlpha ((juce::uint8) (isSilent (dB) ? 102 : 255)));
             g.drawText (label + levelText (dB), box, where, true);
         };
 

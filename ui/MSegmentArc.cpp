@@ -1,6 +1,6 @@
 #include "ui/MSegmentArc.h"
 
-#include "ui/WidgetDrawing.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 
@@ -45,14 +45,15 @@ namespace vorn
         juce::Path arc;
         arc.addCentredArc (w * 0.5f, h * 0.5f, r, r, 0.0f, juce::jmin (a1, a2), juce::jmax (a1, a2), true);
 
-        const auto stroke = [&] (juce::uint32 argb, float width)
+        const auto green = palette().lightGreen;
+        const auto stroke = [&] (juce::Colour colour, float width)
         {
-            g.setColour (juce::Colour (argb));
+            g.setColour (colour);
             g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         };
 
-        stroke (0x243dff8a, 3.2f * t);
-        stroke (0x4c3dff8a, 1.9f * t);
-        stroke (widgetGreen.getARGB(), t);
+        stroke (green.withAlpha ((juce::uint8) 0x24), 3.2f * t);
+        stroke (green.withAlpha ((juce::uint8) 0x4c), 1.9f * t);
+        stroke (green, t);
     }
 }

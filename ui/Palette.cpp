@@ -43,6 +43,41 @@ namespace vorn
             p.outline = outline;
             p.separator = outline.withAlpha ((juce::uint8) 0x73);
             p.buttonOutline = juce::Colour (0xff3a4757);
+
+            const juce::Colour ink (0xffe6f0ff);
+            const juce::Colour slate (0xff2a3340);
+            const juce::Colour night (0xff0b0e14);
+            const juce::Colour quiet (0xff4a5664);
+            const juce::Colour well (0xff070a10);
+
+            p.stripFill = juce::Colour (0xff181c23);
+            p.stripLine = slate;
+            p.helpBarFill = night;
+            p.helpText = ink;
+            p.helpOffText = quiet;
+
+            p.panelGround = juce::Colour (0xff181c23);
+            p.valueBoxFill = well;
+            p.valueBoxOutline = slate;
+            p.valueText = ink;
+            p.caption = ink;
+            p.boxText = ink;
+            p.chevronQuiet = quiet;
+            p.knobPointer = ink;
+            p.knobPointerGlow = ink.withAlpha ((juce::uint8) 0x40);
+            p.knobValueText = juce::Colour (0xffd0d4dc);
+            p.scopeInput = ink.withAlpha ((juce::uint8) 0x47);
+            p.matchBezel = juce::Colour (0xff2b434c);
+            p.matchFace = juce::Colour (0xff0d2630);
+            p.matchEdge = juce::Colour (0xff070d12);
+            p.matchCaption = juce::Colour (0xffb4c2c8);
+            p.matchCaptionOn = juce::Colour (0xffd6ecf2);
+
+            p.lightPink = juce::Colour (0xffff2a6d);
+            p.lightCyan = juce::Colour (0xff27e6ff);
+            p.lightGreen = juce::Colour (0xff3dff8a);
+            p.lightTeal = juce::Colour (0xff19e6c8);
+            p.lightPale = juce::Colour (0xffc8fbff);
             return p;
         }
     }

@@ -4,9 +4,10 @@
 
 namespace vorn
 {
-    /** The one table of interface colours shared by the editor and the preset browser. Each role
-        has its own entry even where two share a value today, so that each can be retuned alone.
-        The strip, help-bar and control-panel colours are literals in their own code, not here.
+    /** The one table of interface colours: the editor's strip, control panel and help bar, the
+        panel's widgets and their lights, the inline menu and the preset browser; the artwork
+        tool prints the panel's parts in the same entries. Each role has its own entry even where
+        two share a value today, so that each can be retuned alone.
 
         Built once, on the first call of palette(), and never changed: keep a pointer to it or
         copies of its colours. */
@@ -21,7 +22,7 @@ namespace vorn
         juce::Colour fieldFillSoft;  // save panel text fields
         juce::Colour buttonFace;     // strip buttons at rest, browser text buttons, bank bar arrows
         juce::Colour buttonFaceHot;  // strip buttons hovered or held
-        juce::Colour shade;          // veil and drop shadow behind browser panels
+        juce::Colour shade;          // veil and drop shadow behind browser panels, veil over the about box's backdrop
         juce::Colour text;           // main text
         juce::Colour textDim;        // secondary text, menu headers and page arrows
         juce::Colour textDisabled;   // disabled menu rows
@@ -41,6 +42,38 @@ namespace vorn
         juce::Colour outline;        // outlines of menus, boxes and fields
         juce::Colour separator;      // menu separator line
         juce::Colour buttonOutline;  // strip buttons and bank bar arrow boxes
+
+        // The editor's strip and help bar.
+        juce::Colour stripFill;      // the strip, and around the editor in a window of another shape
+        juce::Colour stripLine;      // the strip's lower edge and the help bar's upper edge
+        juce::Colour helpBarFill;    // help bar and toast bar
+        juce::Colour helpText;       // help and toast texts
+        juce::Colour helpOffText;    // the help bar's text while help is off
+
+        // The control panel.
+        juce::Colour panelGround;    // beneath the artwork, where it does not reach
+        juce::Colour valueBoxFill;   // MIX's value box, a value label being edited
+        juce::Colour valueBoxOutline;
+        juce::Colour valueText;      // knob values (at the knob's alpha), a value label being edited
+        juce::Colour caption;        // MIX's W and D
+        juce::Colour boxText;        // selector texts
+        juce::Colour chevronQuiet;   // the chevron of a selector that is out of use
+        juce::Colour knobPointer;
+        juce::Colour knobPointerGlow;
+        juce::Colour knobValueText;  // the framework's text box of a knob (the panel shows none)
+        juce::Colour scopeInput;     // the scope's dry trace
+        juce::Colour matchBezel;     // MATCH (and the printed BYPASS): outer face
+        juce::Colour matchFace;      // inner face
+        juce::Colour matchEdge;      // outline
+        juce::Colour matchCaption;   // caption while off
+        juce::Colour matchCaptionOn; // caption while on
+
+        // The panel's lights.
+        juce::Colour lightPink;      // BYPASS light
+        juce::Colour lightCyan;      // knob value arc, selector chevrons
+        juce::Colour lightGreen;     // segment arc
+        juce::Colour lightTeal;      // scope output trace and readouts
+        juce::Colour lightPale;      // bright core of the knob value arc
     };
 
     /** The process-wide palette (thread-safe first use). */

@@ -1,6 +1,6 @@
 #include "ui/SliderLAF.h"
 
-#include "ui/WidgetDrawing.h"
+#include "ui/Palette.h"
 
 namespace vorn::LAFs
 {
@@ -11,9 +11,10 @@ namespace vorn::LAFs
 
     SliderLAF::SliderLAF()
     {
-        setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffd0d4dcu));
-        setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000u));
-        setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00000000u));
+        const auto& tones = palette();
+        setColour (juce::Slider::textBoxTextColourId, tones.knobValueText);
+        setColour (juce::Slider::textBoxOutlineColourId, tones.clear);
+        setColour (juce::Slider::textBoxBackgroundColourId, tones.clear);
     }
 
     void SliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -23,6 +24,7 @@ namespace vorn::LAFs
         const float cx = (float) x + (float) width * 0.5f;
         const float cy = (float) y + (float) height * 0.5f;
         const float angle = sliderPos * 4.712389f + minimumAngle;
+        const auto& tones = palette();
 
         if (sliderPos > 0.001f)
         {
@@ -38,10 +40,10 @@ namespace vorn::LAFs
                                                          juce::PathStrokeType::rounded));
             };
 
-            stroke (widgetCyan.withAlpha ((juce::uint8) 0x1f), 3.4f * u);
-            stroke (widgetCyan.withAlpha ((juce::uint8) 0x47), 2.0f * u);
-            stroke (widgetCyan, u);
-            stroke (widgetPale.withAlpha ((juce::uint8) 0xb2), 0.35f * u);
+            stroke (tones.lightCyan.withAlpha ((juce::uint8) 0x1f), 3.4f * u);
+            stroke (tones.lightCyan.withAlpha ((juce::uint8) 0x47), 2.0f * u);
+            stroke (tones.lightCyan, u);
+            stroke (tones.lightPale.withAlpha ((juce::uint8) 0xb2), 0.35f * u);
         }
 
         const float v = juce::jmax (0.05f * r, 1.5f);
@@ -49,9 +51,9 @@ namespace vorn::LAFs
         pointer.addRoundedRectangle (-v * 0.5f, -0.72f * r, v, 0.22f * r, v * 0.5f, v * 0.5f);
         pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy));
 
-        g.setColour (juce::Colour (0x40e6f0ffu));
+        g.setColour (tones.knobPointerGlow);
         g.strokePath (pointer, juce::PathStrokeType (0.9f * v));
-        g.setColour (juce::Colour (0xffe6f0ffu));
+        g.setColour (tones.knobPointer);
         g.fillPath (pointer);
     }
 }

@@ -10,12 +10,7 @@ namespace vorn::LAFs
     class SliderLAF : public juce::LookAndFeel_V4
     {
     public:
-        static constexpr int knobKind = 2;
-
         SliderLAF();
-
-        /** Always knobKind; linear sliders and layouts are the framework's. */
-        const int kind = knobKind;
 
         void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;

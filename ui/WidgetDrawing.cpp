@@ -1,12 +1,15 @@
 #include "ui/WidgetDrawing.h"
 
+#include "ui/Palette.h"
+
 #include <cmath>
 
 namespace vorn
 {
     juce::Colour cycleColour (double phase)
     {
-        static const juce::Colour cycle[] = { widgetPink, widgetCyan, widgetGreen, widgetTeal };
+        const auto& p = palette();
+        const juce::Colour cycle[] = { p.lightPink, p.lightCyan, p.lightGreen, p.lightTeal };
 
         if (! std::isfinite (phase))
             phase = 0.0;

@@ -10,6 +10,7 @@
 #include "support/GestureCounter.h"
 #include "support/ManualClock.h"
 #include "support/TestHost.h"
+#include "ui/EditorLayout.h"
 #include "ui/PixelProbe.h"
 
 #include <BinaryData.h>
@@ -730,6 +731,11 @@ namespace
         PanelRig rig;
     };
 
+    namespace layout = vorn::EditorLayout;
+
+    /** A place of the editor's layout in the panel's pixels at 2000 x 1080. */
+    juce::Rectangle<int> onPanel (juce::Rectangle<int> editorArea) { return editorArea - layout::panel.getPosition(); }
+
     juce::Image resourceImage (const void* data, int size)
     {
         return juce::ImageFileFormat::loadFrom (data, (size_t) size).convertedToFormat (juce::Image::ARGB);
@@ -745,22 +751,25 @@ namespace
         ASSERT_TRUE (background.isValid() && bits.isValid() && rate.isValid() && multiply.isValid() && channels.isValid());
 
         // In each plate's empty selector box, right of the divider and the chevron, where no
-        // control draws: (790, 760) in the first slot (463), (1150, 760) in the second (823).
-        const juce::Point<int> first (790, 760), second (1150, 760);
+        // control draws: 327 in and 60 down from the plate's corner.
+        const auto firstSlot = onPanel (layout::firstPlate).getPosition();
+        const auto secondSlot = onPanel (layout::secondPlate).getPosition();
+        const juce::Point<int> inPlate (327, 60);
+        const auto first = firstSlot + inPlate, second = secondSlot + inPlate;
 
-        const auto plateAt = [&] (const juce::Image& plate, int plateX, juce::Point<int> p)
+        const auto plateAt = [&] (const juce::Image& plate, juce::Point<int> slot, juce::Point<int> p)
         {
-            return PixelProbe::over (background.getPixelAt (p.x, p.y), plate.getPixelAt (p.x - plateX, p.y - 700));
+            return PixelProbe::over (background.getPixelAt (p.x, p.y), plate.getPixelAt (p.x - slot.x, p.y - slot.y));
         };
 
         for (const auto* plate : { &bits, &multiply, &channels })
         {
-            ASSERT_EQ (plate->getPixelAt (first.x - 463, first.y - 700).getAlpha(), 255);
-            ASSERT_FALSE (PixelProbe::near (plateAt (*plate, 463, first), background.getPixelAt (first.x, first.y), 8))
+            ASSERT_EQ (plate->getPixelAt (inPlate.x, inPlate.y).getAlpha(), 255);
+            ASSERT_FALSE (PixelProbe::near (plateAt (*plate, firstSlot, first), background.getPixelAt (first.x, first.y), 8))
                 << "the point tells a plate from the panel";
         }
-        ASSERT_EQ (rate.getPixelAt (second.x - 823, second.y - 700).getAlpha(), 255);
-        ASSERT_FALSE (PixelProbe::near (plateAt (rate, 823, second), background.getPixelAt (second.x, second.y), 8));
+        ASSERT_EQ (rate.getPixelAt (inPlate.x, inPlate.y).getAlpha(), 255);
+        ASSERT_FALSE (PixelProbe::near (plateAt (rate, secondSlot, second), background.getPixelAt (second.x, second.y), 8));
 
         struct Case { int model, channels; const juce::Image* firstPlate; const juce::Image* secondPlate; };
         const Case cases[] = {
@@ -776,15 +785,16 @@ namespace
             const auto image = panel.paintPanel();
 
             // Where no plate is drawn the artwork shows through.
-            const auto expectedFirst = c.firstPlate != nullptr ? plateAt (*c.firstPlate, 463, first)
+            const auto expectedFirst = c.firstPlate != nullptr ? plateAt (*c.firstPlate, firstSlot, first)
                                                                : background.getPixelAt (first.x, first.y);
             EXPECT_TRUE (PixelProbe::near (image.getPixelAt (first.x, first.y), expectedFirst, 2));
-            const auto expectedSecond = c.secondPlate != nullptr ? plateAt (*c.secondPlate, 823, second)
+            const auto expectedSecond = c.secondPlate != nullptr ? plateAt (*c.secondPlate, secondSlot, second)
                                                                  : background.getPixelAt (second.x, second.y);
             EXPECT_TRUE (PixelProbe::near (image.getPixelAt (second.x, second.y), expectedSecond, 2));
 
             // The plate's box gets a cyan chevron; without a plate there is none.
-            const auto chevron = image.getPixelAt (481 + 317 - 38, 742 + 30);
+            const auto firstBox = onPanel (layout::firstPlateBox);
+            const auto chevron = image.getPixelAt (firstBox.getRight() - 38, firstBox.getY() + 30);
             if (c.firstPlate != nullptr)
                 EXPECT_TRUE (PixelProbe::near (chevron, juce::Colour (0xff27e6ff), 4));
             else
@@ -798,8 +808,14 @@ namespace
         auto& host = panel.rig.host;
         const juce::Colour cyan (0xff27e6ff), quiet (0xff4a5664), boxFill (0xff070a10), text (0xffe6f0ff);
 
-        // On the V's left stroke, halfway down: (x + w - 38, y + 30.5).
-        const auto chevronOf = [] (const juce::Image& image, int x, int y, int w) { return image.getPixelAt (x + w - 38, y + 30); };
+        // On the V's left stroke, halfway down: (x + w - 38, y + 30.5) of the box.
+        const auto chevronOf = [] (const juce::Image& image, juce::Rectangle<int> editorBox)
+        {
+            const auto box = onPanel (editorBox);
+            return image.getPixelAt (box.getRight() - 38, box.getY() + 30);
+        };
+        const auto holdRateBox = onPanel (layout::valueBox (layout::knobs[(size_t) layout::holdRateKnob]));
+        const auto mixBox = onPanel (layout::valueBox (layout::knobs[(size_t) layout::mixKnob]));
 
         struct Case { int hold; bool divisionAccent; float holdRateTextAlpha; };
         const Case cases[] = { { 0, false, 0.35f }, { 1, false, 1.0f }, { 2, true, 0.35f } };
@@ -810,21 +826,21 @@ namespace
             host.setParameter (ParamIDs::hold, (float) c.hold);
             const auto image = panel.paintPanel();
 
-            EXPECT_TRUE (PixelProbe::near (chevronOf (image, 127, 351, 250), cyan, 4)) << "HOLD: always lit";
-            EXPECT_TRUE (PixelProbe::near (chevronOf (image, 120, 742, 317), cyan, 4)) << "MODEL: always lit";
-            EXPECT_TRUE (PixelProbe::near (chevronOf (image, 127, 518, 250), c.divisionAccent ? cyan : quiet, 4)) << "DIVISION";
+            EXPECT_TRUE (PixelProbe::near (chevronOf (image, layout::holdBox), cyan, 4)) << "HOLD: always lit";
+            EXPECT_TRUE (PixelProbe::near (chevronOf (image, layout::modelBox), cyan, 4)) << "MODEL: always lit";
+            EXPECT_TRUE (PixelProbe::near (chevronOf (image, layout::divisionBox), c.divisionAccent ? cyan : quiet, 4)) << "DIVISION";
 
             // HOLD RATE's value, dimmed with its knob.
-            const auto brightest = PixelProbe::brightestIn (image, { 427 + 30, 596 + 8, 218 - 60, 53 - 16 });
+            const auto brightest = PixelProbe::brightestIn (image, holdRateBox.reduced (30, 8));
             EXPECT_TRUE (PixelProbe::near (brightest, PixelProbe::over (boxFill, text.withAlpha (c.holdRateTextAlpha)), 8));
         }
 
         // The MIX box is drawn by the panel: its fill, outline and the W and D captions.
         const auto image = panel.paintPanel();
-        EXPECT_TRUE (PixelProbe::near (image.getPixelAt (1255 + 8, 596 + 26), boxFill, 2)) << "MIX box fill, left of its text";
-        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, { 1246, 538, 40, 30 }), text, 6)) << "W";
-        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, { 1442, 538, 40, 30 }), text, 6)) << "D";
-        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, { 1255 + 40, 596 + 8, 218 - 80, 53 - 16 }), text, 6))
+        EXPECT_TRUE (PixelProbe::near (image.getPixelAt (mixBox.getX() + 8, mixBox.getY() + 26), boxFill, 2)) << "MIX box fill, left of its text";
+        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, onPanel (layout::mixWetCaption)), text, 6)) << "W";
+        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, onPanel (layout::mixDryCaption)), text, 6)) << "D";
+        EXPECT_TRUE (PixelProbe::near (PixelProbe::brightestIn (image, mixBox.reduced (40, 8)), text, 6))
             << "MIX value at full alpha";
     }
 
@@ -834,8 +850,9 @@ namespace
         auto& gui = panel.rig.gui();
         const auto background = resourceImage (BinaryData::vorn_background_png, BinaryData::vorn_background_pngSize);
 
-        // BYPASS (1653, 119, 215, 74): on its face's outline at mid height, x = 1 + 0.06 (74 - 2).
-        const juce::Point<int> glow (1653 + 5, 119 + 37);
+        // BYPASS: on its face's outline at mid height, x = 1 + 0.06 (74 - 2).
+        const auto bypass = onPanel (layout::bypassButton);
+        const juce::Point<int> glow (bypass.getX() + 5, bypass.getY() + 37);
         auto image = panel.paintPanel();
         EXPECT_TRUE (PixelProbe::near (image.getPixelAt (glow.x, glow.y), background.getPixelAt (glow.x, glow.y), 2))
             << "off: the printed button";
@@ -843,10 +860,10 @@ namespace
         image = panel.paintPanel();
         EXPECT_TRUE (PixelProbe::near (image.getPixelAt (glow.x, glow.y), juce::Colour (0xffff2a6d), 3)) << "on: the pink light";
 
-        // MATCH (1746, 309, 144, 80): the inner face left of the caption, the caption, the edge.
-        const juce::Point<int> origin (1746, 309);
+        // MATCH: the inner face left of the caption, the caption, the edge.
+        const auto origin = onPanel (layout::matchButton).getPosition();
         const auto face = origin + juce::Point<int> (22, 40);
-        const juce::Rectangle<int> caption (1746 + 40, 309 + 25, 64, 30);
+        const juce::Rectangle<int> caption (origin.x + 40, origin.y + 25, 64, 30);
         const auto edge = origin + juce::Point<int> (10, 40);
 
         image = panel.paintPanel();

@@ -4,6 +4,7 @@
 // whole images are never compared (font rasterising may differ between machines).
 
 #include "support/IsolatedHome.h"
+#include "ui/EditorLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -48,15 +51,27 @@ namespace
         { "vorn_channels.png", 350, 116 },
     };
 
-    // The panel's controls, in design units (one per pixel of the background).
+    namespace layout = vorn::EditorLayout;
+
+    /** Where the panel puts a control of the editor's layout, on the background: one pixel per
+        design unit from the panel's top. */
+    juce::Rectangle<int> onBackground (juce::Rectangle<int> editorArea) { return editorArea - layout::artwork.getPosition(); }
+
     struct Knob
     {
         const char* caption;
-        int x;
+        juce::Rectangle<int> bounds, valueBox;
     };
 
-    const Knob knobs[] { { "HOLD RATE", 411 }, { "SEGMENT", 687 }, { "INPUT", 963 }, { "MIX", 1239 }, { "OUTPUT", 1515 } };
-    constexpr int knobTop = 326, knobSize = 250;
+    Knob knobAt (const char* caption, int index)
+    {
+        const auto& knob = layout::knobs[(size_t) index];
+        return { caption, onBackground (knob), onBackground (layout::valueBox (knob)) };
+    }
+
+    const Knob knobs[] { knobAt ("HOLD RATE", layout::holdRateKnob), knobAt ("SEGMENT", layout::segmentKnob),
+                         knobAt ("INPUT", layout::inputKnob), knobAt ("MIX", layout::mixKnob),
+                         knobAt ("OUTPUT", layout::outputKnob) };
 
     struct Box
     {
@@ -65,12 +80,13 @@ namespace
     };
 
     const Box selectorBoxes[] {
-        { "HOLD", { 127, 351, 250, 60 } },
-        { "DIVISION", { 127, 518, 250, 60 } },
-        { "MODEL", { 120, 742, 317, 60 } },
+        { "HOLD", onBackground (layout::holdBox) },
+        { "DIVISION", onBackground (layout::divisionBox) },
+        { "MODEL", onBackground (layout::modelBox) },
     };
 
-    const juce::Rectangle<int> plateBox { 18, 42, 317, 60 }; // (481, 742) on the panel, plate at (463, 700)
+    // The selector's box in a plate's own pixels.
+    const juce::Rectangle<int> plateBox = layout::firstPlateBox - layout::firstPlate.getPosition();
 
     int brightness (juce::Colour c) { return juce::jmax (c.getRed(), c.getGreen(), c.getBlue()); }
 
@@ -106,7 +122,7 @@ namespace
     juce::Point<int> onKnob (const Knob& k, float radius, float degrees)
     {
         const auto a = juce::degreesToRadians (degrees);
-        const auto cx = (float) k.x + 0.5f * (float) knobSize, cy = (float) knobTop + 0.5f * (float) knobSize;
+        const auto cx = k.bounds.toFloat().getCentreX(), cy = k.bounds.toFloat().getCentreY();
         return { juce::roundToInt (cx + radius * std::sin (a)), juce::roundToInt (cy - radius * std::cos (a)) };
     }
 
@@ -188,6 +204,43 @@ TEST_F (Artwork, TheProgramReproducesTheCommittedImages)
     }
 }
 
+// The grid above lets a control move a little unnoticed; around each control the committed
+// background must be what the program paints now from the editor's layout, or the live widget
+// would sit off its printed well, box or caption.
+TEST_F (Artwork, TheCommittedBackgroundFollowsTheLayoutAroundEveryControl)
+{
+    const auto fresh = madeImage ("vorn_background.png");
+    const auto committed = committedImage ("vorn_background.png");
+    ASSERT_TRUE (fresh.isValid() && committed.isValid());
+
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> areas;
+    for (const auto& k : knobs)
+    {
+        areas.emplace_back (k.caption, k.bounds.withTop (k.bounds.getY() - 50));
+        areas.emplace_back (juce::String (k.caption) + " value", k.valueBox.expanded (4));
+    }
+    for (const auto& box : selectorBoxes)
+        areas.emplace_back (box.caption, box.bounds.withTop (box.bounds.getY() - 46).expanded (4));
+    areas.emplace_back ("BYPASS", onBackground (layout::bypassButton).expanded (4));
+    areas.emplace_back ("scope", onBackground (layout::scope).expanded (20));
+
+    for (const auto& [name, area] : areas)
+    {
+        SCOPED_TRACE (name);
+        int points = 0, equal = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 2)
+            {
+                const auto a = fresh.getPixelAt (x, y), b = committed.getPixelAt (x, y);
+                ++points;
+                if (std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+                    && std::abs (a.getBlue() - b.getBlue()) <= 2)
+                    ++equal;
+            }
+        EXPECT_GE (equal * 100, points * 98) << equal << " of " << points << " points agree";
+    }
+}
+
 TEST_F (Artwork, TheBackgroundIsOpaque)
 {
     const auto image = madeImage ("vorn_background.png");
@@ -206,7 +259,7 @@ TEST_F (Artwork, PrintedValueBoxesHaveTheFillOfMixsBox)
             continue;
 
         SCOPED_TRACE (k.caption);
-        const juce::Rectangle<int> box (k.x + 16, 596, 218, 53);
+        const auto box = k.valueBox;
         for (const auto& p : { box.getCentre(), box.getTopLeft() + juce::Point<int> (12, 12),
                                box.getBottomRight() - juce::Point<int> (12, 12) })
             EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), 0xff070a10u) << p.x << ", " << p.y;
@@ -220,10 +273,10 @@ TEST_F (Artwork, CaptionsSitOverTheirControls)
     for (const auto& k : knobs)
     {
         SCOPED_TRACE (k.caption);
-        const auto ink = inkIn (image, { k.x, knobTop - 50, knobSize, 44 });
+        const auto ink = inkIn (image, { k.bounds.getX(), k.bounds.getY() - 50, k.bounds.getWidth(), 44 });
         ASSERT_GT (ink.count, 100);
         const auto centre = 0.5f * (float) (ink.left + ink.right);
-        EXPECT_NEAR (centre, (float) k.x + 0.5f * (float) knobSize, 4.0f);
+        EXPECT_NEAR (centre, k.bounds.toFloat().getCentreX(), 4.0f);
     }
 
     for (const auto& box : selectorBoxes)
@@ -239,9 +292,10 @@ TEST_F (Artwork, CaptionsSitOverTheirControls)
     }
 
     // BYPASS is printed inside its own box.
-    const auto bypass = inkIn (image, { 1653, 119, 215, 74 }, 150);
+    const auto bypassBox = onBackground (layout::bypassButton);
+    const auto bypass = inkIn (image, bypassBox, 150);
     ASSERT_GT (bypass.count, 100);
-    EXPECT_NEAR (0.5f * (float) (bypass.left + bypass.right), 1653.0f + 107.5f, 4.0f);
+    EXPECT_NEAR (0.5f * (float) (bypass.left + bypass.right), bypassBox.toFloat().getCentreX(), 4.0f);
 }
 
 // Where the panel draws for itself (the scope's traces and readouts, MATCH, MIX's end letters),
@@ -249,16 +303,16 @@ TEST_F (Artwork, CaptionsSitOverTheirControls)
 TEST_F (Artwork, NothingBrightIsPrintedWhereThePanelDraws)
 {
     const auto image = madeImage ("vorn_background.png");
-    EXPECT_LT (brightestIn (image, { 665, 100, 669, 112 }), 60) << "scope";
-    EXPECT_LT (brightestIn (image, { 1756, 319, 124, 60 }), 60) << "MATCH";
-    EXPECT_LT (brightestIn (image, { 1246, 538, 40, 30 }), 60) << "W";
-    EXPECT_LT (brightestIn (image, { 1442, 538, 40, 30 }), 60) << "D";
+    EXPECT_LT (brightestIn (image, onBackground (layout::scope)), 60) << "scope";
+    EXPECT_LT (brightestIn (image, onBackground (layout::matchButton).reduced (10)), 60) << "MATCH";
+    EXPECT_LT (brightestIn (image, onBackground (layout::mixWetCaption)), 60) << "W";
+    EXPECT_LT (brightestIn (image, onBackground (layout::mixDryCaption)), 60) << "D";
 
     for (const auto& k : knobs)
     {
         // The value boxes are empty: the panel writes the values.
         SCOPED_TRACE (k.caption);
-        EXPECT_LT (brightestIn (image, { k.x + 16 + 4, 596 + 4, 218 - 8, 53 - 8 }), 60);
+        EXPECT_LT (brightestIn (image, k.valueBox.reduced (4)), 60);
     }
 
     for (const auto& box : selectorBoxes)

@@ -4,3 +4,6 @@ if(VORN_BUILD_TOOLS)
     target_compile_definitions(vorn_tools_tests PRIVATE VORN_ARTWORK_TOOL="$<TARGET_FILE:vorn_artwork>")
     add_dependencies(vorn_tools_tests vorn_artwork)
 endif()
+
+# The tests read the control places from the editor's layout table, as the program does.
+target_link_libraries(vorn_tools_tests PRIVATE vorn_ui)

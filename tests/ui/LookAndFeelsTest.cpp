@@ -6,6 +6,7 @@
 #include "ui/MComboBox.h"
 #include "ui/MSlider.h"
 #include "ui/MToggleButton.h"
+#include "ui/Palette.h"
 #include "ui/SliderLAF.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
@@ -74,7 +75,7 @@ namespace
     TEST (SliderLAF, ValueArcRunsFromTheMinimumToTheValue)
     {
         Knob k;
-        const auto paleOverCyan = over (vorn::widgetCyan, vorn::widgetPale.withAlpha ((juce::uint8) 0xb2));
+        const auto paleOverCyan = over (vorn::palette().lightCyan, vorn::palette().lightPale.withAlpha ((juce::uint8) 0xb2));
 
         for (double p : { 0.0, 0.0009, 0.25, 0.5, 0.8, 1.0 })
         {
@@ -88,7 +89,7 @@ namespace
 
                 if (anyArc && a < valueDegrees - 12.0f)
                 {
-                    EXPECT_TRUE (near (at (image, onCircle (k.centre, k.arcRadius + 4.0f, degrees (a))), vorn::widgetCyan));
+                    EXPECT_TRUE (near (at (image, onCircle (k.centre, k.arcRadius + 4.0f, degrees (a))), vorn::palette().lightCyan));
                     EXPECT_TRUE (near (at (image, onCircle (k.centre, k.arcRadius, degrees (a))), paleOverCyan));
                 }
                 else if (! anyArc || a > valueDegrees + 12.0f)
@@ -110,9 +111,9 @@ namespace
         const float a = degrees (0.0f);
 
         // Core (u = 12.6) out to 6.3 px, the 0x47 layer to 12.6, the 0x1f layer to 21.4.
-        const auto inner = over (over (black, vorn::widgetCyan.withAlpha ((juce::uint8) 0x1f)),
-                                 vorn::widgetCyan.withAlpha ((juce::uint8) 0x47));
-        const auto outer = over (black, vorn::widgetCyan.withAlpha ((juce::uint8) 0x1f));
+        const auto inner = over (over (black, vorn::palette().lightCyan.withAlpha ((juce::uint8) 0x1f)),
+                                 vorn::palette().lightCyan.withAlpha ((juce::uint8) 0x47));
+        const auto outer = over (black, vorn::palette().lightCyan.withAlpha ((juce::uint8) 0x1f));
         EXPECT_TRUE (near (at (image, onCircle (k.centre, k.arcRadius - 9.5f, a)), inner));
         EXPECT_TRUE (near (at (image, onCircle (k.centre, k.arcRadius - 16.0f, a)), outer));
         EXPECT_EQ (at (image, onCircle (k.centre, k.arcRadius - 24.0f, a)), black);
@@ -188,13 +189,13 @@ namespace
         // 430 x 148: the glow rectangle is (9.76, 9.76, 410.48, 128.48) with a 17.52 corner,
         // its pink edge 5.84 thick and its soft glow 17.52 thick.
         Toggle t (1, 430, 148);
-        const auto fill = over (ground, vorn::widgetPink.withAlpha ((juce::uint8) 0x1a));
-        const auto soft = vorn::widgetPink.withAlpha ((juce::uint8) 64);
+        const auto fill = over (ground, vorn::palette().lightPink.withAlpha ((juce::uint8) 0x1a));
+        const auto soft = vorn::palette().lightPink.withAlpha ((juce::uint8) 64);
 
         struct Probe { float x, y; juce::Colour on; const char* where; };
         const Probe probes[] = {
-            { 215.0f, 9.5f, vorn::widgetPink, "on the top edge" },
-            { 9.5f, 74.0f, vorn::widgetPink, "on the left edge" },
+            { 215.0f, 9.5f, vorn::palette().lightPink, "on the top edge" },
+            { 9.5f, 74.0f, vorn::palette().lightPink, "on the left edge" },
             { 215.0f, 74.0f, fill, "inside" },
             { 215.0f, 15.5f, over (fill, soft), "in the glow, inside" },
             { 215.0f, 3.5f, over (ground, soft), "in the glow, outside" },

@@ -31,6 +31,19 @@ namespace
             { &Palette::rowMarked, 0x4d1b6f80, "rowMarked" },       { &Palette::menuHover, 0x381b6f80, "menuHover" },
             { &Palette::outline, 0xff34404f, "outline" },           { &Palette::separator, 0x7334404f, "separator" },
             { &Palette::buttonOutline, 0xff3a4757, "buttonOutline" },
+            { &Palette::stripFill, 0xff181c23, "stripFill" },       { &Palette::stripLine, 0xff2a3340, "stripLine" },
+            { &Palette::helpBarFill, 0xff0b0e14, "helpBarFill" },   { &Palette::helpText, 0xffe6f0ff, "helpText" },
+            { &Palette::helpOffText, 0xff4a5664, "helpOffText" },   { &Palette::panelGround, 0xff181c23, "panelGround" },
+            { &Palette::valueBoxFill, 0xff070a10, "valueBoxFill" }, { &Palette::valueBoxOutline, 0xff2a3340, "valueBoxOutline" },
+            { &Palette::valueText, 0xffe6f0ff, "valueText" },       { &Palette::caption, 0xffe6f0ff, "caption" },
+            { &Palette::boxText, 0xffe6f0ff, "boxText" },           { &Palette::chevronQuiet, 0xff4a5664, "chevronQuiet" },
+            { &Palette::knobPointer, 0xffe6f0ff, "knobPointer" },   { &Palette::knobPointerGlow, 0x40e6f0ff, "knobPointerGlow" },
+            { &Palette::knobValueText, 0xffd0d4dc, "knobValueText" }, { &Palette::scopeInput, 0x47e6f0ff, "scopeInput" },
+            { &Palette::matchBezel, 0xff2b434c, "matchBezel" },     { &Palette::matchFace, 0xff0d2630, "matchFace" },
+            { &Palette::matchEdge, 0xff070d12, "matchEdge" },       { &Palette::matchCaption, 0xffb4c2c8, "matchCaption" },
+            { &Palette::matchCaptionOn, 0xffd6ecf2, "matchCaptionOn" }, { &Palette::lightPink, 0xffff2a6d, "lightPink" },
+            { &Palette::lightCyan, 0xff27e6ff, "lightCyan" },       { &Palette::lightGreen, 0xff3dff8a, "lightGreen" },
+            { &Palette::lightTeal, 0xff19e6c8, "lightTeal" },       { &Palette::lightPale, 0xffc8fbff, "lightPale" },
         };
 
         static_assert (sizeof (Palette) == std::size (table) * sizeof (juce::Colour), "every entry is in the table");

@@ -5,6 +5,7 @@
 #include "ui/MComboBox.h"
 #include "ui/MSegmentArc.h"
 #include "ui/MSlider.h"
+#include "ui/Palette.h"
 #include "ui/PeakHolder.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
@@ -283,7 +284,7 @@ namespace
             const auto image = a.paintAt (c.value);
 
             for (float d : c.lit)
-                EXPECT_TRUE (near (at (image, onCircle (a.centre, 86.0f, degrees (d))), vorn::widgetGreen)) << d;
+                EXPECT_TRUE (near (at (image, onCircle (a.centre, 86.0f, degrees (d))), vorn::palette().lightGreen)) << d;
             for (float d : c.dark)
                 EXPECT_FALSE (a.litAt (image, d)) << d;
         }
@@ -375,8 +376,8 @@ namespace
             SCOPED_TRACE (k);
             // Each sample holds its level until the next one: flat at the top after an even
             // sample, flat at the bottom after an odd one, and nothing half way between.
-            EXPECT_EQ (at (image, Scope::midX (k), top), vorn::widgetTeal);
-            EXPECT_EQ (at (image, Scope::midX (k + 1), bottom), vorn::widgetTeal);
+            EXPECT_EQ (at (image, Scope::midX (k), top), vorn::palette().lightTeal);
+            EXPECT_EQ (at (image, Scope::midX (k + 1), bottom), vorn::palette().lightTeal);
             EXPECT_EQ (at (image, Scope::midX (k), 200.0f), black) << "a line would cross the middle here";
             EXPECT_GT (at (image, Scope::xOf (k + 1), 200.0f).getGreen(), 150) << "the step down is vertical";
         }
@@ -469,8 +470,8 @@ namespace
         // Readouts in bold Inter 104 px high, inside (80, 24, 1840, 352): OUT at the top right,
         // IN at the bottom right, teal at full alpha, or at 102 for "-inf".
         const juce::Rectangle<int> outArea (900, 24, 1030, 104), inArea (900, 272, 1030, 104);
-        EXPECT_TRUE (near (brightestIn (image, outArea), vorn::widgetTeal, 1));
-        EXPECT_TRUE (near (brightestIn (image, inArea), over (black, vorn::widgetTeal.withAlpha ((juce::uint8) 102)), 1));
+        EXPECT_TRUE (near (brightestIn (image, outArea), vorn::palette().lightTeal, 1));
+        EXPECT_TRUE (near (brightestIn (image, inArea), over (black, vorn::palette().lightTeal.withAlpha ((juce::uint8) 102)), 1));
 
         // The texts end at the right edge of the box, each as wide as its words.
         const auto font = vorn::uiFont (104.0f, true);
@@ -498,10 +499,10 @@ namespace
             s.scope.inDb = c.inDb;
             s.scope.outDb = c.outDb;
             const auto image = paintOver (s.scope, black);
-            const auto dim = over (black, vorn::widgetTeal.withAlpha ((juce::uint8) 102));
+            const auto dim = over (black, vorn::palette().lightTeal.withAlpha ((juce::uint8) 102));
 
-            EXPECT_TRUE (near (brightestIn (image, { 900, 272, 1030, 104 }), c.inBright ? vorn::widgetTeal : dim, 1)) << c.inDb;
-            EXPECT_TRUE (near (brightestIn (image, { 900, 24, 1030, 104 }), c.outBright ? vorn::widgetTeal : dim, 1)) << c.outDb;
+            EXPECT_TRUE (near (brightestIn (image, { 900, 272, 1030, 104 }), c.inBright ? vorn::palette().lightTeal : dim, 1)) << c.inDb;
+            EXPECT_TRUE (near (brightestIn (image, { 900, 24, 1030, 104 }), c.outBright ? vorn::palette().lightTeal : dim, 1)) << c.outDb;
         }
     }
 
@@ -528,7 +529,7 @@ namespace
         const auto image = paintOver (s.scope, black);
 
         // The scale still comes from the finite samples, and the bad one sits on the centre line.
-        EXPECT_EQ (at (image, Scope::midX (30), Scope::yOf (0.5f, 0.5f) + 0.4f), vorn::widgetTeal);
+        EXPECT_EQ (at (image, Scope::midX (30), Scope::yOf (0.5f, 0.5f) + 0.4f), vorn::palette().lightTeal);
         EXPECT_GT (at (image, Scope::midX (4000 - 3840), Scope::yOf (0.0f, 0.5f)).getGreen(), 120);
         EXPECT_EQ (at (image, Scope::midX (4000 - 3840), Scope::yOf (0.5f, 0.5f) + 0.4f), black);
     }

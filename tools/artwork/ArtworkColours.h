@@ -2,33 +2,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The artwork's colours. The widget colours and the fills the panel draws over the artwork are
-    repeated here so that the printed parts sit in the same light as the drawn ones. */
+/** The artwork's own colours: the panel's material, its printed captions and the wells. What
+    the panel and its widgets draw with comes from the editor's Palette, so that the printed
+    parts sit in the same light as the drawn ones. */
 namespace vorn::artwork::colours
 {
-    // What the widgets draw with.
-    inline const juce::Colour pink { 0xffff2a6d };
-    inline const juce::Colour cyan { 0xff27e6ff };
-    inline const juce::Colour green { 0xff3dff8a };
-    inline const juce::Colour teal { 0xff19e6c8 };
-    inline const juce::Colour pale { 0xffc8fbff };
-    inline const juce::Colour text { 0xffe6f0ff };
-
-    // The strip above the panel and the help bar below it.
-    inline const juce::Colour strip { 0xff181c23 };
-    inline const juce::Colour line { 0xff2a3340 };
-    inline const juce::Colour helpBar { 0xff0b0e14 };
-
-    // The MIX value box that the panel draws; the other four are printed to match it.
-    inline const juce::Colour valueFill { 0xff070a10 };
-    inline const juce::Colour valueOutline { 0xff2a3340 };
-
-    // The MATCH button's faces, shared by the printed BYPASS button.
-    inline const juce::Colour buttonBezel { 0xff2b434c };
-    inline const juce::Colour buttonFace { 0xff0d2630 };
-    inline const juce::Colour buttonEdge { 0xff070d12 };
-    inline const juce::Colour buttonCaption { 0xffb4c2c8 };
-
     // The panel itself: a dark blue-grey between the strip and the fields.
     inline const juce::Colour panelTop { 0xff1f252e };
     inline const juce::Colour panelBottom { 0xff151920 };
@@ -42,4 +20,20 @@ namespace vorn::artwork::colours
     inline const juce::Colour capBottom { 0xff181d24 };
     inline const juce::Colour screen { 0xff04070b };
     inline const juce::Colour makerText { 0xff7f8c9c };
+
+    // Gradients, top to bottom.
+    inline const juce::Colour boxFloor { 0xff0a1118 };      // a selector box, under the editor's value-box fill
+    inline const juce::Colour wellTop { 0xff080a0e };
+    inline const juce::Colour wellBottom { 0xff13171d };
+    inline const juce::Colour faceTop { 0xff1b2028 };       // a knob's dished face
+    inline const juce::Colour faceBottom { 0xff2b333e };
+    inline const juce::Colour bezelTop { 0xff2d3540 };      // the scope's bezel
+    inline const juce::Colour bezelBottom { 0xff171b22 };
+    inline const juce::Colour glassTop { 0xff020407 };      // the scope's glass
+    inline const juce::Colour glassBottom { 0xff070b10 };
+    inline const juce::Colour holeTop { 0xff010203 };       // a hole of the grille
+    inline const juce::Colour holeBottom { 0xff0b0e12 };
+    inline const juce::Colour metalTop { 0xfff4f8ff };      // the wordmark
+    inline const juce::Colour metalMiddle { 0xffdbe4f0 };
+    inline const juce::Colour metalBottom { 0xff93a3b8 };
 }

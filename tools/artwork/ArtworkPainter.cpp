@@ -115,8 +115,8 @@ namespace vorn::artwork
 
                 g.setColour (juce::Colours::white.withAlpha (0.075f));
                 g.fillEllipse (hole.translated (0.0f, 1.0f));
-                g.setGradientFill (juce::ColourGradient (juce::Colour (0xff010203), 0.0f, hole.getY(),
-                                                         juce::Colour (0xff0b0e12), 0.0f, hole.getBottom(), false));
+                g.setGradientFill (juce::ColourGradient (colours::holeTop, 0.0f, hole.getY(),
+                                                         colours::holeBottom, 0.0f, hole.getBottom(), false));
                 g.fillEllipse (hole);
             }
         }

@@ -2,6 +2,8 @@
 
 #include "ArtworkColours.h"
 
+#include "ui/Palette.h"
+
 #include <cmath>
 
 namespace vorn::artwork
@@ -129,7 +131,7 @@ namespace vorn::artwork
 
         juce::Path shape;
         shape.addRoundedRectangle (r, corner);
-        g.setGradientFill (vertical (colours::valueFill, juce::Colour (0xff0a1118), r));
+        g.setGradientFill (vertical (palette().valueBoxFill, colours::boxFloor, r));
         g.fillPath (shape);
 
         {
@@ -138,7 +140,7 @@ namespace vorn::artwork
 
             // Light rising from the lit edge, and the shade under the box's upper lip.
             const auto glow = r.withTop (r.getBottom() - 26.0f);
-            g.setGradientFill (vertical (juce::Colours::transparentBlack, colours::cyan.withAlpha (0.11f), glow));
+            g.setGradientFill (vertical (juce::Colours::transparentBlack, palette().lightCyan.withAlpha (0.11f), glow));
             g.fillRect (glow);
 
             const auto lip = r.withHeight (10.0f);
@@ -146,29 +148,29 @@ namespace vorn::artwork
             g.fillRect (lip);
 
             // A quiet divider in front of the chevron the panel draws.
-            g.setColour (colours::valueOutline.withAlpha (0.75f));
+            g.setColour (palette().valueBoxOutline.withAlpha (0.75f));
             g.fillRect (juce::Rectangle<float> (r.getRight() - 57.0f, r.getY() + 14.0f, 1.0f, r.getHeight() - 28.0f));
         }
 
         // The lit lower edge: a thin line of light that fades out towards the corners.
         const auto lit = juce::Rectangle<float> (r.getX() + 8.0f, r.getBottom() - 2.6f, r.getWidth() - 16.0f, 1.8f);
-        juce::ColourGradient across (colours::cyan.withAlpha (0.0f), lit.getX(), 0.0f,
-                                     colours::cyan.withAlpha (0.0f), lit.getRight(), 0.0f, false);
-        across.addColour (0.12, colours::cyan.withAlpha (0.9f));
-        across.addColour (0.88, colours::cyan.withAlpha (0.9f));
+        juce::ColourGradient across (palette().lightCyan.withAlpha (0.0f), lit.getX(), 0.0f,
+                                     palette().lightCyan.withAlpha (0.0f), lit.getRight(), 0.0f, false);
+        across.addColour (0.12, palette().lightCyan.withAlpha (0.9f));
+        across.addColour (0.88, palette().lightCyan.withAlpha (0.9f));
 
         juce::Path litPath;
         litPath.addRectangle (lit);
-        juce::DropShadow (colours::cyan.withAlpha (0.55f), 7, {}).drawForPath (g, litPath);
+        juce::DropShadow (palette().lightCyan.withAlpha (0.55f), 7, {}).drawForPath (g, litPath);
 
         juce::Path outline;
         outline.addRoundedRectangle (r, corner);
-        g.setColour (colours::valueOutline);
+        g.setColour (palette().valueBoxOutline);
         g.strokePath (outline, juce::PathStrokeType (1.0f));
 
         g.setGradientFill (across);
         g.fillRect (lit);
-        g.setColour (colours::pale.withAlpha (0.35f));
+        g.setColour (palette().lightPale.withAlpha (0.35f));
         g.fillRect (lit.reduced (lit.getWidth() * 0.2f, 0.5f));
     }
 
@@ -186,9 +188,9 @@ namespace vorn::artwork
             return;
 
         // Exactly what the panel draws for MIX, so that the five boxes are one family.
-        g.setColour (colours::valueFill);
+        g.setColour (palette().valueBoxFill);
         g.fillRoundedRectangle (r, corner);
-        g.setColour (colours::valueOutline);
+        g.setColour (palette().valueBoxOutline);
         g.drawRoundedRectangle (r, corner, 1.0f);
     }
 
@@ -205,7 +207,7 @@ namespace vorn::artwork
         // The recess.
         const auto well = circle (centre, wellRadius);
         const auto wellArea = well.getBounds();
-        g.setGradientFill (vertical (juce::Colour (0xff080a0e), juce::Colour (0xff13171d), wellArea));
+        g.setGradientFill (vertical (colours::wellTop, colours::wellBottom, wellArea));
         g.fillPath (well);
         g.setGradientFill (vertical (juce::Colours::black.withAlpha (0.7f), juce::Colours::white.withAlpha (0.11f), wellArea));
         g.strokePath (circle (centre, wellRadius + 0.5f), juce::PathStrokeType (1.5f));
@@ -216,7 +218,7 @@ namespace vorn::artwork
         const juce::PathStrokeType grooveStroke (0.088f * half, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         g.setColour (colours::groove);
         g.strokePath (groove, grooveStroke);
-        g.setColour (colours::cyan.withAlpha (0.07f));
+        g.setColour (palette().lightCyan.withAlpha (0.07f));
         g.strokePath (groove, juce::PathStrokeType (0.016f * half, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         juce::Path grooveLip;
         grooveLip.addCentredArc (centre.x, centre.y, grooveRadius + 0.044f * half, grooveRadius + 0.044f * half, 0.0f,
@@ -250,7 +252,7 @@ namespace vorn::artwork
         // Its dished face.
         const auto face = circle (centre, faceRadius);
         const auto faceArea = face.getBounds();
-        g.setGradientFill (vertical (juce::Colour (0xff1b2028), juce::Colour (0xff2b333e), faceArea));
+        g.setGradientFill (vertical (colours::faceTop, colours::faceBottom, faceArea));
         g.fillPath (face);
         drawTurnedSheen (g, centre, faceRadius, 0.035f);
         g.setColour (juce::Colours::black.withAlpha (0.4f));
@@ -271,7 +273,7 @@ namespace vorn::artwork
         juce::Path bezelShape;
         bezelShape.addRoundedRectangle (bezel, 16.0f);
         juce::DropShadow (juce::Colours::black.withAlpha (0.65f), 16, { 0, 6 }).drawForPath (g, bezelShape);
-        g.setGradientFill (vertical (juce::Colour (0xff2d3540), juce::Colour (0xff171b22), bezel));
+        g.setGradientFill (vertical (colours::bezelTop, colours::bezelBottom, bezel));
         g.fillPath (bezelShape);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.strokePath (bezelShape, juce::PathStrokeType (1.0f));
@@ -288,14 +290,14 @@ namespace vorn::artwork
         const auto glass = s.expanded (3.0f);
         juce::Path glassShape;
         glassShape.addRoundedRectangle (glass, 7.0f);
-        g.setGradientFill (vertical (juce::Colour (0xff020407), juce::Colour (0xff070b10), glass));
+        g.setGradientFill (vertical (colours::glassTop, colours::glassBottom, glass));
         g.fillPath (glassShape);
 
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (glassShape);
 
-            g.setGradientFill (juce::ColourGradient (colours::teal.withAlpha (0.05f), s.getCentreX(), s.getCentreY(),
+            g.setGradientFill (juce::ColourGradient (palette().lightTeal.withAlpha (0.05f), s.getCentreX(), s.getCentreY(),
                                                      juce::Colours::transparentBlack, s.getX(), s.getCentreY(), true));
             g.fillRect (glass);
 
@@ -303,12 +305,12 @@ namespace vorn::artwork
             for (int i = 1; i < 10; ++i)
             {
                 const auto x = std::round (s.getX() + s.getWidth() * (float) i / 10.0f);
-                g.setColour (colours::teal.withAlpha (0.05f));
+                g.setColour (palette().lightTeal.withAlpha (0.05f));
                 g.fillRect (juce::Rectangle<float> (x, s.getY(), 1.0f, s.getHeight()));
             }
 
             const auto centreY = std::round (s.getCentreY());
-            g.setColour (colours::teal.withAlpha (0.1f));
+            g.setColour (palette().lightTeal.withAlpha (0.1f));
             g.fillRect (juce::Rectangle<float> (s.getX(), centreY, s.getWidth(), 1.0f));
             for (int i = 1; i < 50; ++i)
             {
@@ -322,7 +324,7 @@ namespace vorn::artwork
             for (auto fraction : { 0.16f, 0.84f })
             {
                 const auto y = std::round (s.getY() + s.getHeight() * fraction);
-                g.setColour (colours::teal.withAlpha (0.07f));
+                g.setColour (palette().lightTeal.withAlpha (0.07f));
                 for (auto x = s.getX() + 3.0f; x < s.getRight(); x += 7.0f)
                     g.fillRect (juce::Rectangle<float> (x, y, 2.0f, 1.0f));
             }
@@ -349,9 +351,9 @@ namespace vorn::artwork
         juce::Path outer;
         outer.addRoundedRectangle (b.reduced (0.5f), 12.0f);
         juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 12, { 0, 5 }).drawForPath (g, outer);
-        g.setGradientFill (vertical (colours::buttonBezel.brighter (0.2f), colours::buttonBezel.darker (0.45f), b));
+        g.setGradientFill (vertical (palette().matchBezel.brighter (0.2f), palette().matchBezel.darker (0.45f), b));
         g.fillPath (outer);
-        g.setColour (colours::buttonEdge);
+        g.setColour (palette().matchEdge);
         g.strokePath (outer, juce::PathStrokeType (1.0f));
 
         // The face is where the panel draws the light when BYPASS is on.
@@ -359,7 +361,7 @@ namespace vorn::artwork
                                            juce::jmax (p - 0.12f * o, 0.0f), juce::jmax (0.88f * o, 0.0f));
         juce::Path faceShape;
         faceShape.addRoundedRectangle (face, 0.12f * o);
-        g.setGradientFill (vertical (colours::buttonFace.darker (0.5f), colours::buttonFace, face));
+        g.setGradientFill (vertical (palette().matchFace.darker (0.5f), palette().matchFace, face));
         g.fillPath (faceShape);
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.strokePath (faceShape, juce::PathStrokeType (1.0f));
@@ -367,7 +369,7 @@ namespace vorn::artwork
         g.setFont (boldFont (0.36f * face.getHeight(), 0.08f));
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.drawText ("BYPASS", face.translated (0.0f, 1.5f), juce::Justification::centred, false);
-        g.setColour (colours::buttonCaption);
+        g.setColour (palette().matchCaption);
         g.drawText ("BYPASS", face, juce::Justification::centred, false);
     }
 }

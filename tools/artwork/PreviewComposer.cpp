@@ -2,6 +2,10 @@
 
 #include "ArtworkColours.h"
 
+#include "ui/MBitScope.h"
+#include "ui/Palette.h"
+#include "ui/WidgetDrawing.h"
+
 #include <array>
 #include <cmath>
 
@@ -11,29 +15,6 @@ namespace vorn::artwork
     {
         constexpr float startAngle = -2.3561945f;
         constexpr float travel = 4.712389f;
-
-        juce::Colour cycleColour (double phase)
-        {
-            const std::array<juce::Colour, 4> cycle { colours::pink, colours::cyan, colours::green, colours::teal };
-            const auto u = (phase - std::floor (phase)) * 4.0;
-            const auto i = (int) std::floor (u) % 4;
-            return cycle[(size_t) i].interpolatedWith (cycle[(size_t) ((i + 1) % 4)], (float) (u - std::floor (u)));
-        }
-
-        juce::Path chamferedRect (juce::Rectangle<float> r, float cut)
-        {
-            juce::Path p;
-            p.startNewSubPath (r.getX() + cut, r.getY());
-            p.lineTo (r.getRight() - cut, r.getY());
-            p.lineTo (r.getRight(), r.getY() + cut);
-            p.lineTo (r.getRight(), r.getBottom() - cut);
-            p.lineTo (r.getRight() - cut, r.getBottom());
-            p.lineTo (r.getX() + cut, r.getBottom());
-            p.lineTo (r.getX(), r.getBottom() - cut);
-            p.lineTo (r.getX(), r.getY() + cut);
-            p.closeSubPath();
-            return p;
-        }
 
         juce::PathStrokeType roundStroke (float width)
         {
@@ -107,21 +88,27 @@ namespace vorn::artwork
     juce::Image PreviewComposer::compose (const Scene& scene, const juce::Image& background,
                                           const std::map<juce::String, juce::Image>& plates, float scale) const
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (2000.0f * scale), juce::roundToInt (1000.0f * scale), true);
+        const auto panel = layout::inArtwork (EditorLayout::panel);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
+                           juce::roundToInt ((float) panel.getHeight() * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-        g.setColour (colours::strip);
-        g.fillRect (0, 0, 2000, 1000);
-        g.drawImage (background, { 0.0f, 0.0f, 2000.0f, 920.0f }, juce::RectanglePlacement::stretchToFit);
+        g.setColour (palette().panelGround);
+        g.fillRect (panel);
+        g.drawImage (background, layout::inArtwork (EditorLayout::artwork).toFloat(), juce::RectanglePlacement::stretchToFit);
 
-        const auto plate = [&] (const char* file, int x)
+        const auto plate = [&] (const layout::Plate& p)
         {
-            const auto found = plates.find (file);
+            const auto found = plates.find (p.fileName);
             if (found != plates.end())
-                g.drawImage (found->second, { (float) x, 700.0f, 350.0f, 116.0f }, juce::RectanglePlacement::stretchToFit);
+                g.drawImage (found->second, layout::plateArea (p).toFloat(), juce::RectanglePlacement::stretchToFit);
         };
+        const auto& bits = layout::plates[0];
+        const auto& rate = layout::plates[1];
+        const auto& multiply = layout::plates[2];
+        const auto& channels = layout::plates[3];
 
         const bool sync = scene.holdMode == 2;
         drawChevron (g, layout::holdBox, true);
@@ -130,19 +117,19 @@ namespace vorn::artwork
 
         if (scene.model == 0)
         {
-            plate ("vorn_bits.png", 463);
-            plate ("vorn_rate.png", 823);
+            plate (bits);
+            plate (rate);
             drawChevron (g, layout::firstPlateBox, true);
             drawChevron (g, layout::secondPlateBox, true);
         }
         else if (scene.model == 2)
         {
-            plate ("vorn_multiply.png", 463);
+            plate (multiply);
             drawChevron (g, layout::firstPlateBox, true);
         }
         else if (scene.model == 3)
         {
-            plate ("vorn_channels.png", 463);
+            plate (channels);
             drawChevron (g, layout::firstPlateBox, true);
         }
 
@@ -154,16 +141,16 @@ namespace vorn::artwork
             if (! knob.valueBoxInArtwork)
             {
                 const auto box = layout::valueBox (knob).toFloat();
-                g.setColour (colours::valueFill);
+                g.setColour (palette().valueBoxFill);
                 g.fillRoundedRectangle (box, 0.18f * box.getHeight());
-                g.setColour (colours::valueOutline);
+                g.setColour (palette().valueBoxOutline);
                 g.drawRoundedRectangle (box, 0.18f * box.getHeight(), 1.0f / scale);
-                g.setFont (font (0.86f * 30.0f, false));
-                g.setColour (colours::text);
+                g.setFont (font (0.86f * (float) layout::mixWetCaption.getHeight(), false));
+                g.setColour (palette().caption);
                 g.drawText ("W", layout::mixWetCaption.toFloat(), juce::Justification::centred, true);
                 g.drawText ("D", layout::mixDryCaption.toFloat(), juce::Justification::centred, true);
             }
-            drawValueText (g, knob.x + 16, scene.knobTexts[i], knobAlpha[i]);
+            drawValueText (g, layout::valueBox (knob), scene.knobTexts[i], knobAlpha[i]);
         }
 
         drawBoxText (g, layout::holdBox, scene.holdText, 1.0f);
@@ -194,22 +181,23 @@ namespace vorn::artwork
 
     void PreviewComposer::drawChevron (juce::Graphics& g, juce::Rectangle<int> box, bool accent) const
     {
-        const auto x = (float) box.getX(), y = (float) box.getY(), w = (float) box.getWidth();
+        const auto points = EditorLayout::chevron (box);
         juce::Path v;
-        v.startNewSubPath (x + w - 43.5f, y + 23.5f);
-        v.lineTo (x + w - 32.5f, y + 37.5f);
-        v.lineTo (x + w - 21.5f, y + 23.5f);
+        v.startNewSubPath (points[0]);
+        v.lineTo (points[1]);
+        v.lineTo (points[2]);
         constexpr float c = 4.4f; // 2.2 pixels per 1000 of the panel's width
+        const auto& colours = palette();
         if (accent)
         {
-            g.setColour (colours::cyan.withAlpha ((juce::uint8) 0x33));
+            g.setColour (colours.lightCyan.withAlpha ((juce::uint8) 0x33));
             g.strokePath (v, roundStroke (2.0f * c));
-            g.setColour (colours::cyan);
+            g.setColour (colours.lightCyan);
             g.strokePath (v, roundStroke (c));
         }
         else
         {
-            g.setColour (juce::Colour (0xff4a5664));
+            g.setColour (colours.chevronQuiet);
             g.strokePath (v, roundStroke (c));
         }
     }
@@ -219,7 +207,7 @@ namespace vorn::artwork
         const auto b = box.toFloat();
         const juce::Rectangle<float> label (b.getX() + 0.055f * b.getWidth(), b.getY(), 0.75f * b.getWidth(), b.getHeight());
         g.setFont (font (0.46f * b.getHeight(), true));
-        g.setColour (colours::text.withMultipliedAlpha (alpha));
+        g.setColour (palette().boxText.withMultipliedAlpha (alpha));
         g.drawText (text, label.reduced (10.0f, 2.0f), juce::Justification::centredLeft, true);
     }
 
@@ -236,13 +224,13 @@ namespace vorn::artwork
             arc.addCentredArc (centre.x, centre.y, 0.941f * r, 0.941f * r, 0.0f,
                                juce::jmin (angle, startAngle), juce::jmax (angle, startAngle), true);
             const auto u = juce::jmax (0.063f * r, 1.5f);
-            g.setColour (colours::cyan.withAlpha ((juce::uint8) 0x1f));
+            g.setColour (palette().lightCyan.withAlpha ((juce::uint8) 0x1f));
             g.strokePath (arc, roundStroke (3.4f * u));
-            g.setColour (colours::cyan.withAlpha ((juce::uint8) 0x47));
+            g.setColour (palette().lightCyan.withAlpha ((juce::uint8) 0x47));
             g.strokePath (arc, roundStroke (2.0f * u));
-            g.setColour (colours::cyan);
+            g.setColour (palette().lightCyan);
             g.strokePath (arc, roundStroke (u));
-            g.setColour (colours::pale.withAlpha ((juce::uint8) 0xb2));
+            g.setColour (palette().lightPale.withAlpha ((juce::uint8) 0xb2));
             g.strokePath (arc, roundStroke (0.35f * u));
         }
 
@@ -250,9 +238,9 @@ namespace vorn::artwork
         juce::Path pointer;
         pointer.addRoundedRectangle (-0.5f * v, -0.72f * r, v, 0.22f * r, 0.5f * v, 0.5f * v);
         pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (centre));
-        g.setColour (juce::Colour (0x40e6f0ff));
+        g.setColour (palette().knobPointerGlow);
         g.strokePath (pointer, juce::PathStrokeType (0.9f * v));
-        g.setColour (colours::text);
+        g.setColour (palette().knobPointer);
         g.fillPath (pointer);
     }
 
@@ -266,19 +254,19 @@ namespace vorn::artwork
         const auto a2 = 0.9f * travel + startAngle;
         juce::Path arc;
         arc.addCentredArc (b.getCentreX(), b.getCentreY(), r, r, 0.0f, juce::jmin (a1, a2), juce::jmax (a1, a2), true);
-        g.setColour (juce::Colour (0x243dff8a));
+        g.setColour (palette().lightGreen.withAlpha ((juce::uint8) 0x24));
         g.strokePath (arc, roundStroke (3.2f * t));
-        g.setColour (juce::Colour (0x4c3dff8a));
+        g.setColour (palette().lightGreen.withAlpha ((juce::uint8) 0x4c));
         g.strokePath (arc, roundStroke (1.9f * t));
-        g.setColour (colours::green);
+        g.setColour (palette().lightGreen);
         g.strokePath (arc, roundStroke (t));
     }
 
-    void PreviewComposer::drawValueText (juce::Graphics& g, int x, const juce::String& text, float alpha) const
+    void PreviewComposer::drawValueText (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, float alpha) const
     {
-        g.setFont (font (0.48f * 53.0f, true));
-        g.setColour (juce::Colour (0xffe6f0ff).withAlpha (alpha));
-        g.drawText (text, juce::Rectangle<float> ((float) x, 596.0f, 218.0f, 53.0f), juce::Justification::centred, true);
+        g.setFont (font (0.48f * (float) box.getHeight(), true));
+        g.setColour (palette().valueText.withAlpha (alpha));
+        g.drawText (text, box.toFloat(), juce::Justification::centred, true);
     }
 
     void PreviewComposer::drawMatch (juce::Graphics& g, juce::Rectangle<int> bounds, bool on) const
@@ -293,14 +281,14 @@ namespace vorn::artwork
         const auto outer = chamferedRect (outerBox, 0.2f * d);
         const auto innerBox = outerBox.reduced (0.08f * d);
         const auto inner = chamferedRect (innerBox, 0.16f * d);
-        g.setColour (colours::buttonBezel);
+        g.setColour (palette().matchBezel);
         g.fillPath (outer);
-        g.setColour (colours::buttonFace);
+        g.setColour (palette().matchFace);
         g.fillPath (inner);
-        g.setColour (colours::buttonEdge);
+        g.setColour (palette().matchEdge);
         g.strokePath (outer, juce::PathStrokeType (1.0f));
         g.setFont (font (0.36f * d, true));
-        g.setColour (juce::Colour (on ? 0xffd6ecf2 : 0xffb4c2c8));
+        g.setColour (on ? palette().matchCaptionOn : palette().matchCaption);
         g.drawText ("MATCH", outerBox, juce::Justification::centred, true);
 
         if (! on)
@@ -327,71 +315,52 @@ namespace vorn::artwork
         const juce::Rectangle<float> r (b.getX() + 1.0f + 0.06f * o, b.getY() + 1.0f + 0.06f * o,
                                         juce::jmax (p - 0.12f * o, 0.0f), juce::jmax (0.88f * o, 0.0f));
         const auto k = 0.12f * o;
-        g.setColour (colours::pink.withAlpha ((juce::uint8) 0x1a));
+        g.setColour (palette().lightPink.withAlpha ((juce::uint8) 0x1a));
         g.fillRoundedRectangle (r, k);
-        g.setColour (colours::pink.withAlpha (0.25f));
+        g.setColour (palette().lightPink.withAlpha (0.25f));
         g.drawRoundedRectangle (r, k, k);
-        g.setColour (colours::pink);
+        g.setColour (palette().lightPink);
         g.drawRoundedRectangle (r, k, juce::jmax (0.04f * o, 1.0f));
     }
 
     void PreviewComposer::drawScope (juce::Graphics& g, juce::Rectangle<int> bounds) const
     {
-        const auto b = bounds.toFloat();
-        constexpr int count = 256;
-        const auto x0 = b.getX() + 0.03f * b.getWidth();
-        const auto usable = 0.94f * b.getWidth();
-        const auto mid = b.getCentreY();
-        const auto gain = 0.68f * b.getHeight() * 0.48f / 0.8f;
-
-        juce::Path in, out;
-        float lastY = 0.0f;
-        for (int k = 0; k < count; ++k)
+        // The panel's own scope, fed three periods of a tone and its held, quantised copy.
+        MBitScope scope;
+        scope.setSize (bounds.getWidth(), bounds.getHeight());
+        constexpr int shown = 256;
+        const int first = MBitScope::traceLength - shown;
+        for (int n = 0; n < MBitScope::traceLength; ++n)
         {
-            const auto phase = juce::MathConstants<float>::twoPi * 3.0f * (float) k / (float) count;
-            const auto v = 0.7f * std::sin (phase) + 0.1f * std::sin (3.1f * phase);
-            const auto held = 0.7f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * (float) (k - k % 8) / (float) count);
-            const auto quantised = std::round (held * 4.0f) / 4.0f;
-            const auto x = x0 + (float) k * usable / (float) count;
-            const auto yIn = mid - v * gain;
-            const auto yOut = mid - quantised * gain;
-            if (k == 0)
-            {
-                in.startNewSubPath (x, yIn);
-                out.startNewSubPath (x, yOut);
-            }
-            else
-            {
-                in.lineTo (x, yIn);
-                out.lineTo (x, lastY);
-                out.lineTo (x, yOut);
-            }
-            lastY = yOut;
+            const int k = n - first;
+            const auto phase = juce::MathConstants<float>::twoPi * 3.0f * (float) k / (float) shown;
+            const auto held = 0.7f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * (float) (k - (k & 7)) / (float) shown);
+            scope.inTrace.set (n, 0.7f * std::sin (phase) + 0.1f * std::sin (3.1f * phase));
+            scope.outTrace.set (n, std::round (held * 4.0f) / 4.0f);
         }
+        scope.inDb = -6.2f;
+        scope.outDb = -7.9f;
+        scope.hasData = true;
 
-        g.setColour (juce::Colour (0x47e6f0ff));
-        g.strokePath (in, juce::PathStrokeType (1.0f));
-        g.setColour (colours::teal.withAlpha ((juce::uint8) 0x2e));
-        g.strokePath (out, juce::PathStrokeType (2.6f));
-        g.setColour (colours::teal);
-        g.strokePath (out, juce::PathStrokeType (1.2f));
-
-        const auto readout = b.reduced (0.04f * b.getWidth(), 0.06f * b.getHeight());
-        g.setFont (font (0.26f * b.getHeight(), true));
-        g.setColour (colours::teal);
-        g.drawText ("OUT -7.9", readout, juce::Justification::topRight, true);
-        g.drawText ("IN -6.2", readout, juce::Justification::bottomRight, true);
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::translation ((float) bounds.getX(), (float) bounds.getY()));
+        scope.paint (g);
     }
 
     void PreviewComposer::drawHelpBar (juce::Graphics& g, const juce::String& text) const
     {
-        g.setColour (colours::helpBar);
-        g.fillRect (0.0f, 920.0f, 2000.0f, 80.0f);
-        g.setColour (colours::line);
-        g.fillRect (0.0f, 920.0f, 2000.0f, 2.0f);
+        const auto& colours = palette();
+        const auto bar = layout::inArtwork (EditorLayout::helpBar);
+        g.setColour (colours.helpBarFill);
+        g.fillRect (bar);
+        g.setColour (colours.stripLine);
+        g.fillRect (bar.withHeight (EditorLayout::menuUnit));
         const bool off = text.startsWith ("HELP OFF");
         g.setFont (font (26.0f, true));
-        g.setColour (off ? juce::Colour (0xff4a5664) : colours::text);
-        g.drawFittedText (text, juce::Rectangle<int> (60, 926, 1880, 67), juce::Justification::topLeft, 2);
+        g.setColour (off ? colours.helpOffText : colours.helpText);
+        const auto height = (float) bar.getHeight();
+        const juce::Rectangle<int> box (EditorLayout::helpTextInset, bar.getY() + (int) (EditorLayout::helpTextTop * height),
+                                        bar.getWidth() - 2 * EditorLayout::helpTextInset, (int) (EditorLayout::helpTextHeight * height));
+        g.drawFittedText (text, box, juce::Justification::topLeft, 2);
     }
 }

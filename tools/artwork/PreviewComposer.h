@@ -33,7 +33,7 @@ namespace vorn::artwork
 
         PreviewComposer (juce::Typeface::Ptr regular, juce::Typeface::Ptr bold);
 
-        /** The panel, 2000 x 1000 design units, painted at scale pixels per unit. */
+        /** The panel (its design units, help bar included) painted at scale pixels per unit. */
         juce::Image compose (const Scene& scene, const juce::Image& background,
                              const std::map<juce::String, juce::Image>& plates, float scale) const;
 
@@ -42,7 +42,7 @@ namespace vorn::artwork
         void drawBoxText (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, float alpha) const;
         void drawKnob (juce::Graphics& g, juce::Rectangle<int> bounds, float position) const;
         void drawSegmentArc (juce::Graphics& g, juce::Rectangle<int> bounds, float value) const;
-        void drawValueText (juce::Graphics& g, int x, const juce::String& text, float alpha) const;
+        void drawValueText (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, float alpha) const;
         void drawMatch (juce::Graphics& g, juce::Rectangle<int> bounds, bool on) const;
         void drawBypassLight (juce::Graphics& g, juce::Rectangle<int> bounds) const;
         void drawScope (juce::Graphics& g, juce::Rectangle<int> bounds) const;

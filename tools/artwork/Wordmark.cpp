@@ -2,6 +2,8 @@
 
 #include "ArtworkColours.h"
 
+#include "ui/Palette.h"
+
 #include <array>
 #include <cmath>
 
@@ -60,9 +62,9 @@ namespace vorn::artwork
                 g.excludeClipRegion ({ (int) wordBounds.getX() - 4, top, (int) wordBounds.getWidth() + 8, height });
             }
 
-            juce::ColourGradient metal (juce::Colour (0xfff4f8ff), 0.0f, area.getY(),
-                                        juce::Colour (0xff93a3b8), 0.0f, area.getY() + capHeight, false);
-            metal.addColour (0.45, juce::Colour (0xffdbe4f0));
+            juce::ColourGradient metal (colours::metalTop, 0.0f, area.getY(),
+                                        colours::metalBottom, 0.0f, area.getY() + capHeight, false);
+            metal.addColour (0.45, colours::metalMiddle);
             g.setGradientFill (metal);
             g.fillPath (word);
         }
@@ -76,8 +78,8 @@ namespace vorn::artwork
                 const auto top = std::round (area.getY() + slit.top * capHeight);
                 const auto height = juce::jmax (2.0f, std::round (slit.height * capHeight));
                 const juce::Rectangle<float> light (wordBounds.getX(), top + 0.5f * height - 1.0f, wordBounds.getWidth(), 2.0f);
-                juce::ColourGradient across (colours::cyan.withAlpha (0.8f), light.getX(), 0.0f,
-                                             colours::pink.withAlpha (0.8f), light.getRight(), 0.0f, false);
+                juce::ColourGradient across (palette().lightCyan.withAlpha (0.8f), light.getX(), 0.0f,
+                                             palette().lightPink.withAlpha (0.8f), light.getRight(), 0.0f, false);
                 g.setGradientFill (across);
                 g.fillRect (light);
             }
@@ -86,7 +88,7 @@ namespace vorn::artwork
         // The maker, after a short bar in the four colours of the panel's lights.
         const auto makerTop = area.getY() + capHeight + 0.26f * capHeight;
         const auto makerHeight = 0.22f * capHeight;
-        const std::array<juce::Colour, 4> lights { colours::pink, colours::cyan, colours::green, colours::teal };
+        const std::array<juce::Colour, 4> lights { palette().lightPink, palette().lightCyan, palette().lightGreen, palette().lightTeal };
         const auto dash = 0.19f * capHeight;
         const auto barY = std::round (makerTop + 0.5f * makerHeight - 1.5f);
         auto x = wordBounds.getX() + 2.0f;
