@@ -1,7 +1,7 @@
 #include "browser/OVBankBrowser.h"
 
-#include "browser/BankSearch.h"
-#include "browser/BankWalker.h"
+#include "presets/BankSearch.h"
+#include "presets/BankWalker.h"
 #include "browser/OVBankBar.h"
 #include "core/ParamIDs.h"
 #include "presets/BankFolders.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "browser/BankSequence.h"
-#include "browser/BankIndex.h"
-#include "browser/BankOperations.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankSequence.h"
+#include "presets/BankIndex.h"
+#include "presets/BankOperations.h"
+#include "presets/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
 #include "browser/BrowserListBox.h"

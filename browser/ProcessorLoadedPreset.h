@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/LoadedPresetAccess.h"
+#include "presets/LoadedPresetAccess.h"
 
 namespace vorn
 {

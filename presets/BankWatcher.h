@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/BankIndex.h"
-#include "browser/FingerprintThread.h"
+#include "presets/BankIndex.h"
+#include "presets/FingerprintThread.h"
 
 #include <juce_core/juce_core.h>
 

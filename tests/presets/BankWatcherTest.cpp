@@ -1,7 +1,7 @@
-#include "browser/BankWatcher.h"
+#include "presets/BankWatcher.h"
 
 #include "BankFixture.h"
-#include "browser/BankSearch.h"
+#include "presets/BankSearch.h"
 #include "core/TextRules.h"
 
 #include <sys/stat.h>

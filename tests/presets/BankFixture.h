@@ -1,8 +1,8 @@
 #pragma once
 
-#include "browser/BankIndex.h"
-#include "browser/BankWalker.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankIndex.h"
+#include "presets/BankWalker.h"
+#include "presets/BankWatcher.h"
 #include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
 #include "presets/StoreFixture.h"

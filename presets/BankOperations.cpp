@@ -1,4 +1,4 @@
-#include "browser/BankOperations.h"
+#include "presets/BankOperations.h"
 
 #include "presets/BankFolders.h"
 #include "presets/Favourites.h"

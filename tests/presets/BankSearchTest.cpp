@@ -1,4 +1,4 @@
-#include "browser/BankSearch.h"
+#include "presets/BankSearch.h"
 
 #include "BankFixture.h"
 #include "core/TextRules.h"

@@ -1,5 +1,5 @@
-#include "browser/BankWatcher.h"
-#include "browser/BankWalker.h"
+#include "presets/BankWatcher.h"
+#include "presets/BankWalker.h"
 
 namespace vorn
 {

@@ -1,4 +1,4 @@
-#include "browser/BankWalker.h"
+#include "presets/BankWalker.h"
 
 #include "presets/BankFolders.h"
 #include "core/ParamIDs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BankOperations.h"
+#include "presets/BankOperations.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"

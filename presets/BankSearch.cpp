@@ -1,4 +1,4 @@
-#include "browser/BankSearch.h"
+#include "presets/BankSearch.h"
 
 #include "presets/Favourites.h"
 #include "core/TextRules.h"

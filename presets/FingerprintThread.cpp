@@ -1,7 +1,7 @@
-#include "browser/FingerprintThread.h"
+#include "presets/FingerprintThread.h"
 
-#include "browser/BankWalker.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankWalker.h"
+#include "presets/BankWatcher.h"
 #include "presets/BankFolders.h"
 
 #include <juce_events/juce_events.h>
