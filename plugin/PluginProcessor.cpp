@@ -70,6 +70,16 @@ PluginProcessor::~PluginProcessor()
     callbackGate.close (std::chrono::milliseconds (destructionPause->holds() ? 0 : destructionWaitMs));
 }
 
+const juce::NormalisableRange<float>* PluginProcessor::findParameterRange (const juce::String& id) const
+{
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
+            if (ranged->getParameterID() == id)
+                return &ranged->getNormalisableRange();
+
+    return nullptr;
+}
+
 const juce::String PluginProcessor::getName() const
 {
     return ParamIDs::productName;

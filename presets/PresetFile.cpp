@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "presets/BankFolders.h"
+#include "presets/BinaryXml.h"
 #include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
@@ -25,17 +26,6 @@ namespace
     using PresetStore::presetNameKey;
     using PresetStore::presetNoteKey;
     using PresetStore::presetTagsKey;
-
-
-    const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
-                if (ranged->getParameterID() == id)
-                    return ranged;
-
-        return nullptr;
-    }
 
     /** JUCE's one-line writer crashes (it writes a null line break) on an element that
         follows text inside the same parent. Preset files hold no text, so text that a file
@@ -87,7 +77,7 @@ namespace PresetStore
 {
     // The writers behind the public ones; reason (when given) receives the system's reason for
     // a failure, or stays empty when the store refused by itself.
-    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                              const WriteCommit& commit, juce::String* reason);
     WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
                           juce::String* reason);
@@ -168,19 +158,19 @@ namespace PresetStore
         return true;
     }
 
-    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                           juce::String* reason)
     {
-        return writePreset (file, record, processor, {}, reason) == WriteResult::written;
+        return writePreset (file, record, ranges, {}, reason) == WriteResult::written;
     }
 
     WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
-                                     const juce::AudioProcessor* processor, const WriteCommit& commit)
+                                     const ParameterRanges* ranges, const WriteCommit& commit)
     {
-        return writePreset (file, record, processor, commit, nullptr);
+        return writePreset (file, record, ranges, commit, nullptr);
     }
 
-    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                              const WriteCommit& commit, juce::String* reason)
     {
         if (reason != nullptr)
@@ -194,8 +184,8 @@ namespace PresetStore
             auto* param = root.createNewChildElement (ParamIDs::paramTag);
             param->setAttribute ("id", id);
 
-            const auto* p = processor != nullptr ? findParameter (*processor, id) : nullptr;
-            param->setAttribute ("value", p != nullptr ? formatParameterValue (v, *p) : juce::String ((double) v));
+            const auto* range = ranges != nullptr ? ranges->findParameterRange (id) : nullptr;
+            param->setAttribute ("value", range != nullptr ? formatParameterValue (v, *range) : juce::String ((double) v));
         }
 
         auto addExtra = [&root] (const juce::String& id, const juce::String& value)
@@ -318,7 +308,7 @@ namespace PresetStore
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
             return nullptr;
 
-        auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        auto xml = BinaryXml::unwrap (data.getData(), (int) data.getSize());
         if (xml != nullptr)
         {
             removeTextElements (*xml);
@@ -361,7 +351,7 @@ namespace PresetStore
             return WriteResult::targetTaken;
 
         juce::MemoryBlock data;
-        juce::AudioProcessor::copyXmlToBinary (xml, data);
+        BinaryXml::wrap (xml, data);
 
         // A file in the bank is written in its folder as reached from the bank root through real
         // folders: a link along the way is never followed, so nothing lands outside the bank.
@@ -455,9 +445,8 @@ namespace PresetStore
     }
 
     //==============================================================================
-    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter)
+    juce::String formatParameterValue (float value, const juce::NormalisableRange<float>& range)
     {
-        const auto& range = parameter.getNormalisableRange();
         if (range.interval <= 0.0f)
             return formatTrimmed ((double) value);
 

@@ -41,7 +41,7 @@ public:
         return r;
     }
 
-    const juce::AudioProcessor* formattingProcessor() override { return nullptr; }
+    const vorn::ParameterRanges* formattingProcessor() override { return nullptr; }
 
     /** Loads file the way the browser does: its last-write time and identity are remembered,
         from the read's own open. */
