@@ -3,7 +3,7 @@
 #include "presets/BankWatcher.h"
 #include "presets/BankFolders.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>

@@ -9,7 +9,7 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "platform/MillisecondClock.h"

@@ -16,7 +16,7 @@
 #include "browser/OutsideCatcher.h"
 #include "browser/ProcessorLoadedPreset.h"
 #include "browser/SavePanel.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "browser/SaveScrim.h"
 #include "browser/SearchEditor.h"
 #include "browser/WarningInlinePanel.h"

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "presets/BankFolders.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
@@ -68,7 +68,7 @@ namespace vorn
         addAndMakeVisible (gui);
 
         setResizable (true, true);
-        processor.setPanelDesignHeight (500);
+        gui.setPanelDesignHeight (500);
         // The corner keeps the ratio; a host's window of another shape is taken whole and the
         // editor draws at the ratio inside it.
         hostFitConstrainer.isUserResizing = [this]

@@ -1,6 +1,6 @@
 #include "editor/PluginGUI.h"
 
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
@@ -287,7 +287,7 @@ namespace vorn
     //==============================================================================
     float PluginGUI::verticalScale() const
     {
-        return 0.5f * (float) getHeight() / (float) processor.getPanelDesignHeight();
+        return 0.5f * (float) getHeight() / (float) panelDesignHeight;
     }
 
     juce::Rectangle<float> PluginGUI::designToPixels (float x, float y, float w, float h) const
@@ -295,7 +295,7 @@ namespace vorn
         // Multiplied first, so that a whole pixel in design units truncates to itself.
         const float W = (float) getWidth();
         const float halfH = 0.5f * (float) getHeight();
-        const float P = (float) processor.getPanelDesignHeight();
+        const float P = (float) panelDesignHeight;
         return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
     }
 
@@ -824,12 +824,12 @@ namespace vorn
 
     float PluginGUI::helpBarScale() const
     {
-        return (float) getHeight() / (float) processor.getPanelDesignHeight();
+        return (float) getHeight() / (float) panelDesignHeight;
     }
 
     juce::Rectangle<int> PluginGUI::helpBarArea() const
     {
-        const float p = (float) processor.getPanelDesignHeight();
+        const float p = (float) panelDesignHeight;
         const int y = (int) ((p - 40.0f) * (float) getHeight() / p);
         return { 0, y, getWidth(), getHeight() - y };
     }

@@ -4,7 +4,7 @@
 #include "plugin/MessageThreadPause.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/MillisecondClock.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 
 #include <cmath>
 

@@ -129,9 +129,6 @@ public:
     // What the editor keeps per instance (message thread).
     bool isBrowserInFavourites() const noexcept { return session.isBrowserInFavourites(); }
     void setBrowserInFavourites (bool shown) noexcept { session.setBrowserInFavourites (shown); }
-    /** The control panel's height in design units; the editor sets it. */
-    int getPanelDesignHeight() const noexcept { return panelDesignHeight; }
-    void setPanelDesignHeight (int height) noexcept { panelDesignHeight = height; }
 
     /** The engine itself, for tests and benchmarks. */
     AudioEngine& getEngine() noexcept { return engine; }
@@ -167,8 +164,6 @@ private:
     CallbackGate callbackGate;
 
     PresetSession session { *this, *this, parameters, engine, values, callbackGate };
-
-    int panelDesignHeight = 500;    // message thread
 
     /** Held by prepareToPlay throughout and by the timer while it reports a new latency, so
         that JUCE's latency field is written from one place at a time; the timer skips a tick

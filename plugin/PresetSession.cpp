@@ -1,7 +1,7 @@
 #include "plugin/PresetSession.h"
 
 #include "core/ParamIDs.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "plugin/StateChunk.h"

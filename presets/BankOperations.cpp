@@ -5,7 +5,7 @@
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"

@@ -5,7 +5,7 @@
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 #include "core/PresetRecord.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "presets/XmlDepth.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"

@@ -1,5 +1,5 @@
 #include "presets/BankFolders.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "presets/SettingsFile.h"
 #include "editor/PluginEditor.h"

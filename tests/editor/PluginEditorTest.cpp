@@ -71,7 +71,7 @@ namespace
         EXPECT_EQ (editor.getName(), "Main editor");
         EXPECT_FALSE (editor.menuButton.getWantsKeyboardFocus());
         EXPECT_FALSE (editor.abButton.getWantsKeyboardFocus());
-        EXPECT_EQ (processor.getPanelDesignHeight(), 500);
+        EXPECT_EQ (editor.gui.getPanelDesignHeight(), 500);
     }
 
     TEST (EditorGeometry, WithoutDisplaysTheEditorIsNeverEmpty)

@@ -7,7 +7,7 @@
 #include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
 #include "presets/StoreFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 #include "presets/SavePlanning.h"
 #include "presets/SettingsFile.h"
 #include "presets/StoreFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "support/DiskFaults.h"

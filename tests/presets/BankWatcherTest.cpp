@@ -2,7 +2,7 @@
 
 #include "BankFixture.h"
 #include "presets/BankSearch.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
