@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "core/ParamIDs.h"

@@ -88,6 +88,18 @@ namespace vorn::PresetStore
     bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
                               const juce::StringArray& tags);
 
+    /** The startup Default keeps the editor's default window width beside its sound, and keeps
+        it when it is overwritten. Stores width there, creating a Default that holds only the
+        width (and a note saying so) when there is none. */
+    bool writeDefaultWindowWidth (int width);
+
+    /** The width stored in the Default, or 0 when there is none or it is not a whole number of
+        pixels in 500..2000 after rounding (ties to even). */
+    int readDefaultWindowWidth();
+
+    /** The description of a Default written only to hold the window width. */
+    extern const juce::String windowSizeOnlyNote;
+
     /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
         (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
         not such a file. Repeated attributes are dropped (the first of each name stays).

@@ -1,4 +1,5 @@
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "presets/SettingsFile.h"

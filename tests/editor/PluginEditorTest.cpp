@@ -1,4 +1,5 @@
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "core/ParamIDs.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
