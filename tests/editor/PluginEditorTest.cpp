@@ -4,6 +4,7 @@
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/PluginProcessorTestAccess.h"
+#include "support/XvfbSession.h"
 #include "editor/HelpTexts.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
@@ -77,6 +78,10 @@ namespace
 
     TEST (EditorGeometry, WithoutDisplaysTheEditorIsNeverEmpty)
     {
+        // This process keeps its X connection: the check runs in one without a server.
+        if (TestSupport::XvfbSession::isStarted())
+            return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
+
         ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "this test runs without an X server";
 
         PluginProcessor processor;
@@ -116,6 +121,10 @@ namespace
 
     TEST (EditorGeometry, OpensAtTheStoredWidthElseTheDefaultsElse1000)
     {
+        // The largest size is the one without a display.
+        if (TestSupport::XvfbSession::isStarted())
+            return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
+
         struct Case { double stored; int defaultWidth; int width, height; };
         const Case cases[] = {
             { 1234, 0, 1234, 666 },

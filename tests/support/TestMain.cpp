@@ -3,10 +3,57 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+namespace
+{
+    /** Every test leaves the isolated home as it found it, empty: a preset, a Default with a
+        window width, a settings file or a lock that one test leaves behind would otherwise meet
+        the next test of the process, as it never does under ctest. Tests that need a bank build
+        it themselves (support/StoreFixture.h, the fixtures of the bank and the browser). */
+    struct HomeLeftEmpty : ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            TestSupport::wipeIsolatedHome();
+        }
+    };
+}
+
+#ifdef VORN_TESTS_START_X_SERVER
+ #include "support/XvfbSession.h"
+
+namespace
+{
+    /** JUCE opens its one X connection the first time anything touches juce::Desktop and keeps
+        it for the process. A process that runs several tests therefore starts its X server
+        before the first of them: otherwise a test that never needed a screen could open the
+        connection to no server, and every later test would see none. A process that runs one
+        test (as ctest runs them) leaves the server to the test that asks for it. */
+    struct XServerFirst : ::testing::EmptyTestEventListener
+    {
+        void OnTestIterationStart (const ::testing::UnitTest& unit, int) override
+        {
+            if (unit.test_to_run_count() > 1)
+                TestSupport::XvfbSession::shared();
+        }
+
+        // The pointer is the server's, and a component's hover follows it even off screen.
+        void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            if (TestSupport::XvfbSession::isStarted())
+                TestSupport::XvfbSession::shared().putPointerBack();
+        }
+    };
+}
+#endif
+
 int main (int argc, char** argv)
 {
     TestSupport::isolatedHome();
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new HomeLeftEmpty);
+   #ifdef VORN_TESTS_START_X_SERVER
+    ::testing::UnitTest::GetInstance()->listeners().Append (new XServerFirst);
+   #endif
     // Timers, async updates and parameter attachments need a message manager on this thread.
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
