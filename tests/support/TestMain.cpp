@@ -5,13 +5,46 @@
 
 namespace
 {
-    /** Every test leaves the isolated home as it found it, empty: a preset, a Default with a
-        window width, a settings file or a lock that one test leaves behind would otherwise meet
-        the next test of the process, as it never does under ctest. Tests that need a bank build
-        it themselves (support/StoreFixture.h, the fixtures of the bank and the browser). */
-    struct HomeLeftEmpty : ::testing::EmptyTestEventListener
+    juce::StringArray isolatedHomeEntries()
     {
+        juce::StringArray names;
+        for (const auto& f : TestSupport::isolatedHome().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                                          juce::File::FollowSymlinks::no))
+            names.add (f.getFileName());
+        return names;
+    }
+
+    void removeEntry (const juce::File& f)
+    {
+        ::chmod (f.getFullPathName().toRawUTF8(), 0755);
+        if (f.isDirectory() && ! f.isSymbolicLink())
+            f.deleteRecursively();
+        else
+            f.deleteFile();
+    }
+
+    /** Every test leaves the isolated home as it found it: a preset, a Default with a window
+        width, a settings file or a lock that one test leaves behind would otherwise meet the next
+        test of the process, as it never does under ctest. What a suite set up for all its tests
+        (SetUpTestSuite) stays until the suite ends. Tests that need a bank build it themselves
+        (support/StoreFixture.h, the fixtures of the bank and the browser). */
+    struct HomeLeftAsFound : ::testing::EmptyTestEventListener
+    {
+        juce::StringArray atTestStart;
+
+        void OnTestStart (const ::testing::TestInfo&) override
+        {
+            atTestStart = isolatedHomeEntries();
+        }
+
         void OnTestEnd (const ::testing::TestInfo&) override
+        {
+            for (const auto& name : isolatedHomeEntries())
+                if (! atTestStart.contains (name))
+                    removeEntry (TestSupport::isolatedHome().getChildFile (name));
+        }
+
+        void OnTestSuiteEnd (const ::testing::TestSuite&) override
         {
             TestSupport::wipeIsolatedHome();
         }
@@ -50,7 +83,7 @@ int main (int argc, char** argv)
 {
     TestSupport::isolatedHome();
     ::testing::InitGoogleTest (&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append (new HomeLeftEmpty);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new HomeLeftAsFound);
    #ifdef VORN_TESTS_START_X_SERVER
     ::testing::UnitTest::GetInstance()->listeners().Append (new XServerFirst);
    #endif
