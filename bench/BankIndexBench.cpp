@@ -1,9 +1,9 @@
-#include "browser/BankSearch.h"
-#include "browser/BankWalker.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankSearch.h"
+#include "presets/BankWalker.h"
+#include "presets/BankWatcher.h"
 #include "presets/BankFolders.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>

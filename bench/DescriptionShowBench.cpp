@@ -1,5 +1,5 @@
 #include "browser/OVBankBrowser.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
 #include "ui/Typefaces.h"

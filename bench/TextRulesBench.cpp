@@ -1,4 +1,4 @@
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "browser/CatModel.h"
 
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 #include "browser/CatListBox.h"
 #include "ui/Palette.h"

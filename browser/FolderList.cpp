@@ -1,6 +1,6 @@
 #include "browser/FolderList.h"
 
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
 namespace vorn

@@ -1,6 +1,6 @@
 #include "browser/OVBankBar.h"
 
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"

@@ -1,7 +1,7 @@
 #include "browser/OVBankBrowser.h"
 
-#include "browser/BankSearch.h"
-#include "browser/BankWalker.h"
+#include "presets/BankSearch.h"
+#include "presets/BankWalker.h"
 #include "browser/OVBankBar.h"
 #include "core/ParamIDs.h"
 #include "presets/BankFolders.h"
@@ -9,7 +9,7 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "platform/MillisecondClock.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "browser/BankSequence.h"
-#include "browser/BankIndex.h"
-#include "browser/BankOperations.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankSequence.h"
+#include "presets/BankIndex.h"
+#include "presets/BankOperations.h"
+#include "presets/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
 #include "browser/PanelController.h"
@@ -16,7 +16,7 @@
 #include "browser/OutsideCatcher.h"
 #include "browser/PresetList.h"
 #include "browser/ProcessorLoadedPreset.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "browser/SearchEditor.h"
 #include "browser/StatusStrip.h"
 #include "presets/BankFolders.h"

@@ -1,7 +1,7 @@
 #include "browser/PanelController.h"
 
 #include "browser/StatusStrip.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/MillisecondClock.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"

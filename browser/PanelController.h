@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BankOutcome.h"
+#include "presets/BankOutcome.h"
 #include "browser/SavePanel.h"
 #include "browser/SaveScrim.h"
 #include "browser/WarningInlinePanel.h"

@@ -1,6 +1,6 @@
 #include "browser/PresetList.h"
 
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/PresetFile.h"
 #include "ui/Palette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BankIndex.h"
+#include "presets/BankIndex.h"
 #include "browser/BrowserListBox.h"
 #include "browser/HoldToMenu.h"
 

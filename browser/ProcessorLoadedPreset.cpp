@@ -22,7 +22,7 @@ namespace vorn
         return processor.captureValues (name, note);
     }
 
-    const juce::AudioProcessor* ProcessorLoadedPreset::formattingProcessor()
+    const ParameterRanges* ProcessorLoadedPreset::formattingProcessor()
     {
         return &processor;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/LoadedPresetAccess.h"
+#include "presets/LoadedPresetAccess.h"
 
 namespace vorn
 {
@@ -16,7 +16,7 @@ namespace vorn
         void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
                               const Platform::FileIdentity& identity) override;
         PresetRecord captureValues (const juce::String& name, const juce::String& note) override;
-        const juce::AudioProcessor* formattingProcessor() override;
+        const ParameterRanges* formattingProcessor() override;
 
     private:
         PluginProcessor& processor;

@@ -1,6 +1,6 @@
 #include "browser/SavePanel.h"
 
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 

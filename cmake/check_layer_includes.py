@@ -8,6 +8,7 @@ which fails the build."""
 
 import argparse
 import os
+import posixpath
 import re
 import sys
 
@@ -40,8 +41,11 @@ def main():
                     if not m:
                         continue
                     included = m.group(2).strip()
-                    parts = included.replace("\\", "/").split("/")
-                    if ".." in parts:
+                    # Judged by the path it names, not by its text: "./plugin/x.h" and
+                    # "core/../plugin/x.h" both name plugin/.
+                    named = posixpath.normpath(included.replace("\\", "/"))
+                    parts = named.split("/")
+                    if parts[0] == "..":
                         faults.append(f'{shown}:{number}: includes "{included}", outside its own folder; '
                                       f"name a layer folder instead")
                         continue

@@ -98,16 +98,13 @@ double convertLegacyDivision (double oldIndex)
     return std::min (i, 10.0) + 4.0;
 }
 
-namespace PresetStore
+juce::String migrateParameterId (const juce::String& id)
 {
-    juce::String migrateParameterId (const juce::String& id)
-    {
-        // Old ID → new ID, one row per parameter ever renamed. None has been so far.
-        static const std::map<juce::String, juce::String> renamed;
+    // Old ID → new ID, one row per parameter ever renamed. None has been so far.
+    static const std::map<juce::String, juce::String> renamed;
 
-        const auto it = renamed.find (id);
-        return it != renamed.end() ? it->second : id;
-    }
+    const auto it = renamed.find (id);
+    return it != renamed.end() ? it->second : id;
 }
 
 } // namespace vorn

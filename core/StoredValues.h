@@ -68,11 +68,8 @@ void migrateStoredValues (int versionCode, StoredValues& values);
     not a number maps to 4. */
 double convertLegacyDivision (double oldIndex);
 
-namespace PresetStore
-{
-    /** The current ID of a parameter ID that may have been renamed since the data was written;
-        the ID itself when it was never renamed. */
-    juce::String migrateParameterId (const juce::String& id);
-}
+/** The current ID of a parameter ID that may have been renamed since the data was written;
+    the ID itself when it was never renamed. */
+juce::String migrateParameterId (const juce::String& id);
 
 } // namespace vorn

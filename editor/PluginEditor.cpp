@@ -1,7 +1,8 @@
 #include "editor/PluginEditor.h"
 
 #include "presets/BankFolders.h"
-#include "presets/HelpSwitch.h"
+#include "presets/PresetFile.h"
+#include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
@@ -92,7 +93,7 @@ namespace vorn
 
         setResizable (true, true);
         // The panel measures its height in menu units.
-        processor.setPanelDesignHeight (EditorLayout::panel.getHeight() / EditorLayout::menuUnit);
+        gui.setPanelDesignHeight (EditorLayout::panel.getHeight() / EditorLayout::menuUnit);
         // The corner keeps the ratio; a host's window of another shape is taken whole and the
         // editor draws at the ratio inside it.
         hostFitConstrainer.isUserResizing = [this]

@@ -1,7 +1,7 @@
 #include "editor/PluginGUI.h"
 
 #include "browser/BrowserHost.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "editor/ControlHelp.h"
 #include "editor/HelpFontFit.h"
 #include "editor/HelpTexts.h"
@@ -271,7 +271,7 @@ namespace vorn
     //==============================================================================
     float PluginGUI::verticalScale() const
     {
-        return 0.5f * (float) getHeight() / (float) processor.getPanelDesignHeight();
+        return 0.5f * (float) getHeight() / (float) panelDesignHeight;
     }
 
     juce::Rectangle<float> PluginGUI::designToPixels (float x, float y, float w, float h) const
@@ -279,7 +279,7 @@ namespace vorn
         // Multiplied first, so that a whole pixel in design units truncates to itself.
         const float W = (float) getWidth();
         const float halfH = 0.5f * (float) getHeight();
-        const float P = (float) processor.getPanelDesignHeight();
+        const float P = (float) panelDesignHeight;
         return { x * W / designWidth, y * halfH / P, w * W / designWidth, h * halfH / P };
     }
 
@@ -826,12 +826,12 @@ namespace vorn
 
     float PluginGUI::helpBarScale() const
     {
-        return (float) getHeight() / (float) processor.getPanelDesignHeight();
+        return (float) getHeight() / (float) panelDesignHeight;
     }
 
     juce::Rectangle<int> PluginGUI::helpBarArea() const
     {
-        const float p = (float) processor.getPanelDesignHeight();
+        const float p = (float) panelDesignHeight;
         const float bar = halfUnit * (float) EditorLayout::helpBar.getHeight();
         const int y = (int) ((p - bar) * (float) getHeight() / p);
         return { 0, y, getWidth(), getHeight() - y };

@@ -166,8 +166,13 @@ namespace vorn
         /** The parameter IDs of the panel's controls, in hover-test order. */
         static juce::StringArray controlNames();
 
+        /** The control panel's height in design units; the editor sets it. */
+        int getPanelDesignHeight() const noexcept { return panelDesignHeight; }
+        void setPanelDesignHeight (int height) noexcept { panelDesignHeight = height; }
+
     private:
         PluginProcessor& processor;
+        int panelDesignHeight = 500;
 
     public:
         juce::Image background, bitsPlate, ratePlate, multiplyPlate, channelsPlate;

@@ -6,8 +6,8 @@
 // Input: entries separated by NUL bytes; an entry's first byte says file (even) or folder (odd),
 // the rest is its path below the bank root, with "/" between the names of nested folders.
 
-#include "browser/BankIndex.h"
-#include "browser/BankWalker.h"
+#include "presets/BankIndex.h"
+#include "presets/BankWalker.h"
 #include "platform/Platform.h"
 #include "presets/BankFolders.h"
 #include "presets/SavePlanning.h"

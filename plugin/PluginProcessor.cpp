@@ -4,7 +4,7 @@
 #include "plugin/MessageThreadPause.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/MillisecondClock.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 
 #include <cmath>
 
@@ -68,6 +68,16 @@ PluginProcessor::~PluginProcessor()
     // When the message thread did not pause in time, a callback of ours may still be inside:
     // it is waited for, again for a bounded time.
     callbackGate.close (std::chrono::milliseconds (destructionPause->holds() ? 0 : destructionWaitMs));
+}
+
+const juce::NormalisableRange<float>* PluginProcessor::findParameterRange (const juce::String& id) const
+{
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
+            if (ranged->getParameterID() == id)
+                return &ranged->getNormalisableRange();
+
+    return nullptr;
 }
 
 const juce::String PluginProcessor::getName() const

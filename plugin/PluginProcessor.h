@@ -9,6 +9,7 @@
 #include "plugin/MessageThreadPause.h"
 #include "plugin/PresetSession.h"
 #include "plugin/PresetValues.h"
+#include "presets/ParameterRanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,8 @@ namespace vorn
     A/B slots (PresetSession, which reads and writes the state chunk) and the heartbeat.
     The editor and the browser reach it only through the interface below the overrides. */
 class PluginProcessor : public juce::AudioProcessor,
-                        public juce::MultiTimer
+                        public juce::MultiTimer,
+                        public ParameterRanges
 {
 public:
     PluginProcessor();
@@ -56,6 +58,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void timerCallback (int timerID) override;
+
+    /** The range of the ranged parameter with exactly this ID: how a preset writes its value. */
+    const juce::NormalisableRange<float>* findParameterRange (const juce::String& id) const override;
 
     //==============================================================================
     // The editor's and the browser's interface.
@@ -124,9 +129,6 @@ public:
     // What the editor keeps per instance (message thread).
     bool isBrowserInFavourites() const noexcept { return session.isBrowserInFavourites(); }
     void setBrowserInFavourites (bool shown) noexcept { session.setBrowserInFavourites (shown); }
-    /** The control panel's height in design units; the editor sets it. */
-    int getPanelDesignHeight() const noexcept { return panelDesignHeight; }
-    void setPanelDesignHeight (int height) noexcept { panelDesignHeight = height; }
 
     /** The engine itself, for tests and benchmarks. */
     AudioEngine& getEngine() noexcept { return engine; }
@@ -161,9 +163,7 @@ private:
     /** The timer and the A/B seeding enter it; the destructor closes it. */
     CallbackGate callbackGate;
 
-    PresetSession session { *this, parameters, engine, values, callbackGate };
-
-    int panelDesignHeight = 500;    // message thread
+    PresetSession session { *this, *this, parameters, engine, values, callbackGate };
 
     /** Held by prepareToPlay throughout and by the timer while it reports a new latency, so
         that JUCE's latency field is written from one place at a time; the timer skips a tick

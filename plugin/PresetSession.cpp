@@ -1,7 +1,7 @@
 #include "plugin/PresetSession.h"
 
 #include "core/ParamIDs.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "plugin/StateChunk.h"
@@ -24,9 +24,10 @@ namespace vorn
         }
     }
 
-    PresetSession::PresetSession (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& tree,
-                                  AudioEngine& e, PresetValues& v, CallbackGate& gate)
-        : processor (p), parameters (tree), engine (e), values (v), callbackGate (gate)
+    PresetSession::PresetSession (juce::AudioProcessor& p, const ParameterRanges& r,
+                                  juce::AudioProcessorValueTreeState& tree, AudioEngine& e, PresetValues& v,
+                                  CallbackGate& gate)
+        : processor (p), ranges (r), parameters (tree), engine (e), values (v), callbackGate (gate)
     {
     }
 
@@ -52,7 +53,7 @@ namespace vorn
             }
 
         juce::String reason;
-        if (! PresetStore::writePresetFile (file, record, &processor, &reason))
+        if (! PresetStore::writePresetFile (file, record, &ranges, &reason))
         {
             const juce::ScopedLock sl (lock);
             startupNotice = PresetStore::defaultWriteErrorText (file, reason);

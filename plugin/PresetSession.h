@@ -6,6 +6,7 @@
 #include "plugin/AbCompare.h"
 #include "plugin/CallbackGate.h"
 #include "plugin/PresetValues.h"
+#include "presets/ParameterRanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,9 +32,11 @@ namespace vorn
     {
     public:
         /** gate is the processor's: the deferred seeding enters it, the processor's destructor
-            closes it. */
-        PresetSession (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
-                       AudioEngine& engine, PresetValues& values, CallbackGate& gate);
+            closes it. ranges are the processor's too: they decide how the startup Default
+            writes its values. */
+        PresetSession (juce::AudioProcessor& processor, const ParameterRanges& ranges,
+                       juce::AudioProcessorValueTreeState& parameters, AudioEngine& engine, PresetValues& values,
+                       CallbackGate& gate);
         ~PresetSession();
 
         juce::CriticalSection& getLock() noexcept { return lock; }
@@ -141,6 +144,7 @@ namespace vorn
         friend struct PluginProcessorTestAccess;
 
         juce::AudioProcessor& processor;
+        const ParameterRanges& ranges;
         juce::AudioProcessorValueTreeState& parameters;
         AudioEngine& engine;
         PresetValues& values;

@@ -1,7 +1,7 @@
 #include "plugin/PresetValues.h"
 
 #include "core/ParamIDs.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 namespace vorn
 {

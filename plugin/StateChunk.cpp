@@ -317,7 +317,7 @@ namespace StateChunk
         {
             const auto stored = child->getStringAttribute (idAttribute);
             const bool tagged = isParamElement (*child);
-            const auto id = tagged ? PresetStore::migrateParameterId (stored) : stored;
+            const auto id = tagged ? migrateParameterId (stored) : stored;
 
             if (! tagged && params.getParameter (id) == nullptr)
                 continue;
@@ -359,7 +359,7 @@ namespace StateChunk
             for (auto* entry : stored->getChildIterator())
                 if (entry->getTagName().equalsIgnoreCase (baselineEntryTag) && entry->hasAttribute (baselineValueAttribute))
                 {
-                    const auto id = PresetStore::migrateParameterId (entry->getStringAttribute (idAttribute));
+                    const auto id = migrateParameterId (entry->getStringAttribute (idAttribute));
                     const float value = narrow (NumberText::doubleAttribute (*entry, baselineValueAttribute));
                     if (params.getParameter (id) != nullptr && std::isfinite (value))
                         parsed.baseline[id] = value;

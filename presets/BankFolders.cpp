@@ -1,21 +1,14 @@
 #include "presets/BankFolders.h"
 
-#include "core/NumberText.h"
 #include "core/ParamIDs.h"
-#include "presets/PresetFile.h"
 #include "presets/SettingsFile.h"
 #include "presets/StaleTemporaryFiles.h"
 #include "platform/Platform.h"
 
-#include <cmath>
 #include <vector>
 
 namespace vorn::PresetStore
 {
-    const juce::String windowSizeOnlyNote {
-        "Window size only - no startup sound is stored here yet. Save over this preset to set one."
-    };
-
     juce::File createBankRoot()
     {
         const auto base = Platform::documentsFolder();
@@ -120,70 +113,6 @@ namespace vorn::PresetStore
 
         others = juce::jmax (0, all - presets);
         return listedAll;
-    }
-
-    bool writeDefaultWindowWidth (int width)
-    {
-        const auto f = defaultPresetFile();
-        std::unique_ptr<juce::XmlElement> xml;
-        WriteCommit commit;
-
-        if (f.getFullPathName().isEmpty() || ! f.exists() || f.isDirectory())
-        {
-            xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
-            xml->setAttribute ("fmt", 1);
-            setExtra (*xml, presetNoteKey, windowSizeOnlyNote);
-            commit.createNew = true;
-        }
-        else
-        {
-            // Only a file the preset reader would read (its root tag in exactly this case). The
-            // width goes into exactly the file read: another program's Default written since
-            // stays as it is.
-            xml = readXmlFile (f, nullptr, &commit.expected);
-            if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
-                return false;
-        }
-
-        setExtraInt (*xml, ParamIDs::windowWidth, width);
-
-        const auto parent = f.getParentDirectory();
-        if (! parent.exists() && ensureFolder (parent).isNotEmpty())
-            return false;
-
-        return writeXmlFileWith (f, *xml, commit) == WriteResult::written;
-    }
-
-    int readDefaultWindowWidth()
-    {
-        const auto f = defaultPresetFile();
-        if (f.getFullPathName().isEmpty() || ! f.existsAsFile())
-            return 0;
-
-        const auto xml = readXmlFile (f);
-        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
-            return 0;
-
-        for (auto* child : xml->getChildIterator())
-        {
-            if (! child->getTagName().equalsIgnoreCase (ParamIDs::extraTag)
-                || child->getStringAttribute ("id") != ParamIDs::windowWidth)
-                continue;
-
-            const double v = NumberText::doubleAttribute (*child, "value");
-            if (! std::isfinite (v))
-                return 0;
-
-            // Ties to even, independent of the floating-point environment.
-            double r = std::floor (v);
-            const double fraction = v - r;
-            if (fraction > 0.5 || (fraction == 0.5 && std::fmod (r, 2.0) != 0.0))
-                r += 1.0;
-
-            return (r >= 500.0 && r <= 2000.0) ? (int) r : 0;
-        }
-
-        return 0;
     }
 
     juce::String systemReasonText (const juce::String& reason)

@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** Where the preset bank lives: its root folder (computed once per process), the startup
-    Default inside it with the editor's default window width, folder creation and the counting
-    of a folder's contents for the browser's confirmations. */
+    Default inside it, folder creation and the counting of a folder's contents for the
+    browser's confirmations. */
 namespace vorn::PresetStore
 {
     /** The bank root: "Orvane/Vorn/Presets" in the user's documents folder. Computed (and
@@ -39,14 +39,6 @@ namespace vorn::PresetStore
         listed: the counts then leave out what it holds. */
     bool countFolderContents (const juce::File& folder, int& presets, int& others);
 
-    /** Stores the editor's default window width in the Default, creating a Default that holds
-        only the width (and a note saying so) when there is none. */
-    bool writeDefaultWindowWidth (int width);
-
-    /** The width stored in the Default, or 0 when there is none or it is not a whole number of
-        pixels in 500..2000 after rounding (ties to even). */
-    int readDefaultWindowWidth();
-
     /** The notice for a Default that could not be written at start-up; reason is what the
         system said about the failed write (empty when it said nothing). */
     juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason = {});
@@ -57,7 +49,4 @@ namespace vorn::PresetStore
 
     /** " (" + systemReasonText + ")", or empty for no reason. */
     juce::String reasonInBrackets (const juce::String& reason);
-
-    /** The description of a Default written only to hold the window width. */
-    extern const juce::String windowSizeOnlyNote;
 }

@@ -1,10 +1,11 @@
 #include "presets/PresetFile.h"
 
 #include "presets/BankFolders.h"
+#include "presets/BinaryXml.h"
 #include "core/NumberText.h"
 #include "core/ParamIDs.h"
 #include "core/StoredValues.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "presets/XmlDepth.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
@@ -19,23 +20,15 @@ namespace vorn
 const juce::String PresetStore::presetNameKey { "vorn_presetname" };
 const juce::String PresetStore::presetNoteKey { "vorn_presetnote" };
 const juce::String PresetStore::presetTagsKey { "vorn_presettags" };
+const juce::String PresetStore::windowSizeOnlyNote {
+    "Window size only - no startup sound is stored here yet. Save over this preset to set one."
+};
 
 namespace
 {
     using PresetStore::presetNameKey;
     using PresetStore::presetNoteKey;
     using PresetStore::presetTagsKey;
-
-
-    const juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
-                if (ranged->getParameterID() == id)
-                    return ranged;
-
-        return nullptr;
-    }
 
     /** JUCE's one-line writer crashes (it writes a null line break) on an element that
         follows text inside the same parent. Preset files hold no text, so text that a file
@@ -87,7 +80,7 @@ namespace PresetStore
 {
     // The writers behind the public ones; reason (when given) receives the system's reason for
     // a failure, or stays empty when the store refused by itself.
-    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                              const WriteCommit& commit, juce::String* reason);
     WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
                           juce::String* reason);
@@ -168,19 +161,19 @@ namespace PresetStore
         return true;
     }
 
-    bool writePresetFile (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    bool writePresetFile (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                           juce::String* reason)
     {
-        return writePreset (file, record, processor, {}, reason) == WriteResult::written;
+        return writePreset (file, record, ranges, {}, reason) == WriteResult::written;
     }
 
     WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
-                                     const juce::AudioProcessor* processor, const WriteCommit& commit)
+                                     const ParameterRanges* ranges, const WriteCommit& commit)
     {
-        return writePreset (file, record, processor, commit, nullptr);
+        return writePreset (file, record, ranges, commit, nullptr);
     }
 
-    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const juce::AudioProcessor* processor,
+    WriteResult writePreset (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
                              const WriteCommit& commit, juce::String* reason)
     {
         if (reason != nullptr)
@@ -194,8 +187,8 @@ namespace PresetStore
             auto* param = root.createNewChildElement (ParamIDs::paramTag);
             param->setAttribute ("id", id);
 
-            const auto* p = processor != nullptr ? findParameter (*processor, id) : nullptr;
-            param->setAttribute ("value", p != nullptr ? formatParameterValue (v, *p) : juce::String ((double) v));
+            const auto* range = ranges != nullptr ? ranges->findParameterRange (id) : nullptr;
+            param->setAttribute ("value", range != nullptr ? formatParameterValue (v, *range) : juce::String ((double) v));
         }
 
         auto addExtra = [&root] (const juce::String& id, const juce::String& value)
@@ -318,7 +311,7 @@ namespace PresetStore
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)
             return nullptr;
 
-        auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        auto xml = BinaryXml::unwrap (data.getData(), (int) data.getSize());
         if (xml != nullptr)
         {
             removeTextElements (*xml);
@@ -329,6 +322,70 @@ namespace PresetStore
                 *identity = readIdentity;
         }
         return xml;
+    }
+
+    bool writeDefaultWindowWidth (int width)
+    {
+        const auto f = defaultPresetFile();
+        std::unique_ptr<juce::XmlElement> xml;
+        WriteCommit commit;
+
+        if (f.getFullPathName().isEmpty() || ! f.exists() || f.isDirectory())
+        {
+            xml = std::make_unique<juce::XmlElement> (ParamIDs::treeType);
+            xml->setAttribute ("fmt", 1);
+            setExtra (*xml, presetNoteKey, windowSizeOnlyNote);
+            commit.createNew = true;
+        }
+        else
+        {
+            // Only a file the preset reader would read (its root tag in exactly this case). The
+            // width goes into exactly the file read: another program's Default written since
+            // stays as it is.
+            xml = readXmlFile (f, nullptr, &commit.expected);
+            if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+                return false;
+        }
+
+        setExtraInt (*xml, ParamIDs::windowWidth, width);
+
+        const auto parent = f.getParentDirectory();
+        if (! parent.exists() && ensureFolder (parent).isNotEmpty())
+            return false;
+
+        return writeXmlFileWith (f, *xml, commit) == WriteResult::written;
+    }
+
+    int readDefaultWindowWidth()
+    {
+        const auto f = defaultPresetFile();
+        if (f.getFullPathName().isEmpty() || ! f.existsAsFile())
+            return 0;
+
+        const auto xml = readXmlFile (f);
+        if (xml == nullptr || xml->getTagName() != ParamIDs::treeType)
+            return 0;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (! child->getTagName().equalsIgnoreCase (ParamIDs::extraTag)
+                || child->getStringAttribute ("id") != ParamIDs::windowWidth)
+                continue;
+
+            const double v = NumberText::doubleAttribute (*child, "value");
+            if (! std::isfinite (v))
+                return 0;
+
+            // Ties to even, independent of the floating-point environment.
+            double r = std::floor (v);
+            const double fraction = v - r;
+            if (fraction > 0.5 || (fraction == 0.5 && std::fmod (r, 2.0) != 0.0))
+                r += 1.0;
+
+            return (r >= 500.0 && r <= 2000.0) ? (int) r : 0;
+        }
+
+        return 0;
     }
 
     bool writeXmlFile (const juce::File& file, const juce::XmlElement& xml, juce::String* reason)
@@ -361,7 +418,7 @@ namespace PresetStore
             return WriteResult::targetTaken;
 
         juce::MemoryBlock data;
-        juce::AudioProcessor::copyXmlToBinary (xml, data);
+        BinaryXml::wrap (xml, data);
 
         // A file in the bank is written in its folder as reached from the bank root through real
         // folders: a link along the way is never followed, so nothing lands outside the bank.
@@ -455,9 +512,8 @@ namespace PresetStore
     }
 
     //==============================================================================
-    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter)
+    juce::String formatParameterValue (float value, const juce::NormalisableRange<float>& range)
     {
-        const auto& range = parameter.getNormalisableRange();
         if (range.interval <= 0.0f)
             return formatTrimmed ((double) value);
 

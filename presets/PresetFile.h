@@ -2,8 +2,7 @@
 
 #include "core/PresetRecord.h"
 #include "platform/FileIdentity.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/ParameterRanges.h"
 
 #include <functional>
 #include <memory>
@@ -30,10 +29,11 @@ namespace vorn::PresetStore
     bool readPresetFile (const juce::File& file, PresetRecord& record, juce::int64* modifiedMs = nullptr,
                          Platform::FileIdentity* identity = nullptr);
 
-    /** processor (may be null) only decides how values are written: with it, each value is
-        written with the decimals its parameter's range needs; without it, as a plain number. */
+    /** ranges (the processor's; may be null) only decide how values are written: with them,
+        each value is written with the decimals its parameter's range needs; without them, as a
+        plain number. */
     bool writePresetFile (const juce::File& file, const PresetRecord& record,
-                          const juce::AudioProcessor* processor, juce::String* reason = nullptr);
+                          const ParameterRanges* ranges, juce::String* reason = nullptr);
 
     /** How a write ended: written; targetTaken when a new file was to be created and something
         is (or meanwhile came to be) at the target; refused when the commit check said no; failed
@@ -69,7 +69,7 @@ namespace vorn::PresetStore
     /** writePresetFile and writeXmlFile with a choice of commit and an answer that tells a
         name taken from a refusal or a failure. */
     WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
-                                     const juce::AudioProcessor* processor, const WriteCommit& commit);
+                                     const ParameterRanges* ranges, const WriteCommit& commit);
     WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit);
 
     /** Replaces the description and tags of an existing preset; values and other entries stay.
@@ -87,6 +87,18 @@ namespace vorn::PresetStore
     /** Replaces the stored name, description and tags of an existing preset. */
     bool rewriteNameNoteTags (const juce::File& file, const juce::String& name, const juce::String& note,
                               const juce::StringArray& tags);
+
+    /** The startup Default keeps the editor's default window width beside its sound, and keeps
+        it when it is overwritten. Stores width there, creating a Default that holds only the
+        width (and a note saying so) when there is none. */
+    bool writeDefaultWindowWidth (int width);
+
+    /** The width stored in the Default, or 0 when there is none or it is not a whole number of
+        pixels in 500..2000 after rounding (ties to even). */
+    int readDefaultWindowWidth();
+
+    /** The description of a Default written only to hold the window width. */
+    extern const juce::String windowSizeOnlyNote;
 
     /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
         (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
@@ -114,7 +126,7 @@ namespace vorn::PresetStore
 
     /** A parameter value as text with the decimals its range needs (8.0 for Hold Rate, 0.00 for
         Input, 2 for a choice). */
-    juce::String formatParameterValue (float value, const juce::RangedAudioParameter& parameter);
+    juce::String formatParameterValue (float value, const juce::NormalisableRange<float>& range);
 
     /** The fewest decimals (0 to 6) that write x within a relative 10^-6; -1 when 6 are not
         enough. */

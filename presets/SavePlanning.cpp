@@ -2,7 +2,7 @@
 
 #include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 

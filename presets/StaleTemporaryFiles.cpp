@@ -1,7 +1,7 @@
 #include "presets/StaleTemporaryFiles.h"
 
 #include "core/ParamIDs.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
 #include "presets/BankDisk.h"
 #include "presets/BankFolders.h"

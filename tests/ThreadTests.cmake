@@ -5,8 +5,8 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
-    browser/BankPollThreadTest.cpp
-    browser/BankWatcherTest.cpp
+    presets/BankPollThreadTest.cpp
+    presets/BankWatcherTest.cpp
     browser/BrowserHungBankTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp

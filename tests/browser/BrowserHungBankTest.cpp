@@ -4,7 +4,7 @@
 // the polling thread as a listing on such a mount would.
 
 #include "browser/BrowserFixture.h"
-#include "browser/BankWalker.h"
+#include "presets/BankWalker.h"
 
 #include <atomic>
 

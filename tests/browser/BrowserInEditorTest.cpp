@@ -3,7 +3,7 @@
 // (scripts/screenshot.sh writes them into docs/).
 
 #include "browser/BrowserFixture.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/XvfbSession.h"

@@ -1,5 +1,5 @@
 #include "browser/BrowserFixture.h"
-#include "browser/BankWalker.h"
+#include "presets/BankWalker.h"
 #include "presets/SettingsFile.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 // CANCEL, after typing into every field, leaves every byte on disk as it was.
 
 #include "browser/BrowserFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "support/IsolatedHome.h"
 #include "support/XvfbSession.h"
 #include "ui/Palette.h"

@@ -118,5 +118,5 @@ TEST (StoredValues, PresetValuesViewTheValueMap)
 TEST (StoredValues, ParameterIdsPassThroughTheRenameTable)
 {
     for (const auto& id : { ParamIDs::bits, ParamIDs::divisionOld, ParamIDs::division, juce::String ("unknown"), juce::String() })
-        EXPECT_EQ (PresetStore::migrateParameterId (id), id);
+        EXPECT_EQ (migrateParameterId (id), id);
 }

@@ -2,7 +2,7 @@
 // events: knob drags, the SHIFT gang, a selector's inline menu, MATCH handing its correction
 // over, value entry, hover help, and the help switch on the bar with its settings file.
 
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
 #include "editor/HelpTexts.h"

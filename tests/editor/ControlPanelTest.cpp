@@ -3,7 +3,7 @@
 // pixels of the plates and the toggles' faces.
 
 #include "core/ChoiceLists.h"
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "editor/HelpTexts.h"
 #include "editor/PluginEditor.h"

@@ -1,5 +1,6 @@
 #include "presets/BankFolders.h"
-#include "presets/HelpSwitch.h"
+#include "presets/PresetFile.h"
+#include "plugin/HelpSwitch.h"
 #include "presets/SavePlanning.h"
 #include "presets/SettingsFile.h"
 #include "editor/PluginEditor.h"

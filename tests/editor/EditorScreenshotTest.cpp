@@ -2,7 +2,7 @@
 // one per converter model, with music running through the processor on a thread of its own,
 // read back from the server. scripts/screenshot.sh writes them into docs/.
 
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "editor/PluginEditor.h"
 #include "support/TestHost.h"

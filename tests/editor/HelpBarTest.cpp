@@ -2,7 +2,7 @@
 // with their smoothstep alpha, toasts on the injected clock, help off, and which clicks on the
 // bar flip the help switch.
 
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "editor/HelpTexts.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"

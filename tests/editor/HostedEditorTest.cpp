@@ -2,6 +2,7 @@
 // window on a private X server and reports the size it shows at.
 
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "hosts/RenderTool.h"
 #include "support/XvfbSession.h"
 

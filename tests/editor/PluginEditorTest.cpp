@@ -1,8 +1,10 @@
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "core/ParamIDs.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/PluginProcessorTestAccess.h"
+#include "support/XvfbSession.h"
 #include "editor/HelpTexts.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
@@ -71,11 +73,15 @@ namespace
         EXPECT_EQ (editor.getName(), "Main editor");
         EXPECT_FALSE (editor.menuButton.getWantsKeyboardFocus());
         EXPECT_FALSE (editor.abButton.getWantsKeyboardFocus());
-        EXPECT_EQ (processor.getPanelDesignHeight(), 500);
+        EXPECT_EQ (editor.gui.getPanelDesignHeight(), 500);
     }
 
     TEST (EditorGeometry, WithoutDisplaysTheEditorIsNeverEmpty)
     {
+        // This process keeps its X connection: the check runs in one without a server.
+        if (TestSupport::XvfbSession::isStarted())
+            return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
+
         ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "this test runs without an X server";
 
         PluginProcessor processor;
@@ -115,6 +121,10 @@ namespace
 
     TEST (EditorGeometry, OpensAtTheStoredWidthElseTheDefaultsElse1000)
     {
+        // The largest size is the one without a display.
+        if (TestSupport::XvfbSession::isStarted())
+            return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
+
         struct Case { double stored; int defaultWidth; int width, height; };
         const Case cases[] = {
             { 1234, 0, 1234, 666 },

@@ -7,7 +7,11 @@ set(vorn_layer_cases
     "SiblingIncludeInAHeaderFailsTheBuild|engine/Stage.h|#include \"presets/Store.h\"|presets/ is not below engine/"
     "OtherSiblingIncludeFailsTheBuild|presets/Store.cpp|#include \"engine/Stage.h\"|engine/ is not below presets/"
     "GuiModuleInTheEngineFailsTheBuild|engine/Stage.cpp|#include <juce_gui_basics/juce_gui_basics.h>|may use only the JUCE modules"
-    "ClimbingIncludeFailsTheBuild|plugin/Processor.cpp|#include \"../engine/Stage.h\"|outside its own folder")
+    "ClimbingIncludeFailsTheBuild|plugin/Processor.cpp|#include \"../engine/Stage.h\"|outside its own folder"
+    "DotSlashUpwardIncludeFailsTheBuild|core/Words.cpp|#include \"./plugin/Processor.h\"|plugin/ is not below core/"
+    "RoundaboutUpwardIncludeFailsTheBuild|core/Words.h|#include \"core/../plugin/Processor.h\"|plugin/ is not below core/"
+    "DotSlashGuiModuleInTheEngineFailsTheBuild|engine/Stage.cpp|#include <./juce_gui_basics/juce_gui_basics.h>|may use only the JUCE modules"
+    "RoundaboutClimbingIncludeFailsTheBuild|plugin/Processor.cpp|#include \"plugin/../../engine/Stage.h\"|outside its own folder")
 
 foreach(case IN LISTS vorn_layer_cases)
     string(REPLACE "|" ";" fields "${case}")

@@ -180,7 +180,7 @@ TEST (FuzzCorpus, DISABLED_WriteSeeds)
         const auto scratch = TestSupport::isolatedHome().getChildFile ("seeds");
         scratch.createDirectory();
 
-        const auto written = [&] (const std::string& name, const PresetRecord& r, const juce::AudioProcessor* with)
+        const auto written = [&] (const std::string& name, const PresetRecord& r, const ParameterRanges* with)
         {
             const auto f = scratch.getChildFile (juce::String (name) + ".VORNPreset");
             ASSERT_TRUE (PresetStore::writePresetFile (f, r, with));

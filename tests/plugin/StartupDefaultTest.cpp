@@ -1,4 +1,4 @@
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/SettingsFile.h"

@@ -28,15 +28,7 @@ protected:
 
     static void wipeHome()
     {
-        for (const auto& f : TestSupport::isolatedHome().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                                          juce::File::FollowSymlinks::no))
-        {
-            ::chmod (f.getFullPathName().toRawUTF8(), 0755);
-            if (f.isDirectory() && ! f.isSymbolicLink())
-                f.deleteRecursively();
-            else
-                f.deleteFile();
-        }
+        TestSupport::wipeIsolatedHome();
     }
 
     static juce::File root() { return vorn::PresetStore::bankRoot(); }

@@ -1,6 +1,6 @@
+#include "presets/BinaryXml.h"
 #include "presets/XmlDepth.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,7 @@ namespace
     juce::MemoryBlock wrapped (const juce::XmlElement& xml)
     {
         juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        BinaryXml::wrap (xml, block);
         return block;
     }
 

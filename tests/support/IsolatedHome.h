@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace TestSupport
 {
@@ -40,5 +41,20 @@ namespace TestSupport
 
         static const Home home;
         return home.folder;
+    }
+
+    /** Empties the isolated home: the bank, the settings and the trash go, whatever a test left
+        there and whatever modes it set. */
+    inline void wipeIsolatedHome()
+    {
+        for (const auto& f : isolatedHome().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                            juce::File::FollowSymlinks::no))
+        {
+            ::chmod (f.getFullPathName().toRawUTF8(), 0755);
+            if (f.isDirectory() && ! f.isSymbolicLink())
+                f.deleteRecursively();
+            else
+                f.deleteFile();
+        }
     }
 }

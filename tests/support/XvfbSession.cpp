@@ -1,10 +1,16 @@
 #include "support/XvfbSession.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <csignal>
 #include <fcntl.h>
@@ -18,6 +24,11 @@ namespace TestSupport
     namespace
     {
         int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+        std::atomic<bool> started { false };
+
+        // DISPLAY as the process had it before its server took it over; null when unset.
+        std::optional<std::string> displayBefore;
 
         /** Reads the display number that Xvfb writes to -displayfd, within timeoutMs. */
         juce::String readDisplayNumber (int fd, int timeoutMs)
@@ -119,6 +130,8 @@ namespace TestSupport
 
     XvfbSession::XvfbSession (int screenWidth, int screenHeight)
     {
+        started = true;
+
         // Display 0 is where every X client without DISPLAY goes (JUCE falls back to ":0.0"), so
         // a private server must never take it, nor a number another run is likely to pick: start
         // at a random number and move on past taken ones. -displayfd tells when it is ready.
@@ -137,6 +150,8 @@ namespace TestSupport
         }
 
         displayName = ":" + number;
+        if (const char* before = std::getenv ("DISPLAY"))
+            displayBefore = before;
         ::setenv ("DISPLAY", displayName.toRawUTF8(), 1);
         XSetErrorHandler (ignoreXErrors);
 
@@ -151,6 +166,14 @@ namespace TestSupport
         if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
             error = "the server has no XTEST extension";
 
+        {
+            Window root, child;
+            int x = 0, y = 0, wx, wy;
+            unsigned int mask;
+            XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &wx, &wy, &mask);
+            startPointer = { x, y };
+        }
+
         tracker = std::make_unique<EventTracker>();
         juce::Desktop::getInstance().addGlobalMouseListener (tracker.get());
     }
@@ -159,6 +182,37 @@ namespace TestSupport
     {
         static XvfbSession session (1920, 1080);
         return session;
+    }
+
+    bool XvfbSession::isStarted() noexcept
+    {
+        return started;
+    }
+
+    void XvfbSession::expectPassesAloneWithoutServer()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        ASSERT_NE (test, nullptr);
+        const auto name = juce::String (test->test_suite_name()) + "." + test->name();
+
+        // The child inherits the environment: the display as it was before this server.
+        const juce::String ours = std::getenv ("DISPLAY");
+        if (displayBefore.has_value())
+            ::setenv ("DISPLAY", displayBefore->c_str(), 1);
+        else
+            ::unsetenv ("DISPLAY");
+
+        juce::ChildProcess child;
+        const bool launched = child.start (juce::StringArray {
+            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+            "--gtest_filter=" + name });
+        ::setenv ("DISPLAY", ours.toRawUTF8(), 1);
+        ASSERT_TRUE (launched) << name;
+
+        const auto output = child.readAllProcessOutput();
+        EXPECT_TRUE (child.waitForProcessToFinish (60000)) << name;
+        EXPECT_EQ (child.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test.")) << output;
     }
 
     XvfbSession::~XvfbSession()
@@ -175,6 +229,15 @@ namespace TestSupport
             int status = 0;
             ::waitpid (serverPid, &status, 0);
         }
+    }
+
+    void XvfbSession::putPointerBack()
+    {
+        if (display == nullptr)
+            return;
+
+        XTestFakeMotionEvent (display, -1, startPointer.x, startPointer.y, CurrentTime);
+        sync();
     }
 
     void XvfbSession::sync() const

@@ -21,9 +21,9 @@ namespace TestSupport
             ASSERT_TRUE (TestSupport::pumpUntil ([&] { return somethingHappened; }));
 
         JUCE opens its X connection once per process, the first time anything touches
-        juce::Desktop: a test that runs after a display-less test in the same process sees no
-        screen. ctest runs every test in its own process; by hand, run GUI tests one at a time
-        (--gtest_filter). The server is Xvfb started with -displayfd (it picks a free display number, so parallel
+        juce::Desktop, and keeps it. ctest runs every test in a process of its own; a process
+        that runs several tests (a test program run whole) starts its server before the first
+        test (support/TestMain.cpp), so that no test opens the connection to no server. The server is Xvfb started with -displayfd (it picks a free display number, so parallel
         tests never collide), one per process: JUCE connects to it once and keeps the connection,
         so it lives until the process exits (and dies with the process if that crashes). DISPLAY
         is set for this process
@@ -38,6 +38,19 @@ namespace TestSupport
     public:
         /** The process's server, started on first use with a 1920 x 1080 screen. */
         static XvfbSession& shared();
+
+        /** True once shared() has started (or tried to start) the process's server. */
+        static bool isStarted() noexcept;
+
+        /** For a test that checks what happens without any X server, in a process whose server
+            has started: runs the current test again, alone, in a child process that sees the
+            display this process had before its server (none, as under ctest), and expects it to
+            pass there. */
+        static void expectPassesAloneWithoutServer();
+
+        /** Puts the pointer back where the server started it (what the first test of the
+            process found), so that no test meets the pointer where an earlier one left it. */
+        void putPointerBack();
         ~XvfbSession();
 
         bool isRunning() const noexcept { return display != nullptr; }
@@ -87,6 +100,7 @@ namespace TestSupport
         std::unique_ptr<EventTracker> tracker;
 
         ::_XDisplay* display = nullptr;
+        juce::Point<int> startPointer;
         int serverPid = -1;
         juce::String displayName, error;
 

@@ -1,8 +1,8 @@
-#include "browser/BankWatcher.h"
+#include "presets/BankWatcher.h"
 
 #include "BankFixture.h"
-#include "browser/BankSearch.h"
-#include "core/TextRules.h"
+#include "presets/BankSearch.h"
+#include "presets/TextRules.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

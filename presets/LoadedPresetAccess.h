@@ -2,8 +2,7 @@
 
 #include "core/PresetRecord.h"
 #include "platform/FileIdentity.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "presets/ParameterRanges.h"
 
 namespace vorn
 {
@@ -33,8 +32,8 @@ namespace vorn
         /** The live preset values with this name and description (mode labels removed). */
         virtual PresetRecord captureValues (const juce::String& name, const juce::String& note) = 0;
 
-        /** The processor whose parameter ranges decide how the startup Default writes its
+        /** The processor's parameter ranges, which decide how the startup Default writes its
             values; null writes plain numbers. */
-        virtual const juce::AudioProcessor* formattingProcessor() = 0;
+        virtual const ParameterRanges* formattingProcessor() = 0;
     };
 }

@@ -1,4 +1,4 @@
-#include "browser/BankIndex.h"
+#include "presets/BankIndex.h"
 
 namespace vorn
 {

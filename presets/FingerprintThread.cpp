@@ -1,7 +1,6 @@
-#include "browser/FingerprintThread.h"
+#include "presets/FingerprintThread.h"
 
-#include "browser/BankWalker.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankWalker.h"
 #include "presets/BankFolders.h"
 
 #include <juce_events/juce_events.h>
@@ -45,7 +44,7 @@ namespace vorn
         waitForThreadToExit (-1);
     }
 
-    void FingerprintThread::prepare (juce::WeakReference<BankWatcher> newOwner,
+    void FingerprintThread::prepare (juce::WeakReference<Receiver> newOwner,
                                      std::shared_ptr<const BankIndex> newPrevious, PassTag newTag)
     {
         jassert (! isThreadRunning());
@@ -56,7 +55,7 @@ namespace vorn
         listingOnly = false;
     }
 
-    void FingerprintThread::prepareListing (juce::WeakReference<BankWatcher> newOwner, PassTag newTag)
+    void FingerprintThread::prepareListing (juce::WeakReference<Receiver> newOwner, PassTag newTag)
     {
         prepare (std::move (newOwner), nullptr, newTag);
         listingOnly = true;
@@ -96,7 +95,7 @@ namespace vorn
         return listingOnly && listingAbandoned && isThreadRunning();
     }
 
-    BankWatcher* FingerprintThread::getOwner() const
+    FingerprintThread::Receiver* FingerprintThread::getOwner() const
     {
         return owner.get();
     }

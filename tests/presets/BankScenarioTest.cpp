@@ -2,7 +2,7 @@
 // settings, trash, working folder), runs one operation, and compares a snapshot of everything
 // before and after. Nothing may be lost or changed that the row does not name.
 
-#include "browser/BankOpsFixture.h"
+#include "presets/BankOpsFixture.h"
 
 using namespace vorn;
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "browser/BankIndex.h"
-#include "browser/BankWalker.h"
-#include "browser/BankWatcher.h"
+#include "presets/BankIndex.h"
+#include "presets/BankWalker.h"
+#include "presets/BankWatcher.h"
+#include "presets/BinaryXml.h"
 #include "presets/PresetFile.h"
 #include "core/PresetRecord.h"
 #include "presets/StoreFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ public:
         extra ("ov_vorn_versioncode", "66050");
 
         juce::MemoryBlock data;
-        juce::AudioProcessor::copyXmlToBinary (root, data);
+        vorn::BinaryXml::wrap (root, data);
         return data;
     }
 

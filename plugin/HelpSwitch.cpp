@@ -1,4 +1,4 @@
-#include "presets/HelpSwitch.h"
+#include "plugin/HelpSwitch.h"
 
 #include "core/NumberText.h"
 #include "presets/SettingsFile.h"

@@ -1,7 +1,7 @@
-#include "browser/BankSearch.h"
+#include "presets/BankSearch.h"
 
 #include "BankFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 
 using namespace vorn;
 

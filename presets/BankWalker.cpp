@@ -1,11 +1,11 @@
-#include "browser/BankWalker.h"
+#include "presets/BankWalker.h"
 
 #include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 #include "core/PresetRecord.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

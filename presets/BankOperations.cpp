@@ -1,11 +1,11 @@
-#include "browser/BankOperations.h"
+#include "presets/BankOperations.h"
 
 #include "presets/BankFolders.h"
 #include "presets/Favourites.h"
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"

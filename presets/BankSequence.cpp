@@ -1,4 +1,4 @@
-#include "browser/BankSequence.h"
+#include "presets/BankSequence.h"
 
 #include "platform/Platform.h"
 

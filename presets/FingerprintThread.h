@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/BankIndex.h"
+#include "presets/BankIndex.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,8 +10,6 @@
 
 namespace vorn
 {
-    class BankWatcher;
-
     /** The preset bank's polling thread: each start runs one pass that walks the bank, builds
         a fresh BankIndex (reusing the unchanged entries of the previous one) and posts it with
         the bank's fingerprint to its BankWatcher on the message thread.
@@ -38,21 +36,39 @@ namespace vorn
             int serial = 0;       // the pass's number, counting from 1
         };
 
+        /** Where a pass's result goes, on the message thread: the watcher that started it. A
+            result posted after it is gone is dropped. */
+        class Receiver
+        {
+        public:
+            virtual ~Receiver() = default;
+
+            /** A pass's fingerprint (0 when the root was not a folder) and index (null then). */
+            virtual void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
+                                       PassTag tag) = 0;
+
+            /** A listing that came after its caller had stopped waiting for it. */
+            virtual void onListingResult (std::shared_ptr<const BankIndex> listing, PassTag tag) = 0;
+
+        private:
+            JUCE_DECLARE_WEAK_REFERENCEABLE (Receiver)
+        };
+
         FingerprintThread();
         ~FingerprintThread() override;
 
         /** Message thread, while no pass runs: what the next pass starts from. previous is the
             index the watcher holds (may be null). */
-        void prepare (juce::WeakReference<BankWatcher> owner, std::shared_ptr<const BankIndex> previous, PassTag tag);
+        void prepare (juce::WeakReference<Receiver> owner, std::shared_ptr<const BankIndex> previous, PassTag tag);
 
         /** Message thread, while no pass runs: the next pass only lists the bank (its
             fingerprint and folders, BankWalker::listBank) for a caller that waits for it with
             awaitListing instead of taking a posted result. */
-        void prepareListing (juce::WeakReference<BankWatcher> owner, PassTag tag);
+        void prepareListing (juce::WeakReference<Receiver> owner, PassTag tag);
 
         /** Message thread, after starting a listing pass: waits up to timeoutMs for its result.
             Null when it did not come in time; the pass then posts it to the watcher
-            (BankWatcher::onListingResult) once it ends, unless it was asked to exit. */
+            (Receiver::onListingResult) once it ends, unless it was asked to exit. */
         std::shared_ptr<const BankIndex> awaitListing (int timeoutMs);
 
         /** A listing pass runs whose caller stopped waiting for it: it is blocked somewhere in
@@ -63,7 +79,7 @@ namespace vorn
         void run() override;
 
         /** The watcher that the next or running pass reports to (message thread). */
-        BankWatcher* getOwner() const;
+        Receiver* getOwner() const;
 
         /** Preset files read so far by the running or last pass. */
         int getReadsInPass() const noexcept { return readsInPass.load(); }
@@ -87,7 +103,7 @@ namespace vorn
         static bool waitUntilNoneLinger (int timeoutMs);
 
     private:
-        juce::WeakReference<BankWatcher> owner;
+        juce::WeakReference<Receiver> owner;
         std::shared_ptr<const BankIndex> previous;
         PassTag tag;
         bool listingOnly = false;

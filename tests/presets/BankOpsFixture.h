@@ -1,12 +1,12 @@
 #pragma once
 
-#include "browser/BankOperations.h"
+#include "presets/BankOperations.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 #include "presets/SettingsFile.h"
 #include "presets/StoreFixture.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "support/DiskFaults.h"
@@ -41,7 +41,7 @@ public:
         return r;
     }
 
-    const juce::AudioProcessor* formattingProcessor() override { return nullptr; }
+    const vorn::ParameterRanges* formattingProcessor() override { return nullptr; }
 
     /** Loads file the way the browser does: its last-write time and identity are remembered,
         from the read's own open. */

@@ -1,5 +1,5 @@
-#include "browser/BankWatcher.h"
-#include "browser/BankWalker.h"
+#include "presets/BankWatcher.h"
+#include "presets/BankWalker.h"
 
 namespace vorn
 {
@@ -75,7 +75,7 @@ namespace vorn
             return false;
 
         // The reference is made here, on the message thread, never by the thread itself.
-        pollThread->prepare (juce::WeakReference<BankWatcher> (this), index,
+        pollThread->prepare (juce::WeakReference<Receiver> (this), index,
                              { hideGeneration, listsEpoch, passesStarted + 1 });
         if (! pollThread->startThread())
             return false;
@@ -140,7 +140,7 @@ namespace vorn
         if (pollThread->isThreadRunning() && ! pollThread->waitForThreadToExit (timeoutMs))
             return nullptr;
 
-        pollThread->prepareListing (juce::WeakReference<BankWatcher> (this), { hideGeneration, listsEpoch, 0 });
+        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 });
         if (! pollThread->startThread())
             return nullptr;
 

@@ -1,4 +1,4 @@
-#include "browser/BankWatcher.h"
+#include "presets/BankWatcher.h"
 
 #include "BankFixture.h"
 

@@ -1,4 +1,4 @@
-#include "browser/BankWalker.h"
+#include "presets/BankWalker.h"
 
 #include "BankFixture.h"
 #include "support/RawNames.h"

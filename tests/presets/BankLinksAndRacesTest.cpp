@@ -2,7 +2,7 @@
 // program wrote is overwritten: each by real means (real links, a second process that replaces
 // a file at the last moment before the commit).
 
-#include "browser/BankOpsFixture.h"
+#include "presets/BankOpsFixture.h"
 #include "platform/OpenedFolder.h"
 
 #include <sys/stat.h>

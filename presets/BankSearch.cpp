@@ -1,7 +1,7 @@
-#include "browser/BankSearch.h"
+#include "presets/BankSearch.h"
 
 #include "presets/Favourites.h"
-#include "core/TextRules.h"
+#include "presets/TextRules.h"
 #include "platform/Platform.h"
 
 namespace vorn

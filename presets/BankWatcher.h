@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/BankIndex.h"
-#include "browser/FingerprintThread.h"
+#include "presets/BankIndex.h"
+#include "presets/FingerprintThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,7 +28,7 @@ namespace vorn
         hung network mount, say) is left to end by itself (FingerprintThread::letRunOut).
 
         Message thread only. */
-    class BankWatcher
+    class BankWatcher : public FingerprintThread::Receiver
     {
     public:
         /** What the browser does when the bank changes. Called on the message thread, from
@@ -92,7 +92,7 @@ namespace vorn
         explicit BankWatcher (Client& client);
 
         /** Stops the polling thread (stopPolling). */
-        ~BankWatcher();
+        ~BankWatcher() override;
 
         /** The latest index; null until the first pass returns. */
         std::shared_ptr<const BankIndex> getIndex() const { return index; }
@@ -157,11 +157,11 @@ namespace vorn
         /** Receives a pass: its fingerprint (0 when the root was not a folder) and its index
             (null then), with what the watcher knew at its start. */
         void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
-                           FingerprintThread::PassTag tag);
+                           FingerprintThread::PassTag tag) override;
 
         /** Receives a listing that came after listBank had stopped waiting for it: the lists are
             re-read from it (rebuildListsFromPass), unless a save panel shows. */
-        void onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag tag);
+        void onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag tag) override;
 
         /** Passes started since construction; each one's serial is this count at its start. */
         int getPassesStarted() const noexcept { return passesStarted; }

@@ -1,7 +1,7 @@
 // The bank operations one by one: each message word for word, and what each operation leaves
 // for the browser's four records (favourites, the loaded preset, hidden paths, lists).
 
-#include "browser/BankOpsFixture.h"
+#include "presets/BankOpsFixture.h"
 
 using namespace vorn;
 

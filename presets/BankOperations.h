@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/BankOutcome.h"
-#include "browser/LoadedPresetAccess.h"
+#include "presets/BankOutcome.h"
+#include "presets/LoadedPresetAccess.h"
 #include "core/PresetRecord.h"
 
 namespace vorn
