@@ -541,6 +541,13 @@ namespace vorn
             repaint();
         }
 
+        if (rowsFromIndex && view == 0 && ! savePanel.isVisible() && ! diskQueries.isStuck())
+        {
+            const auto keep = selectedRowPath();
+            selectFolder (selectedFolder);
+            selectRowsWithPath (keep);
+        }
+
         watcher.tick();
     }
 
@@ -686,7 +693,7 @@ namespace vorn
         grabKeyboardFocus();
 
         const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File() && ! loaded.isDirectory())
+        if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
         {
             if (view == 0)
                 showFolderOf (loaded);
@@ -712,7 +719,7 @@ namespace vorn
         if (view == 0 && hidden)
         {
             const auto loaded = processor.getLoadedFile();
-            if (loaded != juce::File() && ! loaded.isDirectory())
+            if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
             {
                 bool listed = false;
                 for (const auto& f : rows)
@@ -1308,8 +1315,7 @@ namespace vorn
                                               InlineMenu::makeItem (1, "New folder...") };
         if (isFolder)
         {
-            int presets = 0, others = 0;
-            PresetStore::countFolderContents (folder, presets, others);
+            const auto presets = countContents (folder).presets;
             items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
             items.push_back (InlineMenu::makeItem (3, presets > 0 ? "Delete folder (" + juce::String (presets) + " presets)..."
                                                                   : juce::String ("Delete folder...")));
@@ -1701,7 +1707,10 @@ namespace vorn
                                             return ! bankHasEntries;
                                         });
 
-        PresetStore::pruneFavourites (bankHasEntries);
+        // Which starred files are gone is asked with a bound; without an answer none is dropped.
+        if (bankHasEntries)
+            if (const auto gone = diskQueries.goneFavouriteKeys (PresetStore::loadFavourites()))
+                PresetStore::pruneFavourites (true, *gone);
         favouriteKeys = PresetStore::loadFavourites();
 
         if (view == 1)
@@ -1736,7 +1745,11 @@ namespace vorn
 
         view = 0;
         selectedFolder = i;
+        listingMissed = false;
         rows = listFolder (folders[i]);
+        rowsFromIndex = listingMissed;
+        if (rowsFromIndex && isVisible())
+            setStatus (BankWatcher::stillReadingText);
         files.updateContent();
         files.deselectAllRows();
         files.repaint();
@@ -1773,10 +1786,21 @@ namespace vorn
         return found;
     }
 
+    juce::StringArray OVBankBrowser::presetPathsAnswered (const juce::File& folder) const
+    {
+        if (auto listed = diskQueries.list (&OVBankBrowser::presetPathsIn, folder))
+            return std::move (*listed);
+
+        listingMissed = true;
+        const auto index = getIndex();
+        return index != nullptr ? BankDiskQueries::presetsFromIndex (*index, folder, [this] (const juce::String& path) { return isHidden (path); })
+                                : juce::StringArray();
+    }
+
     juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
     {
         juce::Array<juce::File> found;
-        for (const auto& path : presetPathsIn (folder))
+        for (const auto& path : presetPathsAnswered (folder))
             found.add (juce::File (path));
 
         // Path order, which for files of one folder is the natural order of their names; the
@@ -1814,7 +1838,25 @@ namespace vorn
     {
         view = 1;
         rows.clearQuick();
-        for (const auto& path : PresetStore::existingFavouriteFiles())
+        rowsFromIndex = false;
+
+        // Whether each starred file is still there is asked with a bound; without an answer,
+        // the stars whose files the last index saw are shown.
+        const auto keys = PresetStore::loadFavourites();
+        auto existing = diskQueries.existingFavouriteFiles (keys);
+        if (! existing.has_value())
+        {
+            existing.emplace();
+            if (const auto index = getIndex())
+                for (const auto& key : keys)
+                    if (const auto f = PresetStore::fileForFavouriteKey (key); index->find (f.getFullPathName()) != nullptr)
+                        existing->add (f.getFullPathName());
+            std::sort (existing->begin(), existing->end(), PresetStore::pathLess);
+            if (isVisible())
+                setStatus (BankWatcher::stillReadingText);
+        }
+
+        for (const auto& path : *existing)
             rows.add (juce::File (path));
 
         files.updateContent();
@@ -1881,7 +1923,7 @@ namespace vorn
 
     BankSequence OVBankBrowser::makeBankSequence() const
     {
-        return BankSequence (folders, presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
+        return BankSequence (folders, presetLister(), [this] (const juce::File& folder) { return presetPathsAnswered (folder); });
     }
 
     int OVBankBrowser::folderIndexOf (const juce::String& path) const
@@ -1977,7 +2019,9 @@ namespace vorn
         {
             // The neighbours in the whole bank, from the step's own sequence while a step
             // loads; the folders around the preset are listed, not every folder.
-            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folders, presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
+            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folders, presetLister(),
+                                                                               [this] (const juce::File& folder) { return presetPathsAnswered (folder); })
+                                             : nullptr;
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
             if (const auto k = sequence.find (rows[row].getFullPathName()); k.isValid())
             {
@@ -1998,8 +2042,23 @@ namespace vorn
     {
         // The whole bank in folder order, but listed folder by folder only as far as the step
         // needs: usually the loaded preset's own folder and perhaps the next one.
+        listingMissed = false;
         auto all = makeBankSequence();
         const auto count = all.countUpTo (2);
+
+        // A folder that did not answer in time (a hung mount) leaves the step without a sound
+        // order of the bank: nothing is loaded.
+        const auto stillReading = [this]
+        {
+            if (! listingMissed)
+                return false;
+            setStatus (BankWatcher::stillReadingText);
+            return true;
+        };
+
+        if (stillReading())
+            return;
+
         if (count == 0)
         {
             setStatus ("The bank has no presets.");
@@ -2064,7 +2123,7 @@ namespace vorn
         }
 
         const juce::File file (all.pathAt (target));
-        if (! showFolderOf (file))
+        if (stillReading() || ! showFolderOf (file))
             return;
 
         for (int i = 0; i < rows.size(); ++i)
@@ -2086,14 +2145,23 @@ namespace vorn
             return;
 
         const auto file = rows[row];
-        PresetRecord record;
-        juce::int64 readTimeMs = 0;
-        Platform::FileIdentity readIdentity;
-        if (! PresetStore::readPresetFile (file, record, &readTimeMs, &readIdentity))
+        const auto read = diskQueries.readPreset (file);
+        if (! read.has_value())
+        {
+            // The file does not answer in time (a hung mount): it is there but cannot be read.
+            setStatus ("Could not read that file.");
+            return;
+        }
+
+        if (! read->parsed)
         {
             setStatus (missingFileText (file, "nothing loaded"));
             return;
         }
+
+        const auto& record = read->record;
+        const auto readTimeMs = read->modifiedMs;
+        const auto& readIdentity = read->identity;
 
         // The stored time is the one of the version read, from the read's own open: a rewrite
         // by another program after the read is then a change on disk for the next SAVE.
@@ -2134,8 +2202,20 @@ namespace vorn
         }
         else
         {
-            PresetRecord record;
-            if (! PresetStore::readPresetFile (rows[row], record))
+            // Read with a bound; without an answer in time, what the last index read of it.
+            auto read = diskQueries.readPreset (rows[row]);
+            if (! read.has_value())
+                if (const auto index = getIndex())
+                    if (const auto* entry = index->find (rows[row].getFullPathName()); entry != nullptr && entry->read)
+                    {
+                        read.emplace();
+                        read->parsed = entry->parsed;
+                        read->record.note = entry->description;
+                        read->record.tags = entry->tags;
+                    }
+
+            const auto& record = read.has_value() ? read->record : PresetRecord();
+            if (read.has_value() && ! read->parsed)
                 infoLine = "(unreadable preset)";
             else if (record.tags.isEmpty())
                 infoLine = PresetStore::sanitiseText (record.note);
@@ -2544,7 +2624,8 @@ namespace vorn
     {
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
-            const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder);
+            const auto question = bankOps.askDeleteSelectedFolder (operationsView (view), folders, selectedFolder,
+                                                                   [this] (const juce::File& f) { return countContents (f); });
             const auto folder = question.ask ? folders[selectedFolder] : juce::File();
             askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
@@ -2557,7 +2638,12 @@ namespace vorn
 
     void OVBankBrowser::deleteFolder (const juce::File& folder)
     {
-        askBeforeTrash (bankOps.askDeleteFolder (folder), [this, folder] { trashFolder (folder); });
+        askBeforeTrash (bankOps.askDeleteFolder (folder, countContents (folder)), [this, folder] { trashFolder (folder); });
+    }
+
+    BankOperations::FolderContents OVBankBrowser::countContents (const juce::File& folder) const
+    {
+        return diskQueries.countContents (folder).value_or (BankOperations::FolderContents());
     }
 
     void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)
