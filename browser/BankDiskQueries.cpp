@@ -16,6 +16,15 @@ namespace vorn
         return worker.call<bool> ([f] { return Platform::isFolder (f); });
     }
 
+    std::optional<juce::int64> BankDiskQueries::lastWriteMs (const juce::File& f)
+    {
+        return worker.call<juce::int64> ([f]
+        {
+            juce::int64 ms = 0;
+            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
+        });
+    }
+
     std::optional<bool> BankDiskQueries::existsAsFile (const juce::File& f)
     {
         return worker.call<bool> ([f] { return Platform::existsAsFile (f); });

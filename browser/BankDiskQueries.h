@@ -33,6 +33,9 @@ namespace vorn
         /** True when a folder is at f. */
         std::optional<bool> isFolder (const juce::File& f);
 
+        /** The last-write time of f in milliseconds since 1970; 0 when it cannot be read. */
+        std::optional<juce::int64> lastWriteMs (const juce::File& f);
+
         /** True when something that is no folder is at f. */
         std::optional<bool> existsAsFile (const juce::File& f);
 

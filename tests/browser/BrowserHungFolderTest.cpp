@@ -1,7 +1,7 @@
 // A folder of the bank that stops answering (a hung network or FUSE mount) must never hold the
 // message thread, whatever the user does there: entering it, the favourites' checks, opening
-// the browser or the bank bar's check with the loaded preset inside it, a bank step across it,
-// and the delete question's count. Every query of the folder blocks on the threads that make it
+// the browser or the bank bar's check with the loaded preset inside it, the hover hint of its
+// presets, a bank step across it, and the delete question's count. Every query of the folder blocks on the threads that make it
 // (HungMount), and the message thread must not have asked it at all; the answers then come from
 // the last index, or the operation says that the bank is still being read.
 
@@ -114,6 +114,24 @@ TEST_F (BrowserHungFolder, OpeningWithTheLoadedPresetInsideShowsItFromTheLastInd
     ASSERT_TRUE (juce::isPositiveAndBelow (b.files.getSelectedRow(), b.rows.size()));
     EXPECT_EQ (b.rows[b.files.getSelectedRow()], deep);
     EXPECT_EQ (b.infoLine, juce::String (juce::CharPointer_UTF8 ("sub  \xc2\xb7  Low and slow."))) << "the info line from the index";
+}
+
+TEST_F (BrowserHungFolder, TheHoverHintOfItsPresetsComesFromTheLastIndex)
+{
+    auto& b = browserWithIndex();
+    b.setOpen (true);
+    const auto fresh = writePreset ("Hung/Fresh", "Not walked yet.");
+    hung->arm();
+
+    const auto known = b.hoverRowText (deep);
+    const auto unknown = b.hoverRowText (fresh);
+    expectNeverAskedOnTheMessageThread();
+    EXPECT_EQ (known, juce::String (juce::CharPointer_UTF8 ("Deep  \xc2\xb7  sub  \xc2\xb7  Low and slow.")));
+    EXPECT_EQ (unknown, "Fresh") << "the name alone until the disk answers";
+
+    hung->release();
+    ASSERT_TRUE (pumpUntil ([&] { return b.hoverRowText (fresh) != "Fresh"; }));
+    EXPECT_EQ (b.hoverRowText (fresh), juce::String (juce::CharPointer_UTF8 ("Fresh  \xc2\xb7  Not walked yet.")));
 }
 
 TEST_F (BrowserHungFolder, TheBankBarsCheckKeepsTheMarkItHad)
