@@ -1,5 +1,7 @@
 #include "platform/DiskWorker.h"
 
+#include "platform/LingerCount.h"
+
 #include <chrono>
 
 namespace vorn
@@ -13,33 +15,17 @@ namespace vorn
         std::function<void()> task;
         bool running = false;       // a task was taken and has not ended
         bool quit = false;          // end after the task that runs, or at once when idle
-        bool lingering = false;     // left by its owner while running: counted in Lingering
+        bool lingering = false;     // left by its owner while running: counted in lingering()
         juce::uint64 ended = 0;     // tasks ended so far
     };
 
     namespace
     {
-        /** Threads left blocked by their owners. Allocated once and never destroyed: a thread
-            that ends during the process's own shutdown must still find it. */
-        struct Lingering
+        /** Threads left blocked by their owners. */
+        LingerCount& lingering()
         {
-            std::mutex lock;
-            std::condition_variable changed;
-            int count = 0;
-
-            static Lingering& get()
-            {
-                static auto* lingering = new Lingering();
-                return *lingering;
-            }
-
-            void add (int delta)
-            {
-                const std::lock_guard<std::mutex> l (lock);
-                count += delta;
-                changed.notify_all();
-            }
-        };
+            return LingerCount::forKind<DiskWorker>();
+        }
     }
 
     DiskWorker::~DiskWorker()
@@ -110,7 +96,7 @@ namespace vorn
                     const bool wasLingering = s->lingering;
                     l.unlock();
                     if (wasLingering)
-                        Lingering::get().add (-1);
+                        lingering().add (-1);
                 });
             }
             catch (const std::system_error&)
@@ -147,7 +133,7 @@ namespace vorn
             if (! endedMeanwhile)
             {
                 shared->lingering = true;
-                Lingering::get().add (1);
+                lingering().add (1);
             }
         }
 
@@ -167,15 +153,11 @@ namespace vorn
 
     int DiskWorker::getLingering()
     {
-        auto& lingering = Lingering::get();
-        const std::lock_guard<std::mutex> l (lingering.lock);
-        return lingering.count;
+        return lingering().get();
     }
 
     bool DiskWorker::waitUntilNoneLinger (int timeoutMs)
     {
-        auto& lingering = Lingering::get();
-        std::unique_lock<std::mutex> l (lingering.lock);
-        return lingering.changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return lingering.count == 0; });
+        return lingering().waitUntilNone (timeoutMs);
     }
 }

@@ -144,6 +144,17 @@ namespace
         return instance.get();
     }
 
+    /** The attributes of what f leads to (links followed); false when they cannot be read. */
+    bool statFollowing (const juce::File& f, struct stat& info)
+    {
+        const auto path = f.getFullPathName();
+        if (path.isEmpty())
+            return false;
+
+        Platform::beforeQuery (f);
+        return ::stat (path.toRawUTF8(), &info) == 0;
+    }
+
     bool lstatOf (const juce::File& f, struct stat& info)
     {
         const auto path = f.getFullPathName();
@@ -311,13 +322,8 @@ namespace Platform
 
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms)
     {
-        const auto path = f.getFullPathName();
         struct stat info;
-        if (path.isEmpty())
-            return false;
-
-        beforeQuery (f);
-        if (::stat (path.toRawUTF8(), &info) != 0)
+        if (! statFollowing (f, info))
             return false;
 
         ms = (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
@@ -326,24 +332,14 @@ namespace Platform
 
     bool existsAsFile (const juce::File& f)
     {
-        const auto path = f.getFullPathName();
-        if (path.isEmpty())
-            return false;
-
-        beforeQuery (f);
         struct stat info;
-        return ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISDIR (info.st_mode);
+        return statFollowing (f, info) && ! S_ISDIR (info.st_mode);
     }
 
     bool isFolder (const juce::File& f)
     {
-        const auto path = f.getFullPathName();
-        if (path.isEmpty())
-            return false;
-
-        beforeQuery (f);
         struct stat info;
-        return ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+        return statFollowing (f, info) && S_ISDIR (info.st_mode);
     }
 
     bool entryInfo (const juce::File& f, EntryInfo& info)
