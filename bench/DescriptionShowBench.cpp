@@ -2,6 +2,7 @@
 #include "presets/TextRules.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
+#include "presets/XmlDepth.h"
 #include "ui/Typefaces.h"
 
 #include <benchmark/benchmark.h>
@@ -80,8 +81,41 @@ namespace
 
         reportPerByte (state, bytes);
     }
+
+    /** The reader's work on the text of a preset held in memory, where the file's size limit
+        does not apply: the depth check, JUCE's parse, the repeated-attribute check, then the
+        description cleaned, cut and fitted. */
+    void parseAndShowDescription (benchmark::State& state)
+    {
+        const auto bytes = (int) state.range (0);
+        juce::XmlElement root ("VORNPRESET");
+        auto* extra = root.createNewChildElement ("EXTRA");
+        extra->setAttribute ("id", PresetStore::presetNoteKey);
+        extra->setAttribute ("value", descriptionOf (bytes));
+        const auto document = root.toString();
+        const auto* utf8 = document.toRawUTF8();
+        const auto length = (int) document.getNumBytesAsUTF8();
+
+        for (auto _ : state)
+        {
+            if (PresetStore::xmlNestingDepth (utf8, length) > PresetStore::maxXmlNestingDepth)
+            {
+                state.SkipWithError ("the document is refused");
+                break;
+            }
+
+            auto xml = juce::parseXML (document);
+            PresetStore::dropRepeatedAttributes (*xml);
+            const auto note = xml->getChildElement (0)->getStringAttribute ("value");
+            benchmark::DoNotOptimize (OVBankBrowser::fitDescription (PresetStore::sanitiseText (note), fitsHelpBar));
+        }
+
+        reportPerByte (state, bytes);
+    }
 }
 
-// 1 KB, 100 KB and 1 MB; read from a file, 600 KB at most (no preset file above 1 MiB is read).
+// 1 KB, 10 KB, 100 KB and 1 MB; read from a file, 600 KB at most (no preset file above 1 MiB is
+// read, and the escapes of these descriptions take room).
 BENCHMARK (showDescription)->Arg (1000)->Arg (100000)->Arg (1000000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (readAndShowDescription)->Arg (1000)->Arg (100000)->Arg (600000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (readAndShowDescription)->Arg (10000)->Arg (100000)->Arg (600000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (parseAndShowDescription)->Arg (10000)->Arg (100000)->Arg (1000000)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "browser/OVBankBar.h"
 
 #include "presets/TextRules.h"
+#include "platform/Platform.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
@@ -11,7 +12,7 @@ namespace vorn
     {
         bool namesNoFile (const juce::File& f)
         {
-            return ! f.existsAsFile();   // nothing there, or a folder
+            return ! Platform::existsAsFile (f);   // nothing there, or a folder
         }
     }
 
@@ -52,16 +53,15 @@ namespace vorn
         // getLoadedFile copies the path under the processor's lock; the file system is asked
         // only after the lock is released.
         const auto loaded = processor.getLoadedFile();
+        const auto checked = loaded != juce::File() ? loaded : processor.getMissingLoadedPath();
         bool nowMissing = false;
 
-        if (loaded != juce::File())
+        if (checked != juce::File())
         {
-            nowMissing = namesNoFile (loaded);
-        }
-        else
-        {
-            const auto vanished = processor.getMissingLoadedPath();
-            nowMissing = vanished != juce::File() && namesNoFile (vanished);
+            const auto answer = disk.call<bool> ([checked] { return namesNoFile (checked); });
+            if (! answer.has_value())
+                return;
+            nowMissing = *answer;
         }
 
         if (nowMissing != missing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiskWorker.h"
 #include "ui/VORNFontLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +32,9 @@ namespace vorn
         void setPresetName (const juce::String& name);
         void setModified (bool isModified);
 
-        /** The missing-file check, also run at once after the browser trashed the loaded preset. */
+        /** The missing-file check, also run at once after the browser trashed the loaded preset.
+            The file is looked at on a worker with a bound; when it does not answer in time (a
+            hung mount), the mark stays as it was. */
         void timerCallback() override;
 
         juce::String getPresetName() const { return shownName; }
@@ -60,6 +63,7 @@ namespace vorn
         bool modified = false;
         bool missing = false;
         juce::Rectangle<int> leftArrow, nameBox, rightArrow;
+        DiskWorker disk;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OVBankBar)
     };

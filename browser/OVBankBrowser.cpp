@@ -379,6 +379,13 @@ namespace vorn
         if (status.expire())
             repaint();
 
+        if (rowsFromIndex && view == View::folder && ! panels.isFormShowing() && ! diskQueries.isStuck())
+        {
+            const auto keep = presets.selectedPath();
+            selectFolder (folderList.selectedIndex());
+            presets.selectAllWithPath (keep);
+        }
+
         watcher.tick();
     }
 
@@ -415,7 +422,7 @@ namespace vorn
     //==============================================================================
     juce::String OVBankBrowser::hoverRowText (const juce::File& file)
     {
-        return presets.hoverText (file, getIndex().get());
+        return presets.hoverText (file, getIndex().get(), diskQueries);
     }
 
     juce::String OVBankBrowser::hintAt (juce::Point<int> position)
@@ -502,7 +509,7 @@ namespace vorn
         grabKeyboardFocus();
 
         const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File() && ! loaded.isDirectory())
+        if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
         {
             if (view == View::folder)
                 showFolderOf (loaded);
@@ -528,7 +535,7 @@ namespace vorn
         if (view == View::folder && hidden)
         {
             const auto loaded = processor.getLoadedFile();
-            if (loaded != juce::File() && ! loaded.isDirectory())
+            if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
             {
                 bool listed = false;
                 for (const auto& f : presets.all())
@@ -1076,8 +1083,7 @@ namespace vorn
                                               InlineMenu::makeItem (1, "New folder...") };
         if (isFolder)
         {
-            int presetCount = 0, others = 0;
-            PresetStore::countFolderContents (folder, presetCount, others);
+            const auto presetCount = countContents (folder).presets;
             items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
             items.push_back (InlineMenu::makeItem (3, presetCount > 0 ? "Delete folder (" + juce::String (presetCount) + " presets)..."
                                                                   : juce::String ("Delete folder...")));
@@ -1250,7 +1256,10 @@ namespace vorn
                                             return ! entriesInBank;
                                         });
 
-        PresetStore::pruneFavourites (entriesInBank);
+        // Which starred files are gone is asked with a bound; without an answer none is dropped.
+        if (entriesInBank)
+            if (const auto gone = diskQueries.goneFavouriteKeys (PresetStore::loadFavourites()))
+                PresetStore::pruneFavourites (true, *gone);
         favouriteKeys = PresetStore::loadFavourites();
 
         if (view == View::favourites)
@@ -1285,7 +1294,11 @@ namespace vorn
 
         view = View::folder;
         folderList.setSelectedIndex (i);
+        listingMissed = false;
         presets.setRows (listFolder (folderList.at (i)));
+        rowsFromIndex = listingMissed;
+        if (rowsFromIndex && isVisible())
+            setStatus (BankWatcher::stillReadingText);
         presets.list().updateContent();
         presets.list().deselectAllRows();
         presets.list().repaint();
@@ -1322,10 +1335,21 @@ namespace vorn
         return found;
     }
 
+    juce::StringArray OVBankBrowser::presetPathsAnswered (const juce::File& folder) const
+    {
+        if (auto listed = diskQueries.list (&OVBankBrowser::presetPathsIn, folder))
+            return std::move (*listed);
+
+        listingMissed = true;
+        const auto index = getIndex();
+        return index != nullptr ? BankDiskQueries::presetsFromIndex (*index, folder, [this] (const juce::String& path) { return isHidden (path); })
+                                : juce::StringArray();
+    }
+
     juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
     {
         juce::Array<juce::File> found;
-        for (const auto& path : presetPathsIn (folder))
+        for (const auto& path : presetPathsAnswered (folder))
             found.add (juce::File (path));
 
         // Path order, which for files of one folder is the natural order of their names; the
@@ -1363,7 +1387,25 @@ namespace vorn
     {
         view = View::favourites;
         presets.clear();
-        for (const auto& path : PresetStore::existingFavouriteFiles())
+        rowsFromIndex = false;
+
+        // Whether each starred file is still there is asked with a bound; without an answer,
+        // the stars whose files the last index saw are shown.
+        const auto keys = PresetStore::loadFavourites();
+        auto existing = diskQueries.existingFavouriteFiles (keys);
+        if (! existing.has_value())
+        {
+            existing.emplace();
+            if (const auto index = getIndex())
+                for (const auto& key : keys)
+                    if (const auto f = PresetStore::fileForFavouriteKey (key); index->find (f.getFullPathName()) != nullptr)
+                        existing->add (f.getFullPathName());
+            std::sort (existing->begin(), existing->end(), PresetStore::pathLess);
+            if (isVisible())
+                setStatus (BankWatcher::stillReadingText);
+        }
+
+        for (const auto& path : *existing)
             presets.add (juce::File (path));
 
         presets.list().updateContent();
@@ -1420,7 +1462,7 @@ namespace vorn
 
     BankSequence OVBankBrowser::makeBankSequence() const
     {
-        return BankSequence (folderList.all(), presetLister(), [] (const juce::File& folder) { return presetPathsIn (folder); });
+        return BankSequence (folderList.all(), presetLister(), [this] (const juce::File& folder) { return presetPathsAnswered (folder); });
     }
 
     bool OVBankBrowser::showFolderOf (const juce::File& file)
@@ -1486,7 +1528,9 @@ namespace vorn
         {
             // The neighbours in the whole bank, from the step's own sequence while a step
             // loads; the folders around the preset are listed, not every folder.
-            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(), &OVBankBrowser::presetPathsIn) : nullptr;
+            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(),
+                                                                               [this] (const juce::File& folder) { return presetPathsAnswered (folder); })
+                                             : nullptr;
             auto& sequence = anchorList != nullptr ? *anchorList : *own;
             if (const auto k = sequence.find (presets.at (row).getFullPathName()); k.isValid())
             {
@@ -1507,8 +1551,23 @@ namespace vorn
     {
         // The whole bank in folder order, but listed folder by folder only as far as the step
         // needs: usually the loaded preset's own folder and perhaps the next one.
+        listingMissed = false;
         auto all = makeBankSequence();
         const auto count = all.countUpTo (2);
+
+        // A folder that did not answer in time (a hung mount) leaves the step without a sound
+        // order of the bank: nothing is loaded.
+        const auto stillReading = [this]
+        {
+            if (! listingMissed)
+                return false;
+            setStatus (BankWatcher::stillReadingText);
+            return true;
+        };
+
+        if (stillReading())
+            return;
+
         if (count == 0)
         {
             setStatus ("The bank has no presets.");
@@ -1573,7 +1632,7 @@ namespace vorn
         }
 
         const juce::File file (all.pathAt (target));
-        if (! showFolderOf (file))
+        if (stillReading() || ! showFolderOf (file))
             return;
 
         for (int i = 0; i < presets.size(); ++i)
@@ -1595,14 +1654,23 @@ namespace vorn
             return;
 
         const auto file = presets.at (row);
-        PresetRecord record;
-        juce::int64 readTimeMs = 0;
-        Platform::FileIdentity readIdentity;
-        if (! PresetStore::readPresetFile (file, record, &readTimeMs, &readIdentity))
+        const auto read = diskQueries.readPreset (file);
+        if (! read.has_value())
+        {
+            // The file does not answer in time (a hung mount): it is there but cannot be read.
+            setStatus ("Could not read that file.");
+            return;
+        }
+
+        if (! read->parsed)
         {
             setStatus (missingFileText (file, "nothing loaded"));
             return;
         }
+
+        const auto& record = read->record;
+        const auto readTimeMs = read->modifiedMs;
+        const auto& readIdentity = read->identity;
 
         // The stored time is the one of the version read, from the read's own open: a rewrite
         // by another program after the read is then a change on disk for the next SAVE.
@@ -1642,8 +1710,21 @@ namespace vorn
         }
         else
         {
-            PresetRecord record;
-            if (! PresetStore::readPresetFile (presets.at (row), record))
+            // Read with a bound; without an answer in time, what the last index read of it.
+            const auto file = presets.at (row);
+            auto read = diskQueries.readPreset (file);
+            if (! read.has_value())
+                if (const auto index = getIndex())
+                    if (const auto* entry = index->find (file.getFullPathName()); entry != nullptr && entry->read)
+                    {
+                        read.emplace();
+                        read->parsed = entry->parsed;
+                        read->record.note = entry->description;
+                        read->record.tags = entry->tags;
+                    }
+
+            const auto& record = read.has_value() ? read->record : PresetRecord();
+            if (read.has_value() && ! read->parsed)
                 status.setInfo ("(unreadable preset)");
             else if (record.tags.isEmpty())
                 status.setInfo (PresetStore::sanitiseText (record.note));
@@ -1983,7 +2064,8 @@ namespace vorn
     {
         if (BankOperations::deleteActsOnFolder (folderListLast))
         {
-            const auto question = bankOps.askDeleteSelectedFolder (view, folderList.all(), folderList.selectedIndex());
+            const auto question = bankOps.askDeleteSelectedFolder (view, folderList.all(), folderList.selectedIndex(),
+                                                                   [this] (const juce::File& f) { return countContents (f); });
             const auto folder = question.ask ? folderList.at (folderList.selectedIndex()) : juce::File();
             askBeforeTrash (question, [this, folder] { trashFolder (folder); });
             return;
@@ -1996,7 +2078,12 @@ namespace vorn
 
     void OVBankBrowser::deleteFolder (const juce::File& folder)
     {
-        askBeforeTrash (bankOps.askDeleteFolder (folder), [this, folder] { trashFolder (folder); });
+        askBeforeTrash (bankOps.askDeleteFolder (folder, countContents (folder)), [this, folder] { trashFolder (folder); });
+    }
+
+    BankOperations::FolderContents OVBankBrowser::countContents (const juce::File& folder) const
+    {
+        return diskQueries.countContents (folder).value_or (BankOperations::FolderContents());
     }
 
     void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BankDiskQueries.h"
 #include "presets/BankSequence.h"
 #include "presets/BankIndex.h"
 #include "presets/BankOperations.h"
@@ -194,6 +195,9 @@ namespace vorn
         BankSequence makeBankSequence() const;
         /** The presets of one folder as listFolder finds them, unordered. */
         static juce::StringArray presetPathsIn (const juce::File& folder);
+        /** presetPathsIn asked with a bound; when the folder does not answer in time, the
+            presets the last index saw there, and listingMissed is set. */
+        juce::StringArray presetPathsAnswered (const juce::File& folder) const;
         bool showFolderOf (const juce::File& file);
         static bool isSamePresetName (const juce::String& name, const juce::String& path);
         juce::String stepScopeKey() const;
@@ -241,6 +245,9 @@ namespace vorn
         /** Asks whether folder goes to the Trash (the folder menu's "Delete folder..."). */
         void deleteFolder (const juce::File& folder);
         void trashPreset (const juce::File& file);
+        /** A folder's contents for the delete question and the folder menu, asked with a bound;
+            unknown (there, not listed, no counts) when the folder does not answer in time. */
+        BankOperations::FolderContents countContents (const juce::File& folder) const;
         void trashFolder (const juce::File& folder);
 
         /** NEW FOLDER: a folder inside the selected folder. */
@@ -309,6 +316,9 @@ namespace vorn
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
         BankWatcher& getWatcher() noexcept { return watcher; }
         FolderList& getFolderList() noexcept { return folderList; }
+        /** True while the folder view shows what the last index saw, because the folder did not
+            answer its listing in time; it is listed again once the disk answers. */
+        bool rowsStandInForAListing() const noexcept { return rowsFromIndex; }
         const FolderList& getFolderList() const noexcept { return folderList; }
         PresetList& getPresetList() noexcept { return presets; }
         OutsideCatcher& getOutsideCatcher() noexcept { return catcher; }
@@ -452,6 +462,14 @@ namespace vorn
         /** The processor as the bank operations see it, and the operations' disk work. */
         ProcessorLoadedPreset loadedPreset { processor };
         BankOperations bankOps { loadedPreset, PresetStore::bankRoot() };
+
+        /** The disk questions that the message thread waits for with a bound. */
+        mutable BankDiskQueries diskQueries;
+        /** Set when a listing did not answer in time and the last index stood in for it. */
+        mutable bool listingMissed = false;
+        /** The folder view's rows stand in for a listing that did not come: listed again once
+            the disk answers. */
+        bool rowsFromIndex = false;
 
         /** The bank index, its polling thread ("Vorn preset bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it

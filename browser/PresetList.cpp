@@ -15,12 +15,6 @@ namespace vorn
             return Platform::equalsIgnoringCase (a, b);
         }
 
-        juce::int64 modificationMs (const juce::File& f)
-        {
-            juce::int64 ms = 0;
-            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
-        }
-
         /** "  ·  tags  ·  description", or "  (no description)" in place of the description. */
         juce::String infoTextFor (const juce::StringArray& tags, const juce::String& description)
         {
@@ -184,23 +178,31 @@ namespace vorn
     }
 
     //==============================================================================
-    juce::String PresetList::hoverText (const juce::File& file, const BankIndex* index)
+    juce::String PresetList::hoverText (const juce::File& file, const BankIndex* index, BankDiskQueries& disk)
     {
         const auto path = file.getFullPathName();
-        const auto m = modificationMs (file);
         const auto name = shownName (file);
         auto withName = [&name] (const juce::String& info) { return name.isEmpty() ? info : name + info; };
 
-        if (index != nullptr)
-            if (const auto* entry = index->find (path); entry != nullptr && entry->read && entry->modifiedMs == m)
-                return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
+        // The file is asked with a bound (the timer asks for the row under the pointer four
+        // times a second); without an answer, what the last index read of it, or the name.
+        const auto m = disk.lastWriteMs (file);
+        const auto* entry = index != nullptr ? index->find (path) : nullptr;
+        if (entry != nullptr && entry->read && (! m.has_value() || entry->modifiedMs == *m))
+            return withName (entry->parsed ? infoTextFor (entry->tags, entry->description) : unreadableInfo);
+
+        if (! m.has_value())
+            return name;
 
         auto& cached = hoverTexts[path];
-        if (cached.text.isEmpty() || cached.modifiedMs != m)
+        if (cached.text.isEmpty() || cached.modifiedMs != *m)
         {
-            PresetRecord record;
-            cached.modifiedMs = m;
-            cached.text = PresetStore::readPresetFile (file, record) ? infoTextFor (record.tags, record.note) : unreadableInfo;
+            const auto read = disk.readPreset (file);
+            if (! read.has_value())
+                return name;
+
+            cached.modifiedMs = *m;
+            cached.text = read->parsed ? infoTextFor (read->record.tags, read->record.note) : unreadableInfo;
         }
 
         return withName (cached.text);

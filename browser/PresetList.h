@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BankDiskQueries.h"
 #include "presets/BankIndex.h"
 #include "browser/BrowserListBox.h"
 #include "browser/HoldToMenu.h"
@@ -69,8 +70,9 @@ namespace vorn
         ClickSelection takeClickSelection (int row);
 
         /** The row text of a preset as the hover hint shows it (name, tags and description):
-            from index when it has read the file as it is now, else read once per write time. */
-        juce::String hoverText (const juce::File& file, const BankIndex* index);
+            from index when it has read the file as it is now, else read once per write time; the
+            disk is asked with a bound, and without an answer the name alone is shown. */
+        juce::String hoverText (const juce::File& file, const BankIndex* index, BankDiskQueries& disk);
         void forgetHoverTexts() { hoverTexts.clear(); }
         size_t cachedHoverTexts() const noexcept { return hoverTexts.size(); }
 

@@ -40,6 +40,13 @@ namespace vorn::Platform
     /** True when the bytes are strict UTF-8 in the sense of entryNameFromBytes, NUL excluded. */
     bool isStrictUtf8 (const char* bytes, size_t size) noexcept;
 
+    /** True when something that is not a folder is at f (a link counts as what it leads to),
+        as juce::File::existsAsFile answers. */
+    bool existsAsFile (const juce::File& f);
+
+    /** True when a folder is at f (a link counts as what it leads to). */
+    bool isFolder (const juce::File& f);
+
     /** What a directory entry is by itself, a link being a link (what it leads to is not
         looked at). */
     struct EntryInfo

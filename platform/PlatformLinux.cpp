@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/PosixFiles.h"
+#include "platform/QueryHook.h"
 
 #if JUCE_LINUX
 
@@ -143,6 +144,17 @@ namespace
         return instance.get();
     }
 
+    /** The attributes of what f leads to (links followed); false when they cannot be read. */
+    bool statFollowing (const juce::File& f, struct stat& info)
+    {
+        const auto path = f.getFullPathName();
+        if (path.isEmpty())
+            return false;
+
+        Platform::beforeQuery (f);
+        return ::stat (path.toRawUTF8(), &info) == 0;
+    }
+
     bool lstatOf (const juce::File& f, struct stat& info)
     {
         const auto path = f.getFullPathName();
@@ -261,6 +273,7 @@ namespace
         if (path.isEmpty())
             return false;
 
+        Platform::beforeQuery (folder);
         DIR* dir = ::opendir (path.toRawUTF8());
         if (dir == nullptr)
             return false;
@@ -309,17 +322,29 @@ namespace Platform
 
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms)
     {
-        const auto path = f.getFullPathName();
         struct stat info;
-        if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        if (! statFollowing (f, info))
             return false;
 
         ms = (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
         return true;
     }
 
+    bool existsAsFile (const juce::File& f)
+    {
+        struct stat info;
+        return statFollowing (f, info) && ! S_ISDIR (info.st_mode);
+    }
+
+    bool isFolder (const juce::File& f)
+    {
+        struct stat info;
+        return statFollowing (f, info) && S_ISDIR (info.st_mode);
+    }
+
     bool entryInfo (const juce::File& f, EntryInfo& info)
     {
+        beforeQuery (f);
         struct stat st;
         if (! lstatOf (f, st))
             return false;
@@ -564,6 +589,7 @@ namespace Platform
 
     juce::String identityOf (const juce::File& f)
     {
+        beforeQuery (f);
         struct stat info;
         return lstatOf (f, info) ? PosixFiles::identityOf (info).toString() : juce::String();
     }
@@ -620,6 +646,8 @@ namespace Platform
         const auto path = f.getFullPathName();
         if (path.isEmpty())
             return ReadResult::missing;
+
+        beforeQuery (f);
 
         // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer.
         const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

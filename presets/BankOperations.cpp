@@ -749,22 +749,32 @@ namespace vorn
         return o;
     }
 
-    DeleteQuestion BankOperations::askDeleteSelectedFolder (View view, const juce::Array<juce::File>& folders, int selectedFolder)
+    BankOperations::FolderContents BankOperations::FolderContents::of (const juce::File& folder)
+    {
+        FolderContents contents;
+        contents.exists = existsAsFolder (folder);
+        if (contents.exists)
+            contents.listed = PresetStore::countFolderContents (folder, contents.presets, contents.others);
+        return contents;
+    }
+
+    DeleteQuestion BankOperations::askDeleteSelectedFolder (View view, const juce::Array<juce::File>& folders, int selectedFolder,
+                                                            const ContentsCounter& count)
     {
         if (view != View::folder)
             return refuseDelete (viewTitle (view) + " is a view, not a folder. Click a preset to delete it, or pick a folder on the left.");
 
         if (selectedFolder >= 1 && selectedFolder < folders.size())
-            return askDeleteFolder (folders[selectedFolder]);
+            return askDeleteFolder (folders[selectedFolder], count (folders[selectedFolder]));
 
         return refuseDelete ("That is the preset bank itself, not a folder. Select a folder to delete it.");
     }
 
-    DeleteQuestion BankOperations::askDeleteFolder (const juce::File& folder)
+    DeleteQuestion BankOperations::askDeleteFolder (const juce::File& folder, const FolderContents& contents)
     {
         const auto name = folder.getFileName();
 
-        if (! existsAsFolder (folder))
+        if (! contents.exists)
         {
             auto q = refuseDelete ("The folder " + quoted (name) + " is gone (renamed, moved or deleted outside "
                                    + ParamIDs::productName + "). Nothing was deleted.");
@@ -773,8 +783,8 @@ namespace vorn
             return q;
         }
 
-        int presets = 0, others = 0;
-        const bool listed = PresetStore::countFolderContents (folder, presets, others);
+        const auto presets = contents.presets, others = contents.others;
+        const bool listed = contents.listed;
 
         auto text = "Move the folder " + quoted (name) + " to the Trash?";
 

@@ -4,6 +4,8 @@
 #include "presets/LoadedPresetAccess.h"
 #include "core/PresetRecord.h"
 
+#include <functional>
+
 namespace vorn
 {
     /** Every disk step of the browser's bank operations, below the interface: save, save as,
@@ -157,13 +159,31 @@ namespace vorn
             trash call is reported as already gone, never as deleted. */
         BankOutcome trashPreset (const juce::File& file);
 
+        /** What the delete question tells of a folder. */
+        struct FolderContents
+        {
+            bool exists = true;     // false: the folder is gone
+            bool listed = false;    // the counts cover all it holds; otherwise they are unknown
+            int presets = 0;
+            int others = 0;
+
+            /** Asks the disk now; any thread. */
+            static FolderContents of (const juce::File& folder);
+        };
+
+        /** How a question learns a folder's contents: FolderContents::of, or a caller's bounded
+            way of asking the disk. */
+        using ContentsCounter = std::function<FolderContents (const juce::File& folder)>;
+
         /** doDelete on the folder side (folderListLast): the view and index checks, then
-            askDeleteFolder (folders[selectedFolder]). */
-        DeleteQuestion askDeleteSelectedFolder (View view, const juce::Array<juce::File>& folders, int selectedFolder);
+            askDeleteFolder (folders[selectedFolder]) with count's answer. */
+        DeleteQuestion askDeleteSelectedFolder (View view, const juce::Array<juce::File>& folders, int selectedFolder,
+                                                const ContentsCounter& count = FolderContents::of);
 
         /** deleteFolder: the question with the folder's counts, or the "is gone" refusal (which
             excludes the folder from the lists). */
-        DeleteQuestion askDeleteFolder (const juce::File& folder);
+        DeleteQuestion askDeleteFolder (const juce::File& folder) { return askDeleteFolder (folder, FolderContents::of (folder)); }
+        DeleteQuestion askDeleteFolder (const juce::File& folder, const FolderContents& contents);
 
         /** trashFolder: the OK action. The outcome selects the folder's parent and leaves the
             folder list (folderListLast = false). */

@@ -65,7 +65,7 @@ namespace
 
     bool namesAFile (const juce::File& f)
     {
-        return f.getFullPathName().isNotEmpty() && f.existsAsFile();
+        return Platform::existsAsFile (f);
     }
 
     /** The stored text as a list: one key a line, blank lines dropped, the first of keys that
@@ -320,16 +320,21 @@ namespace PresetStore
 
     int pruneFavourites (bool enabled)
     {
-        if (! enabled)
+        return enabled ? pruneFavourites (true, goneFavouriteKeys (loadFavourites())) : 0;
+    }
+
+    int pruneFavourites (bool enabled, const juce::StringArray& gone)
+    {
+        if (! enabled || gone.isEmpty())
             return 0;
 
         int stale = 0;
-        const bool saved = changeFavourites ([&stale] (juce::StringArray& list)
+        const bool saved = changeFavourites ([&stale, &gone] (juce::StringArray& list)
                                              {
                                                  stale = 0;
                                                  juce::StringArray kept;
                                                  for (const auto& e : list)
-                                                     if (namesAFile (existingFileForKey (e)))
+                                                     if (! gone.contains (e))
                                                          kept.add (e);
 
                                                  const int n = list.size();
@@ -343,10 +348,24 @@ namespace PresetStore
         return saved ? stale : 0;
     }
 
+    juce::StringArray goneFavouriteKeys (const juce::StringArray& keys)
+    {
+        juce::StringArray gone;
+        for (const auto& e : keys)
+            if (! namesAFile (existingFileForKey (e)))
+                gone.add (e);
+        return gone;
+    }
+
     juce::StringArray existingFavouriteFiles()
     {
+        return existingFavouriteFiles (loadFavourites());
+    }
+
+    juce::StringArray existingFavouriteFiles (const juce::StringArray& keys)
+    {
         juce::StringArray paths;
-        for (const auto& e : loadFavourites())
+        for (const auto& e : keys)
         {
             const auto f = existingFileForKey (e);
             if (namesAFile (f))

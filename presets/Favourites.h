@@ -63,8 +63,20 @@ namespace PresetStore
         which means a bank out of reach rather than deleted presets. Returns how many went. */
     int pruneFavourites (bool enabled);
 
+    /** The same with the keys found gone earlier (goneFavouriteKeys), so that the disk is asked
+        outside the settings file's lock, and may be asked on another thread: a key not among
+        gone counts as present. */
+    int pruneFavourites (bool enabled, const juce::StringArray& gone);
+
+    /** The keys among keys whose files are gone (existingFileForKey finds none). Asks the disk
+        only; any thread. */
+    juce::StringArray goneFavouriteKeys (const juce::StringArray& keys);
+
     /** Full paths of the starred presets that exist, sorted with pathLess. */
     juce::StringArray existingFavouriteFiles();
+
+    /** The same for the given keys. Asks the disk only; any thread. */
+    juce::StringArray existingFavouriteFiles (const juce::StringArray& keys);
 
     /** True when entry is key or lies in the folder that key names (ignoring letter case). */
     bool isKeyOrUnder (const juce::String& entry, const juce::String& key);

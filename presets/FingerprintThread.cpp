@@ -1,11 +1,11 @@
 #include "presets/FingerprintThread.h"
 
 #include "presets/BankWalker.h"
+#include "platform/LingerCount.h"
 #include "presets/BankFolders.h"
 
 #include <juce_events/juce_events.h>
 
-#include <condition_variable>
 #include <mutex>
 
 namespace vorn
@@ -14,20 +14,11 @@ namespace vorn
     {
         std::atomic<int> passesPostedInProcess { 0 };
 
-        /** The threads that letRunOut took over. Allocated once and never destroyed: a thread
-            that ends during the process's own shutdown must still find it. */
-        struct Lingering
+        /** The threads that letRunOut took over. */
+        LingerCount& lingering()
         {
-            std::mutex lock;
-            std::condition_variable changed;
-            int count = 0;
-
-            static Lingering& get()
-            {
-                static auto* lingering = new Lingering();
-                return *lingering;
-            }
-        };
+            return LingerCount::forKind<FingerprintThread>();
+        }
     }
 
     FingerprintThread::FingerprintThread()
@@ -186,11 +177,7 @@ namespace vorn
         thread->signalThreadShouldExit();
         thread->notify();
 
-        auto& lingering = Lingering::get();
-        {
-            const std::lock_guard<std::mutex> l (lingering.lock);
-            ++lingering.count;
-        }
+        lingering().add (1);
 
         // The joiner waits without polling for the pass to end, then for the thread to leave
         // JUCE's entry point (a few instructions), and only then frees it.
@@ -199,11 +186,7 @@ namespace vorn
             thread->runEnded.wait (-1);
             thread->waitForThreadToExit (-1);
             thread.reset();
-
-            auto& l = Lingering::get();
-            const std::lock_guard<std::mutex> g (l.lock);
-            --l.count;
-            l.changed.notify_all();
+            lingering().add (-1);
         };
 
         // Without a joiner the thread is kept for good: still never killed.
@@ -213,15 +196,11 @@ namespace vorn
 
     int FingerprintThread::getLingering()
     {
-        auto& lingering = Lingering::get();
-        const std::lock_guard<std::mutex> l (lingering.lock);
-        return lingering.count;
+        return lingering().get();
     }
 
     bool FingerprintThread::waitUntilNoneLinger (int timeoutMs)
     {
-        auto& lingering = Lingering::get();
-        std::unique_lock<std::mutex> l (lingering.lock);
-        return lingering.changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return lingering.count == 0; });
+        return lingering().waitUntilNone (timeoutMs);
     }
 }

@@ -8,6 +8,7 @@ set(VORN_THREAD_TEST_SOURCES
     presets/BankPollThreadTest.cpp
     presets/BankWatcherTest.cpp
     browser/BrowserHungBankTest.cpp
+    browser/BrowserHungFolderTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
@@ -21,6 +22,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/PresetValuesTest.cpp
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
+    platform/DiskWorkerTest.cpp
     presets/SettingsFileTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
@@ -66,6 +68,10 @@ set(VORN_THREAD_TESTS
     # A folder of the bank that hangs: the message thread waits for the polling thread with a
     # bound and takes the listing by message later.
     BrowserHungBank.*
+    # The same for every other call the browser and the bank bar make into such a folder: a
+    # worker asks it, and the message thread gives up after a bound.
+    BrowserHungFolder.*
+    DiskWorker.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread

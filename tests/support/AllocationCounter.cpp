@@ -23,11 +23,15 @@ namespace
     thread_local bool counting __attribute__ ((tls_model ("initial-exec"))) = false;
     thread_local std::size_t allocs __attribute__ ((tls_model ("initial-exec"))) = 0;
     thread_local std::size_t frees __attribute__ ((tls_model ("initial-exec"))) = 0;
+    thread_local std::size_t bytes __attribute__ ((tls_model ("initial-exec"))) = 0;
 
-    inline void noteAllocation() noexcept
+    inline void noteAllocation (std::size_t size) noexcept
     {
         if (counting)
+        {
             ++allocs;
+            bytes += size;
+        }
     }
 
     inline void noteRelease (void* p) noexcept
@@ -41,31 +45,31 @@ extern "C"
 {
     void* malloc (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (count * size);
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_realloc (p, size);
     }
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         return __libc_memalign (alignment, size);
     }
 
@@ -74,7 +78,7 @@ extern "C"
         if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
             return EINVAL;
 
-        noteAllocation();
+        noteAllocation (size);
         void* p = __libc_memalign (alignment, size);
         if (p == nullptr)
             return ENOMEM;
@@ -92,7 +96,7 @@ extern "C"
 
 AllocationCounter::AllocationCounter()
 {
-    allocs = frees = 0;
+    allocs = frees = bytes = 0;
     counting = true;
 }
 
@@ -103,6 +107,7 @@ AllocationCounter::~AllocationCounter()
 
 std::size_t AllocationCounter::allocations() const noexcept { return allocs; }
 std::size_t AllocationCounter::deallocations() const noexcept { return frees; }
+std::size_t AllocationCounter::bytesAllocated() const noexcept { return bytes; }
 
 // operator new and delete go through the counted C allocator above.
 namespace

@@ -13,4 +13,8 @@ public:
 
     std::size_t allocations() const noexcept;
     std::size_t deallocations() const noexcept;
+
+    /** The bytes those allocations asked for, in all (a buffer that is reallocated as it grows
+        counts each time). */
+    std::size_t bytesAllocated() const noexcept;
 };

@@ -1,0 +1,71 @@
+#include "browser/BankDiskQueries.h"
+
+#include "platform/Platform.h"
+#include "presets/Favourites.h"
+#include "presets/PresetFile.h"
+
+namespace vorn
+{
+    std::optional<juce::StringArray> BankDiskQueries::list (Lister lister, const juce::File& folder)
+    {
+        return worker.call<juce::StringArray> ([lister, folder] { return lister (folder); });
+    }
+
+    std::optional<bool> BankDiskQueries::isFolder (const juce::File& f)
+    {
+        return worker.call<bool> ([f] { return Platform::isFolder (f); });
+    }
+
+    std::optional<juce::int64> BankDiskQueries::lastWriteMs (const juce::File& f)
+    {
+        return worker.call<juce::int64> ([f]
+        {
+            juce::int64 ms = 0;
+            return Platform::lastWriteTimeMs (f, ms) ? ms : 0;
+        });
+    }
+
+    std::optional<bool> BankDiskQueries::existsAsFile (const juce::File& f)
+    {
+        return worker.call<bool> ([f] { return Platform::existsAsFile (f); });
+    }
+
+    std::optional<juce::StringArray> BankDiskQueries::existingFavouriteFiles (const juce::StringArray& keys)
+    {
+        return worker.call<juce::StringArray> ([keys] { return PresetStore::existingFavouriteFiles (keys); });
+    }
+
+    std::optional<juce::StringArray> BankDiskQueries::goneFavouriteKeys (const juce::StringArray& keys)
+    {
+        return worker.call<juce::StringArray> ([keys] { return PresetStore::goneFavouriteKeys (keys); });
+    }
+
+    std::optional<BankOperations::FolderContents> BankDiskQueries::countContents (const juce::File& folder)
+    {
+        return worker.call<BankOperations::FolderContents> ([folder] { return BankOperations::FolderContents::of (folder); });
+    }
+
+    std::optional<BankDiskQueries::Read> BankDiskQueries::readPreset (const juce::File& file)
+    {
+        return worker.call<Read> ([file]
+        {
+            Read read;
+            read.parsed = PresetStore::readPresetFile (file, read.record, &read.modifiedMs, &read.identity);
+            return read;
+        });
+    }
+
+    juce::StringArray BankDiskQueries::presetsFromIndex (const BankIndex& index, const juce::File& folder,
+                                                         const std::function<bool (const juce::String&)>& isHidden)
+    {
+        juce::StringArray paths;
+        const auto folderPath = folder.getFullPathName();
+        for (const auto& entry : index.entries)
+        {
+            const juce::File f (entry.path);
+            if (f.getParentDirectory().getFullPathName() == folderPath && (isHidden == nullptr || ! isHidden (entry.path)))
+                paths.add (entry.path);
+        }
+        return paths;
+    }
+}
