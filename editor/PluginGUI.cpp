@@ -898,7 +898,8 @@ namespace vorn
 
             if (! overlay)
                 for (auto* c : controls)
-                    if (c->isShowing() && c->isMouseOver (true))
+                    // isShowing asks the X server; the pointer test is local and mostly false.
+                    if (c->isMouseOver (true) && c->isShowing())
                     {
                         text = helpTextFor (c->getName());
                         hovered = c->getName();
