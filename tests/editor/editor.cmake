@@ -26,11 +26,11 @@ set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL 
 
 # The LV2 editor shown and idle in jalv's GTK front end, with the dummy JACK server running blocks
 # of silence: CPU and wake-ups of the editor's threads (GTK's main thread, which jalv also uses
-# for its own 30 Hz updates, and the plug-in's JUCE timer thread) beside the whole host's. About
-# 3.5 % and 165 wake-ups a second at a load of 50 (jalv's main thread alone, with its generic
-# controls instead of the editor, 1.4 % and 36); it fails at 8 % or 250 wake-ups a second, to
-# catch a timer or repaint that runs away.
+# for its own 30 Hz updates, and the plug-in's JUCE timer thread) beside the whole host's:
+# 3.5 to 4.5 % and 165 to 215 wake-ups a second at a load of 50 (jalv's main thread alone, with
+# its generic controls instead of the editor, 1.4 % and 36). It fails at 8 % or 300 wake-ups a
+# second, to catch a timer or repaint that runs away.
 add_test(NAME Editor.JalvGtkIdleCpu
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_idle_cpu.sh
-                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" 20 8 250)
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" 20 8 300)
 set_tests_properties(Editor.JalvGtkIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -3,6 +3,9 @@
 #
 #   idle_snapshot PID FILE        one line per thread: id, name, wake-ups, CPU ticks so far
 #   idle_totals PID               the whole process: "<wake-ups> <CPU ticks>"
+#   idle_measure PID SECONDS      leaves PID alone for SECONDS: $work/idle.before and
+#                                 $work/idle.after (snapshots), $work/idle.totals ("<wake-ups>
+#                                 <ticks> before, <wake-ups> <ticks> after"); false when PID ended
 #   idle_by_thread BEFORE AFTER SECONDS
 #                                 per thread that woke at least once a second or took CPU:
 #                                 "id name wake-ups/s cpu%"
@@ -35,4 +38,14 @@ idle_by_thread() {
             w = ($3 - wakes[$1]) / s; c = 100 * ($4 - ticks[$1]) / hz / s
             if (w >= 1 || c > 0) printf "%s %s %.0f %.2f\n", $1, $2, w, c
         }' "$1" "$2"
+}
+
+idle_measure() {
+    idle_snapshot "$1" "$work/idle.before"
+    local before
+    before="$(idle_totals "$1")"
+    sleep "$2"
+    kill -0 "$1" 2>/dev/null || return 1
+    printf '%s %s\n' "$before" "$(idle_totals "$1")" > "$work/idle.totals"
+    idle_snapshot "$1" "$work/idle.after"
 }

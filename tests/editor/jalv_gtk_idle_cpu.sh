@@ -24,32 +24,14 @@ jalv_session_under_xvfb "$0" "$@"
 jalv_session_begin vorn_jalvidle jalv.gtk3 xwininfo
 jalv_session_seed_default 1000
 
-jalv.gtk3 --jack-name "vorn_idle_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
-jalv_pid=$!
-pids+=($jalv_pid)
-
-found=""
-for _ in $(seq 150); do
-    kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"
-    xwininfo -root -tree > "$work/tree.txt" 2>/dev/null
-    if grep -Eq '1000x540\+' "$work/tree.txt" && grep -q '"Vorn"' "$work/tree.txt"; then
-        found=yes
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$found" ] || fail "no 1000 x 540 editor window in a window named Vorn appeared within 30 s"
+jalv_session_show_editor 1000x540
 
 # Start-up work (typefaces, first paints, the panel's first ticks) settles first.
 sleep 3
 
-idle_snapshot "$jalv_pid" "$work/before"
-read -r wakes_before ticks_before < <(idle_totals "$jalv_pid")
-sleep "$seconds"
-kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited while measured"
-read -r wakes_after ticks_after < <(idle_totals "$jalv_pid")
-idle_snapshot "$jalv_pid" "$work/after"
-idle_by_thread "$work/before" "$work/after" "$seconds" > "$work/threads"
+idle_measure "$jalv_pid" "$seconds" || fail "jalv.gtk3 exited while measured"
+read -r wakes_before ticks_before wakes_after ticks_after < "$work/idle.totals"
+idle_by_thread "$work/idle.before" "$work/idle.after" "$seconds" > "$work/threads"
 
 # The editor's threads: GTK's main thread (its id is the process's) and JUCE's timer thread.
 read -r editor_wakes editor_percent < <(awk -v main="$jalv_pid" '$1 == main || $2 == "JUCE_Timer" { w += $3; c += $4 }

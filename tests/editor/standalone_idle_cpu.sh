@@ -64,12 +64,8 @@ sleep 3
 
 # shellcheck source=tests/editor/idle_measure.sh
 source "$(dirname "$0")/idle_measure.sh"
-idle_snapshot "$app_pid" "$work/wake.before"
-read -r wakes_before before < <(idle_totals "$app_pid")
-sleep "$seconds"
-kill -0 "$app_pid" 2>/dev/null || fail "the app exited while measured"
-read -r wakes_after after < <(idle_totals "$app_pid")
-idle_snapshot "$app_pid" "$work/wake.after"
+idle_measure "$app_pid" "$seconds" || fail "the app exited while measured"
+read -r wakes_before before wakes_after after < "$work/idle.totals"
 hz="$idle_hz"
 
 percent="$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
@@ -80,7 +76,7 @@ echo "Standalone with its editor open and idle: ${percent} % of one core over ${
      "${wakes} wake-ups a second (${verdict} the 0.5 % target; load average ${load}; fails at ${limit} %" \
      "or ${wake_limit} wake-ups a second)"
 echo "Wake-ups a second and CPU by thread:"
-idle_by_thread "$work/wake.before" "$work/wake.after" "$seconds" |
+idle_by_thread "$work/idle.before" "$work/idle.after" "$seconds" |
     awk '{ printf "  %-20s %6d  %5.2f %%\n", $2, $3, $4 }'
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"
 [ "$wakes" -le "$wake_limit" ] || fail "the idle app wakes ${wakes} times a second, more than ${wake_limit}"
