@@ -3,6 +3,7 @@
 // what moves asks to be repainted.
 
 #include "core/ParamIDs.h"
+#include "hosting/ProcessWakeups.h"
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/TestHost.h"
@@ -166,6 +167,41 @@ namespace
 
         rig.editor->wake();
         EXPECT_TRUE (rig.editor->bankBar->isMissing());
+    }
+
+    TEST (EditorIdle, JucesTimerThreadSleepsUntilItsFirstTimerIsDue)
+    {
+        // A timer of a second, as an editor at rest keeps (the window's vblank timer): the timer
+        // thread wakes for it and for nothing else. Counted over 3 s of real time; asserted is
+        // only the number of wake-ups, at most three per tick (the tick itself, the message
+        // thread's answer, a look at the queue), where a thread that wakes every 100 ms to
+        // look would wake 30 times more.
+        struct Slow : juce::Timer
+        {
+            void timerCallback() override { ++ticks; }
+            int ticks = 0;
+        } slow;
+        slow.startTimer (1000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        const auto timerThreadWakeups = []
+        {
+            long long sum = 0;
+            for (const auto& [thread, count] : ProcessWakeups::byThread())
+                if (juce::String (thread).endsWith ("JUCE Timer"))
+                    sum += count;
+            return sum;
+        };
+
+        const auto before = timerThreadWakeups();
+        const int ticksBefore = slow.ticks;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        const auto wakeups = timerThreadWakeups() - before;
+        const int ticks = slow.ticks - ticksBefore;
+        slow.stopTimer();
+
+        EXPECT_GE (ticks, 2);
+        EXPECT_LE (wakeups, 3 * (ticks + 1)) << ticks << " ticks";
     }
 
     //==============================================================================
