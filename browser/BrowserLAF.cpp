@@ -1,4 +1,5 @@
 #include "browser/BrowserLAF.h"
+#include "ui/FocusCaret.h"
 
 #include "ui/Palette.h"
 
@@ -34,5 +35,10 @@ namespace vorn
     juce::Font BrowserLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
     {
         return juce::Font ((float) buttonHeight * 0.6f);
+    }
+
+    juce::CaretComponent* BrowserLAF::createCaretComponent (juce::Component* keyFocusOwner)
+    {
+        return new FocusCaret (keyFocusOwner);
     }
 }

@@ -13,6 +13,8 @@ namespace vorn
         BrowserLAF();
 
         juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+        /** A caret that blinks only while its field has the focus (FocusCaret). */
+        juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE (BrowserLAF)

@@ -28,6 +28,20 @@ namespace vorn
         stopTimer();
     }
 
+    void OVBankBar::rest()
+    {
+        stopTimer();
+    }
+
+    void OVBankBar::wake()
+    {
+        if (isTimerRunning())
+            return;
+
+        timerCallback();
+        startTimer (1000);
+    }
+
     void OVBankBar::setPresetName (const juce::String& name)
     {
         // The name is a file's: its control and direction characters are never drawn.

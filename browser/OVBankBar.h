@@ -14,7 +14,8 @@ namespace vorn
     /** The strip in the editor's top row with the loaded preset's name between two step arrows.
         The arrows ask for the previous or next preset, a click on the name opens or closes the
         browser; the bar itself knows nothing of the bank. Once a second it checks whether the
-        loaded preset's file is still there and marks it " (deleted)" in bold italic when not.
+        loaded preset's file is still there and marks it " (deleted)" in bold italic when not
+        (while the editor is awake: see rest and wake).
         A small dot shows while some control differs from the loaded preset. Message thread. */
     class OVBankBar : public juce::Component,
                       private juce::Timer
@@ -36,6 +37,12 @@ namespace vorn
             The file is looked at on a worker with a bound; when it does not answer in time (a
             hung mount), the mark stays as it was. */
         void timerCallback() override;
+
+        /** The once-a-second check stops while the editor rests (nothing is looked at) and
+            runs again, at once and then every second, when it wakes. */
+        void rest();
+        void wake();
+        bool isChecking() const { return isTimerRunning(); }
 
         juce::String getPresetName() const { return shownName; }
         bool isModified() const noexcept { return modified; }

@@ -184,6 +184,8 @@ namespace vorn
         addChildComponent (aboutBox);
         startTimer (mainTimer, 100);
         clearButtonFocus (*this);
+        addMouseListener (&activityWaker, true);
+        processor.getActivity().addChangeListener (&activityWaker);
 
         auto& ab = processor.abCompare();
         const int live = juce::jlimit (0, 1, ab.live);
@@ -201,6 +203,8 @@ namespace vorn
 
     PluginEditor::~PluginEditor()
     {
+        processor.getActivity().removeChangeListener (&activityWaker);
+        removeMouseListener (&activityWaker);
         stopTimer (mainTimer);
         stopTimer (displayTimer);
         clearCallbacksIntoThis();
@@ -467,6 +471,7 @@ namespace vorn
         toastDeadline = MillisecondClock::deadlineAfter (milliseconds);
         toastActive = true;
         repaint (helpBarArea());
+        wake();
     }
 
     bool PluginEditor::isToastShowing() const
@@ -961,8 +966,14 @@ namespace vorn
         if (timerID != mainTimer)
             return;
 
+        const auto modified = [this] { return bankBar != nullptr && bankBar->isModified(); };
+        const bool wasModified = modified();
+        const int appliedAbout = aboutBox.appliedOpen;
+        bool changed = toastActive || copyFlashDeadline != 0;
+
         if (const int generation = processor.getStateGeneration(); generation != seenGeneration)
         {
+            changed = true;
             seenGeneration = generation;
             baseline = processor.getBaseline();
             if (baseline.empty())
@@ -994,5 +1005,35 @@ namespace vorn
         }
 
         syncAboutOverlay();
+
+        if (changed || modified() != wasModified || aboutBox.appliedOpen != appliedAbout)
+        {
+            quietTicks = 0;
+        }
+        else if (++quietTicks >= restAfterQuietTicks && ! resting)
+        {
+            resting = true;
+            stopTimer (mainTimer);
+            stopTimer (displayTimer);
+            if (bankBar != nullptr)
+                bankBar->rest();
+        }
+    }
+
+    void PluginEditor::wake()
+    {
+        quietTicks = 0;
+        gui.wake();
+
+        if (! resting)
+            return;
+
+        resting = false;
+        startTimer (mainTimer, 100);
+        startTimer (displayTimer, 500);
+        if (bankBar != nullptr)
+            bankBar->wake();
+        // The window may have gone to another display while nothing ticked.
+        timerCallback (displayTimer);
     }
 }

@@ -7,6 +7,7 @@
 #include "editor/HostFitConstrainer.h"
 #include "editor/PluginGUI.h"
 #include "editor/VersionWindowGui.h"
+#include "ui/ActivityWaker.h"
 #include "ui/InlineMenu.h"
 #include "ui/VORNFontLookAndFeel.h"
 
@@ -24,7 +25,8 @@ namespace vorn
         an 80-unit strip over the 1000-unit panel, whose bottom 80 units are the help bar); the
         inline menu in menu units, two design units each. The width is stored in the processor's state
         on every resize and restored when the editor opens; the limits follow the display the
-        window is on (90 % of it, at most 2000 wide), checked every 500 ms.
+        window is on (90 % of it, at most 2000 wide), checked every 500 ms while the editor is awake
+        (see isResting) and whenever it wakes.
 
         Toasts (showToast) are drawn over every child in the help bar. The about box opens over
         a blurred picture of the editor with the other children hidden, and closes with them
@@ -163,6 +165,18 @@ namespace vorn
 
         enum TimerIds { mainTimer = 0, displayTimer = 4 };
 
+        /** Resting: after restAfterQuietTicks ticks of the 100 ms timer in a row that changed
+            nothing (no new state, no toast or copy flash running, the moved dot and the about
+            box as they were), the editor's two timers and the bank bar's stop, until wake():
+            the pointer over the editor, the processor's activity, a toast or a copy. */
+        static constexpr int restAfterQuietTicks = 15;
+        bool isResting() const noexcept { return resting; }
+        /** Back to ticking (when resting), the panel too; the display check runs at once. */
+        void wake();
+        /** The pointer over the editor or any child (a nested mouse listener, which starts no
+            timer) and the processor's activity call wake(). */
+        ActivityWaker activityWaker { [this] { wake(); } };
+
         // Members, in construction order.
         const bool freshInstance;
         std::unique_ptr<OVBankBrowser> browser;
@@ -189,6 +203,8 @@ namespace vorn
 
     private:
         HostFitConstrainer hostFitConstrainer;
+        bool resting = false;
+        int quietTicks = 0;
 
         void clearButtonFocus (juce::Component& c);
         void openPresetFolder();

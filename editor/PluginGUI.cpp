@@ -14,6 +14,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -151,12 +152,10 @@ namespace vorn
         startTimer (helpAndScopeTimer, 33);
         timerCallback (controlStateTimer);
         timerCallback (helpAndScopeTimer);
-        juce::Desktop::getInstance().addGlobalMouseListener (&pointerWaker);
     }
 
     PluginGUI::~PluginGUI()
     {
-        juce::Desktop::getInstance().removeGlobalMouseListener (&pointerWaker);
         stopTimer (controlStateTimer);
         stopTimer (helpAndScopeTimer);
         stopTimer (helpSlideTimer);
@@ -494,6 +493,7 @@ namespace vorn
                 else if (++quietTicks >= restAfterQuietTicks)
                 {
                     stopTimer (helpAndScopeTimer);
+                    stopTimer (controlStateTimer);
                     resting = true;
                 }
                 break;
@@ -515,6 +515,7 @@ namespace vorn
             return;
 
         resting = false;
+        startTimer (controlStateTimer, 100);
         startTimer (helpAndScopeTimer, 33);
     }
 
@@ -655,11 +656,29 @@ namespace vorn
             matchButton.repaint();
 
         // While audio rests the traces are flat: once cleared, they are neither copied nor
-        // cleared again until blocks come.
+        // cleared again until blocks come. While blocks come, traces that are the same as the
+        // ones on screen (a host playing silence) are not drawn again.
+        bool tracesMoved = false;
         if (! idle)
         {
             const int n = juce::jmin (scope.inTrace.size(), scope.outTrace.size(), MBitScope::traceLength);
-            processor.copyScope (scope.inTrace.getRawDataPointer(), scope.outTrace.getRawDataPointer(), n);
+            freshInTrace.resize (n);
+            freshOutTrace.resize (n);
+            processor.copyScope (freshInTrace.getRawDataPointer(), freshOutTrace.getRawDataPointer(), n);
+
+            // Below -120 dB a change moves no trace by a visible part of a pixel, even at the
+            // scope's closest zoom (0.02 of full scale over a third of its height): the filters'
+            // residue in silence is not drawn again.
+            const auto same = [n] (const juce::Array<float>& a, const juce::Array<float>& b)
+            {
+                return std::equal (a.begin(), a.begin() + n, b.begin(), [] (float x, float y) { return std::abs (x - y) < 1.0e-6f; });
+            };
+            tracesMoved = tracesFlat || ! same (freshInTrace, scope.inTrace) || ! same (freshOutTrace, scope.outTrace);
+            if (tracesMoved)
+            {
+                std::copy (freshInTrace.begin(), freshInTrace.end(), scope.inTrace.begin());
+                std::copy (freshOutTrace.begin(), freshOutTrace.end(), scope.outTrace.begin());
+            }
             tracesFlat = false;
         }
         else if (! tracesFlat)
@@ -687,8 +706,9 @@ namespace vorn
 
         const float newInDb = levelOf (inputHolder);
         const float newOutDb = levelOf (outputHolder);
-        // Silence that is already on screen (flat traces, levels at rest) is not drawn again.
-        const bool unchanged = idle && wasIdle && scope.hasData && newInDb == scope.inDb && newOutDb == scope.outDb;
+        // What is already on screen (the same traces, the same levels) is not drawn again.
+        const bool unchanged = idle == wasIdle && ! tracesMoved && scope.hasData
+                            && newInDb == scope.inDb && newOutDb == scope.outDb;
         scope.inDb = newInDb;
         scope.outDb = newOutDb;
         scope.hasData = true;
@@ -696,8 +716,9 @@ namespace vorn
         if (! unchanged)
             scope.repaint();
 
-        // Levels that still show a peak (held, then falling) are not at rest.
-        return ! unchanged || newInDb > -120.0f || newOutDb > -120.0f;
+        // Levels that still show a peak (held, then falling) are not at rest, nor is a panel
+        // that blocks reach: only this tick sees a signal begin.
+        return ! unchanged || ! idle || newInDb > -120.0f || newOutDb > -120.0f;
     }
 
     //==============================================================================
@@ -882,7 +903,8 @@ namespace vorn
 
             if (! overlay)
                 for (auto* c : controls)
-                    if (c->isShowing() && c->isMouseOver (true))
+                    // isShowing asks the X server; the pointer test is local and mostly false.
+                    if (c->isMouseOver (true) && c->isShowing())
                     {
                         text = helpTextFor (c->getName());
                         hovered = c->getName();

@@ -33,7 +33,7 @@ namespace vorn
         artwork covers the top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
         HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
         (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
-        the help-bar text. It reads the engine only through the processor's lock-free accessors
+        the help-bar text. Timers 0 and 2 rest while nothing moves (see isResting). It reads the engine only through the processor's lock-free accessors
         and writes only the MATCH trigger.
 
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
@@ -154,10 +154,11 @@ namespace vorn
         enum TimerIds { controlStateTimer = 0, helpAndScopeTimer = 2, helpSlideTimer = 5 };
 
         /** Resting: after restAfterQuietTicks ticks of the 33 ms timer in a row in which nothing
-            on the panel moved (no audio, the help bar settled, the levels at rest), that timer
-            stops and the 100 ms timer does its work instead, until something moves again or
-            the pointer moves: then the 33 ms timer runs again. An idle editor thus wakes its
-            process ten times a second less often per timer it lets sleep. */
+            on the panel moved (no audio, the help bar settled, the levels at rest), it and the
+            100 ms timer stop, until the editor wakes the panel (wake() starts both again): the
+            pointer over the editor, the processor's activity (blocks again, a restored state,
+            a parameter moved), a toast. A 100 ms tick called while resting still does the 33 ms timer's work and wakes
+            the panel when something moved. An idle editor thus lets its process sleep. */
         static constexpr int restAfterQuietTicks = 15;
         bool isResting() const noexcept { return resting; }
         /** Back to the 33 ms timer (when resting). */
@@ -254,17 +255,6 @@ namespace vorn
         bool resting = false;
         int quietTicks = 0;
 
-        /** Wakes the panel on any pointer movement or click in the process's windows. */
-        struct PointerWaker : juce::MouseListener
-        {
-            explicit PointerWaker (PluginGUI& g) : gui (g) {}
-            void mouseMove (const juce::MouseEvent&) override { gui.wake(); }
-            void mouseDrag (const juce::MouseEvent&) override { gui.wake(); }
-            void mouseDown (const juce::MouseEvent&) override { gui.wake(); }
-            void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { gui.wake(); }
-            PluginGUI& gui;
-        };
-        PointerWaker pointerWaker { *this };
         void slideHelpBar();
 
         void drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const;
@@ -289,6 +279,8 @@ namespace vorn
 
         /** The scope's traces were cleared while audio rests, and nothing has been copied since. */
         bool tracesFlat = false;
+        /** The scope's latest traces, compared with those on screen before they replace them. */
+        juce::Array<float> freshInTrace, freshOutTrace;
 
         PlacedImage scaledBackground, scaledBitsPlate, scaledRatePlate, scaledMultiplyPlate, scaledChannelsPlate;
 

@@ -7,6 +7,7 @@
 #include "plugin/HelpSwitch.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vorn
 {
@@ -18,7 +19,8 @@ namespace
     // While no block has come for restAfterMs, nothing the timer carries can come from the audio
     // thread (a MATCH result needs blocks), and a latency change has no audio to misalign: the
     // timer then ticks at restingIntervalMs, and back at mainTimerIntervalMs once blocks come.
-    constexpr int restingIntervalMs = 100;
+    // The resting tick is also what notices blocks coming again, for an editor at rest.
+    constexpr int restingIntervalMs = 500;
     constexpr juce::uint32 restAfterMs = 1000;
 
     /** How long a destructor on another thread waits for the message thread to pause, and then
@@ -44,6 +46,10 @@ PluginProcessor::PluginProcessor()
 
     setProcessingPrecision (doublePrecision);
     setLatencySamples (engine.getLatencySamples());
+
+    timerSeenValues.resize ((size_t) getParameters().size());
+    parametersMovedSinceLastTick();
+    timerSeenGeneration = getStateGeneration();
 
     startTimer (mainTimer, mainTimerIntervalMs);
     timerCallback (mainTimer);
@@ -318,6 +324,15 @@ void PluginProcessor::timerCallback (int timerID)
         const int interval = resting ? restingIntervalMs : mainTimerIntervalMs;
         if (getTimerInterval (mainTimer) != interval)
             startTimer (mainTimer, interval);
+
+        const bool blocksCameAgain = timerWasResting && ! resting;
+        timerWasResting = resting;
+        const int generation = getStateGeneration();
+        const bool restored = std::exchange (timerSeenGeneration, generation) != generation;
+        const bool moved = parametersMovedSinceLastTick();
+
+        if (blocksCameAgain || restored || moved)
+            activity.sendSynchronousChangeMessage();
     }
 
     if (! latencyFollowsTheAudioThread())
@@ -349,6 +364,24 @@ void PluginProcessor::timerCallback (int timerID)
             p->endChangeGesture();
         }
     }
+}
+
+bool PluginProcessor::parametersMovedSinceLastTick()
+{
+    const auto& all = getParameters();
+    bool moved = false;
+
+    for (int i = 0; i < all.size() && i < (int) timerSeenValues.size(); ++i)
+    {
+        const float value = all[i]->getValue();
+        if (value != timerSeenValues[(size_t) i])
+        {
+            timerSeenValues[(size_t) i] = value;
+            moved = true;
+        }
+    }
+
+    return moved;
 }
 
 //==============================================================================

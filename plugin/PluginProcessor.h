@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace vorn
 {
@@ -87,6 +88,13 @@ public:
 
     /** When the last block came and how long it lasts: tells that audio has stopped. */
     const BlockHeartbeat& getHeartbeat() const noexcept { return heartbeat; }
+
+    /** Tells its listeners, from the processor's timer on the message thread, that something an
+        editor at rest shows may have changed without an event of its own reaching the editor:
+        blocks came again after a rest, a state was restored (a new generation), or a parameter
+        moved (a host's automation or its own controls). An editor lets its timers sleep until
+        this, the pointer or its own controls wake it. */
+    juce::ChangeBroadcaster& getActivity() noexcept { return activity; }
 
     // Preset values (message thread, except currentValues).
     static bool isExcludedFromPresets (const juce::String& id) { return PresetValues::isExcludedFromPresets (id); }
@@ -173,6 +181,14 @@ private:
     EngineSpec spec;
     juce::AudioBuffer<double> conversionBuffer;
     int maxChunk = 0;
+
+    // What the timer last saw, to tell the activity listeners of a change (message thread).
+    juce::ChangeBroadcaster activity;
+    bool timerWasResting = false;
+    int timerSeenGeneration = 0;
+    std::vector<float> timerSeenValues;
+    /** True when a parameter's value differs from the last one seen (which it then becomes). */
+    bool parametersMovedSinceLastTick();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

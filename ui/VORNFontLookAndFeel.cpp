@@ -1,4 +1,5 @@
 #include "ui/VORNFontLookAndFeel.h"
+#include "ui/FocusCaret.h"
 
 #include <BinaryData.h>
 
@@ -41,5 +42,10 @@ namespace vorn
         auto created = std::make_shared<VORNFontLookAndFeel>();
         holder.instance = created;
         return created;
+    }
+
+    juce::CaretComponent* VORNFontLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+    {
+        return new FocusCaret (keyFocusOwner);
     }
 }

@@ -19,6 +19,8 @@ namespace vorn
         VORNFontLookAndFeel();
 
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+        /** A caret that blinks only while its field has the focus (FocusCaret). */
+        juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
 
         const juce::Typeface::Ptr& getRegularTypeface() const noexcept { return regular; }
         const juce::Typeface::Ptr& getSemiBoldItalicTypeface() const noexcept { return semiBoldItalicTypeface; }

@@ -17,22 +17,7 @@ jalv_session_under_xvfb "$0" "$@"
 jalv_session_begin vorn_jalvgtk jalv.gtk3 xwininfo
 jalv_session_seed_default 1234
 
-jalv.gtk3 --jack-name "vorn_gtk_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
-jalv_pid=$!
-pids+=($jalv_pid)
-
-# The embedded editor is a window of exactly its size somewhere under jalv's window.
-found=""
-for _ in $(seq 150); do
-    kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"
-    xwininfo -root -tree > "$work/tree.txt" 2>/dev/null
-    if grep -Eq '1234x666\+' "$work/tree.txt" && grep -q '"Vorn"' "$work/tree.txt"; then
-        found=yes
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$found" ] || fail "no 1234 x 666 editor window in a window named Vorn appeared within 30 s"
+jalv_session_show_editor 1234x666
 editor_line="$(grep -E '1234x666\+' "$work/tree.txt" | head -n 1)"
 
 if [ -n "${VORN_JALV_SHOT:-}" ] && command -v import >/dev/null; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The CPU that the Standalone app takes with its editor open and idle, on a private X server,
 # over 30 s (user + system time of the process, as a share of one core). Prints the figure with
-# the machine's load and whether it meets the 2 % target, and fails at the limit (default 2 %).
+# the machine's load and whether it meets the 0.5 % target, and fails at the limit (default 2 %).
 # It also fails when the idle app wakes more often than WAKE_LIMIT times a second over all its
-# threads (default 150): a timer left ticking at a display's rate shows there long before it
+# threads (default 40): a timer left ticking at a display's rate shows there long before it
 # shows as CPU on a busy machine.
 #
 # Usage: standalone_idle_cpu.sh STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT] [WAKE_LIMIT]
@@ -12,7 +12,7 @@ set -uo pipefail
 app="${1:?usage: $0 STANDALONE_BINARY [SECONDS] [LIMIT_PERCENT] [WAKE_LIMIT]}"
 seconds="${2:-30}"
 limit="${3:-2}"
-wake_limit="${4:-150}"
+wake_limit="${4:-40}"
 
 if [ -z "${VORN_UNDER_XVFB:-}" ]; then
     export VORN_UNDER_XVFB=1
@@ -62,36 +62,21 @@ xwininfo -id "$id" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' '; echo
 # window shows; measure from a little later.
 sleep 3
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
-# Every time one of the app's threads goes to sleep and is woken again counts one voluntary
-# context switch: their sum over all threads is the number of wake-ups.
-wakeups() { cat /proc/"$app_pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'; }
-# Per thread (name and count), to tell which thread wakes.
-thread_wakeups() {
-    for t in /proc/"$app_pid"/task/*; do
-        printf '%s %s %s\n' "${t##*/}" "$(tr ' ' '_' < "$t/comm")" "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"
-    done 2>/dev/null
-}
-hz="$(getconf CLK_TCK)"
-thread_wakeups > "$work/wake.before"
-before="$(ticks)"
-wakes_before="$(wakeups)"
-sleep "$seconds"
-kill -0 "$app_pid" 2>/dev/null || fail "the app exited while measured"
-after="$(ticks)"
-wakes_after="$(wakeups)"
-thread_wakeups > "$work/wake.after"
+# shellcheck source=tests/editor/idle_measure.sh
+source "$(dirname "$0")/idle_measure.sh"
+idle_measure "$app_pid" "$seconds" || fail "the app exited while measured"
+read -r wakes_before before wakes_after after < "$work/idle.totals"
+hz="$idle_hz"
 
 percent="$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
 load="$(cut -d ' ' -f 1 /proc/loadavg)"
-verdict="$(awk -v p="$percent" 'BEGIN { print (p < 2 ? "meets" : "misses") }')"
+verdict="$(awk -v p="$percent" 'BEGIN { print (p < 0.5 ? "meets" : "misses") }')"
 wakes="$(awk -v a="$wakes_before" -v b="$wakes_after" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s }')"
 echo "Standalone with its editor open and idle: ${percent} % of one core over ${seconds} s," \
-     "${wakes} wake-ups a second (${verdict} the 2 % target; load average ${load}; fails at ${limit} %" \
+     "${wakes} wake-ups a second (${verdict} the 0.5 % target; load average ${load}; fails at ${limit} %" \
      "or ${wake_limit} wake-ups a second)"
-echo "Wake-ups a second by thread:"
-awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
-     ($1 in before) { w = ($3 - before[$1]) / s; if (w >= 1) printf "  %-20s %6.0f\n", $2, w }' \
-    "$work/wake.before" "$work/wake.after"
+echo "Wake-ups a second and CPU by thread:"
+idle_by_thread "$work/idle.before" "$work/idle.after" "$seconds" |
+    awk '{ printf "  %-20s %6d  %5.2f %%\n", $2, $3, $4 }'
 awk -v p="$percent" -v l="$limit" 'BEGIN { exit !(p < l) }' || fail "idle CPU ${percent} % is not under ${limit} %"
 [ "$wakes" -le "$wake_limit" ] || fail "the idle app wakes ${wakes} times a second, more than ${wake_limit}"

@@ -9,3 +9,18 @@ target_include_directories(vorn_hosting_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} 
 target_link_libraries(vorn_hosting_tests PRIVATE GTest::gtest)
 vorn_hosts_the_plugin(vorn_hosting_tests)
 gtest_discover_tests(vorn_hosting_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# The LV2 binary under lilv, a host without threads of its own (JUCE's LV2 host polls a worker
+# thread every millisecond): its wake-ups with no UI and no audio.
+add_executable(vorn_lilv_idle_wakeups ${CMAKE_CURRENT_LIST_DIR}/lilv/LilvIdleWakeups.cpp)
+target_include_directories(vorn_lilv_idle_wakeups PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests/lv2)
+target_link_libraries(vorn_lilv_idle_wakeups PRIVATE vorn_lilv_host)
+target_compile_options(vorn_lilv_idle_wakeups PRIVATE -Wall -Wextra)
+add_dependencies(vorn_lilv_idle_wakeups Vorn_LV2)
+set(lilv_idle_home ${CMAKE_CURRENT_BINARY_DIR}/lilv-idle-home)
+file(MAKE_DIRECTORY ${lilv_idle_home})
+add_test(NAME hosting.Lv2IdleWakeups
+    COMMAND vorn_lilv_idle_wakeups $<TARGET_FILE_DIR:Vorn_LV2> urn:orvane:vorn)
+set_tests_properties(hosting.Lv2IdleWakeups PROPERTIES
+    TIMEOUT 60
+    ENVIRONMENT "HOME=${lilv_idle_home};XDG_CONFIG_HOME=${lilv_idle_home}/.config;XDG_DATA_HOME=${lilv_idle_home}/.local/share")

@@ -276,7 +276,7 @@ TEST (Processor, TimerTicksEvery30MsWhileBlocksComeAndRestsAtOneSecondWithoutThe
 
         clock.advance (1);
         p.timerCallback (1);
-        EXPECT_EQ (p.getTimerInterval (1), 100) << "round " << round;
+        EXPECT_EQ (p.getTimerInterval (1), 500) << "round " << round;
     }
 
     // A MATCH result waiting to be written keeps the quick pace.

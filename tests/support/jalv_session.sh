@@ -9,6 +9,7 @@
 #   jalv_session_begin NAME [PROGRAM...] (checks jalv, JACK and the programs named, makes $work,
 #                                        the home and a JACK server "NAME_<pid>_<random>")
 #   jalv_session_seed_default WIDTH
+#   jalv_session_show_editor WxH        (starts jalv.gtk3 as $jalv_pid, waits for the editor)
 # Everything started goes into `pids` and is stopped at exit, newest first.
 
 jalv_session_under_xvfb() {
@@ -85,4 +86,23 @@ ET.SubElement(root, "EXTRA", {"id": "ov_vorn_wwidth", "value": width})
 text = ET.tostring(root, encoding="utf-8") + b"\0"
 open(path, "wb").write(struct.pack("<II", magic, len(text)) + text)
 PY
+}
+
+jalv_session_show_editor() {
+    jalv.gtk3 --jack-name "vorn_gtk_$$" "$uri" > "$work/jalv.out" 2> "$work/jalv.err" < /dev/null &
+    jalv_pid=$!
+    pids+=($jalv_pid)
+
+    # The embedded editor is a window of exactly its size somewhere under jalv's window.
+    local found="" _
+    for _ in $(seq 150); do
+        kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"
+        xwininfo -root -tree > "$work/tree.txt" 2>/dev/null
+        if grep -Eq "$1\\+" "$work/tree.txt" && grep -q '"Vorn"' "$work/tree.txt"; then
+            found=yes
+            break
+        fi
+        sleep 0.2
+    done
+    [ -n "$found" ] || fail "no ${1/x/ x } editor window in a window named Vorn appeared within 30 s"
 }
