@@ -30,6 +30,11 @@ namespace vorn
         return worker.call<bool> ([f] { return Platform::existsAsFile (f); });
     }
 
+    std::optional<juce::String> BankDiskQueries::missingFileText (const juce::File& file, const juce::String& consequence)
+    {
+        return worker.call<juce::String> ([file, consequence] { return BankOperations::missingFileText (file, consequence); });
+    }
+
     std::optional<juce::StringArray> BankDiskQueries::existingFavouriteFiles (const juce::StringArray& keys)
     {
         return worker.call<juce::StringArray> ([keys] { return PresetStore::existingFavouriteFiles (keys); });

@@ -39,6 +39,9 @@ namespace vorn
         /** True when something that is no folder is at f. */
         std::optional<bool> existsAsFile (const juce::File& f);
 
+        /** BankOperations::missingFileText for file. */
+        std::optional<juce::String> missingFileText (const juce::File& file, const juce::String& consequence);
+
         /** PresetStore::existingFavouriteFiles for keys. */
         std::optional<juce::StringArray> existingFavouriteFiles (const juce::StringArray& keys);
 

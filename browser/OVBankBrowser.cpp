@@ -962,20 +962,33 @@ namespace vorn
             }
         }
 
-        if (file.existsAsFile())
+        if (diskQueries.existsAsFile (file).value_or (false))
             setStatus ("\"" + baseName (file) + "\" is no longer in this list; " + consequence + ".");
         else
-            setStatus (missingFileText (file, consequence));
+            setStatus (missingFileTextNow (file, consequence));
 
         return false;
     }
 
+    juce::String OVBankBrowser::missingFileTextNow (const juce::File& file, const juce::String& consequence)
+    {
+        return diskQueries.missingFileText (file, consequence).value_or ("Could not read that file.");
+    }
+
     bool OVBankBrowser::presetStillThere (const juce::File& file, const juce::String& consequence)
     {
-        if (file.existsAsFile())
+        const auto there = diskQueries.existsAsFile (file);
+        if (there.value_or (false))
             return true;
 
-        setStatus (missingFileText (file, consequence));
+        if (! there.has_value())
+        {
+            // No answer in time (a hung mount): it may well be there, so it stays on the lists.
+            setStatus ("Could not read that file.");
+            return false;
+        }
+
+        setStatus (missingFileTextNow (file, consequence));
         markGone (file);
         rebuildLists();
         return false;
@@ -983,8 +996,16 @@ namespace vorn
 
     bool OVBankBrowser::folderStillThere (const juce::File& folder, const juce::String& consequence)
     {
-        if (folder.isDirectory())
+        const auto there = diskQueries.isFolder (folder);
+        if (there.value_or (false))
             return true;
+
+        if (! there.has_value())
+        {
+            // No answer in time (a hung mount): it is not taken off the lists.
+            setStatus (BankWatcher::stillReadingText);
+            return false;
+        }
 
         reportFolderGone (folder, consequence);
         return false;
@@ -1014,7 +1035,7 @@ namespace vorn
                             i = r;
 
                     if (i < 0)
-                        setStatus (missingFileText (context.file, "nothing loaded"));
+                        setStatus (missingFileTextNow (context.file, "nothing loaded"));
                     else
                         loadRow (i, true);
                 }
@@ -1140,7 +1161,10 @@ namespace vorn
                 {
                     // The new folder goes inside the folder the menu was opened on, wherever a
                     // rebuild put its row meanwhile.
-                    const auto i = context.folder.isDirectory() ? folderList.indexOf (context.folder.getFullPathName()) : -1;
+                    if (! folderStillThere (context.folder, "Nothing was created."))
+                        return;
+
+                    const auto i = folderList.indexOf (context.folder.getFullPathName());
                     if (i < 0)
                     {
                         reportFolderGone (context.folder, "Nothing was created.");
@@ -1664,7 +1688,7 @@ namespace vorn
 
         if (! read->parsed)
         {
-            setStatus (missingFileText (file, "nothing loaded"));
+            setStatus (missingFileTextNow (file, "nothing loaded"));
             return;
         }
 

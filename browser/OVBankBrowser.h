@@ -394,6 +394,9 @@ namespace vorn
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
         bool reselectForMenu (const juce::File& file, const juce::String& consequence);
+        /** missingFileText asked with the disk's bound: a file that does not answer in time is
+            there but cannot be read. */
+        juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence);
         /** Still there for a menu entry picked after the bank may have changed: false, with the
             item reported gone (and taken off the lists), when it is not. */
         bool presetStillThere (const juce::File& file, const juce::String& consequence);

@@ -116,7 +116,7 @@ namespace vorn
     juce::String BankOperations::missingFileText (const juce::File& file, const juce::String& consequence)
     {
         // A folder where the preset was is not "that file".
-        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+        if (file.getFullPathName().isNotEmpty() && Platform::existsAsFile (file))
             return "Could not read that file.";
 
         return "Moved or vanished; " + consequence + ".";

@@ -181,3 +181,70 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     hung->release();
     ASSERT_TRUE (pumpUntil ([&] { return b.buildCatMenuItems (row + 2)[3].text == "Delete folder (2 presets)..."; }));
 }
+
+TEST_F (BrowserHungFolder, TheMenusStillThereChecksSayTheyCouldNotReadAndDropNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (OVBankBrowser&, const juce::File& fresh)> pick;
+        juce::String status;
+    };
+
+    const auto fileMenu = [] (int id)
+    {
+        return [id] (OVBankBrowser& b, const juce::File& file)
+        {
+            OVBankBrowser::FileMenuContext context;
+            context.valid = true;
+            context.file = file;
+            context.folder = file.getParentDirectory();
+            b.handleFileMenuResult (id, context);
+        };
+    };
+
+    const auto folderMenu = [this] (int id)
+    {
+        return [this, id] (OVBankBrowser& b, const juce::File&)
+        {
+            OVBankBrowser::CatMenuContext context;
+            context.isFolder = true;
+            context.folder = inBank ("Hung");
+            b.handleCatMenuResult (id, context);
+        };
+    };
+
+    const Case cases[] = {
+        { "load, a preset no longer in the list", fileMenu (1), "Could not read that file." },
+        { "rename, a preset no longer in the list", fileMenu (3), "Could not read that file." },
+        { "tags", fileMenu (8), "Could not read that file." },
+        { "new folder inside it", folderMenu (1), BankWatcher::stillReadingText },
+        { "rename the folder", folderMenu (2), BankWatcher::stillReadingText },
+    };
+
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // A browser and a folder of their own: a worker given up on stays stuck for its owner.
+        hung->release();
+        destroyBrowser();
+        ASSERT_TRUE (FingerprintThread::waitUntilNoneLinger (HungMount::holdMs));
+        hung.reset();
+        hung = std::make_unique<HungMount> (inBank ("Hung"));
+
+        auto& b = browserWithIndex();
+        b.setOpen (true);
+        b.selectFolder (folderRow (b, "Drums"));
+        const auto fresh = writePreset ("Hung/Fresh" + juce::String (++n));   // known to neither the lists nor the index
+        const auto foldersBefore = b.getFolderList().size();
+        hung->arm();
+
+        c.pick (b, fresh);
+        expectNeverAskedOnTheMessageThread();
+        EXPECT_EQ (b.shownStatusText(), c.status);
+        EXPECT_EQ (b.getFolderList().size(), foldersBefore) << "nothing taken off the lists";
+        EXPECT_TRUE (b.getFolderList().indexOf (inBank ("Hung").getFullPathName()) >= 0);
+        EXPECT_FALSE (b.getPanels().isFormShowing()) << "no form opened";
+    }
+}
