@@ -43,9 +43,16 @@ namespace vorn
         return false;
     }
 
-    bool BankWatcher::diskMatchesLists() const
+    bool BankWatcher::diskMatchesLists()
     {
-        return client.isBrowserShowing() && BankWalker::bankFingerprint() == storedFingerprint;
+        if (! client.isBrowserShowing())
+            return false;
+
+        // The walk runs on the poll thread with its bound: a hung folder never holds the
+        // message thread. Without an answer the disk is taken as unchanged, so that the
+        // browser's own rewrite that follows is never reported as a change made outside.
+        const auto listing = listBank();
+        return listing == nullptr || listing->fingerprint == storedFingerprint;
     }
 
     void BankWatcher::noteOwnChange (bool diskMatchedBefore)
@@ -53,8 +60,17 @@ namespace vorn
         if (! diskMatchedBefore)
             return;
 
-        storedFingerprint = BankWalker::bankFingerprint();
         passesBeforeOwnChange = passesStarted;
+        if (const auto listing = listBank())
+        {
+            storedFingerprint = listing->fingerprint;
+            adoptNextFingerprint = false;
+        }
+        else
+        {
+            // The next pass brings the fingerprint with the rewrite in it.
+            adoptNextFingerprint = true;
+        }
     }
 
     void BankWatcher::tick()
@@ -112,8 +128,13 @@ namespace vorn
         // before or during it: its fingerprint tells nothing about other programs.
         const bool olderThanOwnChange = tag.serial <= passesBeforeOwnChange;
 
-        if (client.isBrowserShowing() && ! olderThanOwnChange && fingerprint != storedFingerprint
-            && ! client.isSavePanelShowing())
+        if (adoptNextFingerprint && ! olderThanOwnChange)
+        {
+            storedFingerprint = fingerprint;
+            adoptNextFingerprint = false;
+        }
+        else if (client.isBrowserShowing() && ! olderThanOwnChange && fingerprint != storedFingerprint
+                 && ! client.isSavePanelShowing())
         {
             storedFingerprint = fingerprint;
 

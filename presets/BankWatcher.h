@@ -122,8 +122,9 @@ namespace vorn
 
         /** Just before the browser rewrites a preset itself without re-reading its lists (a tag,
             the description): true when the browser shows and the bank on disk is still the one
-            its lists were built against. Walks the bank (BankWalker::bankFingerprint). */
-        bool diskMatchesLists() const;
+            its lists were built against. Lists the bank on the poll thread (listBank); true
+            when no answer came in time. */
+        bool diskMatchesLists();
 
         /** Just after that rewrite, with what diskMatchesLists said before it: the bank's new
             fingerprint becomes the stored one, so the browser's own change is never reported as
@@ -192,6 +193,10 @@ namespace vorn
         int passesStarted = 0;
         int lastPassReceived = 0;
         int passesBeforeOwnChange = 0;
+
+        // The browser's own rewrite was not followed by a listing in time: the next pass's
+        // fingerprint is stored instead of compared.
+        bool adoptNextFingerprint = false;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
         JUCE_DECLARE_NON_COPYABLE (BankWatcher)

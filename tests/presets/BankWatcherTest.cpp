@@ -3,6 +3,7 @@
 #include "BankFixture.h"
 #include "presets/BankSearch.h"
 #include "presets/TextRules.h"
+#include "support/HungMount.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,37 @@ TEST_F (BankWatch, TheBrowsersOwnRewriteIsNeverReportedNorAChangeBeforeItLost)
     runPass (watcher);
     EXPECT_EQ (client.changeMessages(), messages + 1);
     EXPECT_EQ (search ("bright"), juce::StringArray ({ "Lead" }));
+}
+
+TEST_F (BankWatch, TheOwnRewriteBesideAHungFolderNeitherWaitsForItNorIsReported)
+{
+    const auto pad = writePreset ("Pad", "airy");
+    writePreset ("Hung/Deep");
+    runPass (watcher);
+    const auto messages = client.changeMessages();
+
+    HungMount hung (root().getChildFile ("Hung"));
+    hung.arm();
+
+    // The browser rewrites a preset outside the hung folder (a tag, the description).
+    const bool matched = watcher.diskMatchesLists();
+    ASSERT_TRUE (PresetStore::rewriteNoteAndTags (pad, "dry", { "warm" }));
+    setWriteTimeMs (pad, 1700000000000);
+    watcher.noteOwnChange (matched);
+    EXPECT_EQ (hung.askedOnMessageThread(), 0) << "the message thread would have waited for the hung folder";
+    EXPECT_GE (hung.enteredSoFar(), 1) << "the folder was asked on another thread";
+
+    // Once the folder answers, the next pass refreshes the stored fingerprint silently.
+    hung.release();
+    finishPass (watcher);
+    runPass (watcher);
+    EXPECT_EQ (client.changeMessages(), messages) << "the browser's own rewrite is no outside change";
+    EXPECT_EQ (watcher.getStoredFingerprint(), BankWalker::bankFingerprint());
+
+    // A change made outside afterwards is noticed by the next pass.
+    writePreset ("Lead", "bright");
+    runPass (watcher);
+    EXPECT_EQ (client.changeMessages(), messages + 1);
 }
 
 TEST_F (BankWatch, AHiddenBrowserOnlyTakesTheIndex)
