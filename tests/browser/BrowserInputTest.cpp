@@ -280,21 +280,21 @@ TEST_F (BrowserInput, TheFileMenuInEachView)
     };
 
     // Folder view of the bank root: the header of the empty area is the bank's own folder name.
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Default", true, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected (bankName, false, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (5)), expected (bankName, false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (0)), expected ("Default", true, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected (bankName, false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (5)), expected (bankName, false, true));
 
     b.selectFolder (1);
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Drums", false, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Kit", true, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Drums", false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (0)), expected ("Kit", true, true));
 
     b.showFavourites();
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Favorites", false, false));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Favorites", false, false));
 
     b.searchBox.setText ("kit");
     b.runSearch();
     ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Search", false, false));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Search", false, false));
 }
 
 TEST_F (BrowserInput, TheFolderMenuOfEachRow)
@@ -309,21 +309,21 @@ TEST_F (BrowserInput, TheFolderMenuOfEachRow)
     ASSERT_EQ (b.getFolderList().size(), 4);     // root, Empty, One, Two
     const auto fileManager = Platform::fileManagerName();
 
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (1)), strings ({ "[Search]", "4 Show preset bank in " + fileManager }));
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (1)), strings ({ "[Search]", "4 Show preset bank in " + fileManager }));
 
     const auto bank = strings ({ "[Preset bank]", "1 New folder...", "--", "4 Show in " + fileManager });
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (2)), bank) << "the bank root cannot be renamed or deleted";
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (-1)), bank);
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (6)), bank) << "past the last folder";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (2)), bank) << "the bank root cannot be renamed or deleted";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (-1)), bank);
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (6)), bank) << "past the last folder";
 
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (3)),
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (3)),
                strings ({ "[Empty]", "1 New folder...", "2 Rename folder...", "3 Delete folder...", "--", "4 Show in " + fileManager }));
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (4)),
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (4)),
                strings ({ "[One]", "1 New folder...", "2 Rename folder...", "3 Delete folder (1 presets)...", "--",
                                     "4 Show in " + fileManager }))
         << "the word is presets even for one";
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (5))[3], "3 Delete folder (2 presets)...") << "other files are not counted";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (5))[3], "3 Delete folder (2 presets)...") << "other files are not counted";
 }
 
 TEST_F (BrowserInput, TheRowForEachView)
