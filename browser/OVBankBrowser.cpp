@@ -63,8 +63,22 @@ namespace vorn
 
         presets.list().setModel (this);
 
-        // A long press on either list becomes a popup-menu click on the row under it (or on the
-        // list's empty area), so it opens the same menu as a right-click.
+        // A long press on either list opens what a right-click there opens, on the row under
+        // the press or, below the last row, on the list's empty area.
+        presets.hold().onHold = [this] (juce::Point<int> position)
+        {
+            const auto row = presets.list().getRowContainingPosition (position.x, position.y);
+
+            // The selection change of the press belongs to this hold, as it would to a click.
+            if (presets.isRow (row))
+                presets.takeClickSelection (row);
+
+            presetMenuWanted (row, position);
+        };
+        folderList.hold().onHold = [this] (juce::Point<int> position)
+        {
+            folderMenuWanted (folderList.list().getRowContainingPosition (position.x, position.y), position);
+        };
 
         folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
         presets.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &presets.list()); };

@@ -413,3 +413,96 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
         EXPECT_EQ (editor->lastMenu.front().text, c.header) << "the empty area's menu";
     }
 }
+
+TEST_F (BrowserInput, ALongPressOpensWhatARightClickOpensThere)
+{
+    writePreset ("Drums/Kit");
+    writePreset ("Drums/Snare");
+    inBank ("Keys").createDirectory();
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    auto& presetList = b.getPresetList().list();
+    auto& folderList = b.getFolderList().list();
+    const auto h = presetList.getRowHeight();
+
+    struct Case
+    {
+        juce::ListBox& list;
+        vorn::HoldToMenu& hold;
+        juce::ListBoxModel& model;
+        juce::Point<int> point;         // in the list's coordinates
+        const char* what;
+    };
+    const std::vector<Case> cases {
+        { presetList, b.getPresetList().hold(), b, { 40, h + 5 }, "the second preset" },
+        { presetList, b.getPresetList().hold(), b, { 40, 9 * h }, "the preset list's empty area" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 3 * h + 5 }, "the folder Drums" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 9 * h }, "the folder list's empty area" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 5 }, "Favorites" },
+    };
+
+    struct Seen
+    {
+        juce::StringArray rows;
+        juce::Component* component = nullptr;
+        juce::Point<int> anchor;
+        int presetRow = -1, folderRow = -1;
+        OVBankBrowser::View view = OVBankBrowser::View::folder;
+        bool operator== (const Seen& o) const
+        {
+            return rows == o.rows && component == o.component && anchor == o.anchor && presetRow == o.presetRow
+                   && folderRow == o.folderRow && view == o.view;
+        }
+    };
+
+    auto startFromTheBankRoot = [&]
+    {
+        b.selectFolder (0);
+        folderList.selectRow (vorn::FolderList::rowOf (0));
+        presetList.deselectAllRows();
+    };
+    auto seen = [&] (int shownBefore)
+    {
+        EXPECT_EQ (editor->menusShown, shownBefore + 1);
+        return Seen { textsOf (editor->lastMenu), editor->lastMenuComponent, editor->lastMenuAnchor,
+                      presetList.getSelectedRow(), folderList.getSelectedRow(), b.currentView() };
+    };
+
+    TestSupport::ManualClock clock (5000);
+    for (const auto& c : cases)
+    {
+        startFromTheBankRoot();
+        b.selectFolder (1);       // Drums, so that the preset list has two rows
+        folderList.selectRow (vorn::FolderList::rowOf (1));
+        ASSERT_EQ (b.getPresetList().size(), 2);
+
+        // The right-click, as the list hands it to its model: on the row's own component.
+        const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+        auto* target = c.list.getComponentAt (c.point);
+        ASSERT_NE (target, nullptr) << c.what;
+        const auto row = c.list.getRowContainingPosition (c.point.x, c.point.y);
+        auto shown = editor->menusShown;
+        const auto click = eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), rightButton);
+        if (row >= 0)
+            c.model.listBoxItemClicked (row, click);
+        else
+            c.model.backgroundClicked (click);
+        const auto byRightClick = seen (shown);
+
+        startFromTheBankRoot();
+        b.selectFolder (1);
+        folderList.selectRow (vorn::FolderList::rowOf (1));
+        target = c.list.getComponentAt (c.point);
+        ASSERT_NE (target, nullptr) << c.what;
+        shown = editor->menusShown;
+        c.hold.mouseDown (eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), leftButton));
+        clock.advance (1000);
+        c.hold.timerCallback();
+        ASSERT_TRUE (c.hold.hasFired()) << c.what;
+        c.hold.mouseUp (eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), leftButton));
+
+        EXPECT_TRUE (seen (shown) == byRightClick) << c.what;
+        EXPECT_EQ (byRightClick.component, &c.list) << c.what << ": anchored on the list";
+        EXPECT_EQ (byRightClick.anchor, c.point) << c.what;
+    }
+}
