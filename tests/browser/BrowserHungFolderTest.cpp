@@ -170,7 +170,7 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     const auto row = folderRow (b, "Hung");
     hung->arm();
 
-    const auto items = b.buildCatMenuItems (row + 2);
+    const auto items = b.getMenus().folderMenuRows (row + 2);
     b.deleteFolder (inBank ("Hung"));
     expectNeverAskedOnTheMessageThread();
 
@@ -179,5 +179,5 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     EXPECT_TRUE (b.getPanels().confirmation().question.contains ("Its contents could not be read.")) << b.getPanels().confirmation().question;
 
     hung->release();
-    ASSERT_TRUE (pumpUntil ([&] { return b.buildCatMenuItems (row + 2)[3].text == "Delete folder (2 presets)..."; }));
+    ASSERT_TRUE (pumpUntil ([&] { return b.getMenus().folderMenuRows (row + 2)[3].text == "Delete folder (2 presets)..."; }));
 }
