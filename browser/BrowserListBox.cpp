@@ -17,18 +17,4 @@ namespace vorn
 
         return true;
     }
-
-    void BrowserListBox::clickModelAt (const juce::MouseEvent& e)
-    {
-        auto* listModel = getModel();
-        if (listModel == nullptr)
-            return;
-
-        const auto at = e.getEventRelativeTo (this).getPosition();
-        const auto row = getRowContainingPosition (at.x, at.y);
-        if (juce::isPositiveAndBelow (row, listModel->getNumRows()))
-            listModel->listBoxItemClicked (row, e);
-        else
-            listModel->backgroundClicked (e);
-    }
 }

@@ -18,10 +18,6 @@ namespace vorn
         /** The list's own key handling moved the selection to this row. */
         std::function<void (int)> onSelectedRowChanged;
 
-        /** A click (a long press re-sent as a popup-menu click) handed to the list's model: on
-            the row under it when there is one, else on the list's empty area. */
-        void clickModelAt (const juce::MouseEvent& e);
-
         bool keyPressed (const juce::KeyPress& key) override;
 
     private:

@@ -8,7 +8,6 @@ namespace vorn
     FolderList::FolderList (CatModel::Source& source) : rowsModel (source)
     {
         box.setModel (&rowsModel);
-        press.onHold = [this] (const juce::MouseEvent& e) { box.clickModelAt (e); };
         press.attachTo (box);
     }
 

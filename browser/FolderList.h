@@ -10,9 +10,8 @@ namespace vorn
 {
     /** The browser's folder list: the bank root and its folders in walk order, the selected
         folder, the row under a drag, and the list that shows them (Favorites and Search above
-        the folders) with its model and its long press. A long press becomes a popup-menu
-        click on the row under it. What a click or a drop does is the browser's, through the
-        model's source and the list's callbacks. Message thread only. */
+        the folders) with its model and its long press. What a click, a long press or a drop
+        does is the browser's, through the model's source and the list's callbacks. Message thread only. */
     class FolderList
     {
     public:

@@ -95,14 +95,10 @@ namespace vorn
             if (container->isDragAndDropActive())
                 return;
 
-        const auto event = press.toEvent (true);
-        if (! event.has_value())
-            return;
-
         firedPressTime = press.getPressTime();
         fired = true;
 
         if (onHold != nullptr)
-            onHold (*event);
+            onHold (press.getPosition().roundToInt());
     }
 }

@@ -9,8 +9,8 @@
 namespace vorn
 {
     /** Press and hold on a list opens its context menu, as a right-click does: a left press
-        that stays within 6 pixels for 1000 ms is sent to onHold as a popup-menu click on the
-        list, at the press position. Attach it to a list (it then hears the list's rows too);
+        that stays within 6 pixels for 1000 ms is sent to onHold with the press position in the
+        list's coordinates. Attach it to a list (it then hears the list's rows too);
         the list's click handling asks swallowsClick, so that releasing a long press does not
         also click the row.
 
@@ -35,8 +35,8 @@ namespace vorn
         /** Stops listening (and forgets a pending press). */
         void detach();
 
-        /** Receives the long press as a popup-menu click on the list. */
-        std::function<void (const juce::MouseEvent&)> onHold;
+        /** Receives the long press: where it went down, in the list's coordinates. */
+        std::function<void (juce::Point<int>)> onHold;
 
         bool isPending() const noexcept { return pending; }
         bool hasFired() const noexcept { return fired; }

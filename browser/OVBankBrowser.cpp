@@ -40,6 +40,11 @@ namespace vorn
             return provider != nullptr && ! provider();
         }
 
+        /** Where e happened in list's coordinates (e may come from one of the list's rows). */
+        juce::Point<int> positionIn (juce::Component& list, const juce::MouseEvent& e)
+        {
+            return e.getEventRelativeTo (&list).getPosition();
+        }
     }
 
     int indexOfIgnoringCase (const juce::StringArray& list, const juce::String& text)
@@ -58,8 +63,22 @@ namespace vorn
 
         presets.list().setModel (this);
 
-        // A long press on either list becomes a popup-menu click on the row under it (or on the
-        // list's empty area), so it opens the same menu as a right-click.
+        // A long press on either list opens what a right-click there opens, on the row under
+        // the press or, below the last row, on the list's empty area.
+        presets.hold().onHold = [this] (juce::Point<int> position)
+        {
+            const auto row = presets.list().getRowContainingPosition (position.x, position.y);
+
+            // The selection change of the press belongs to this hold, as it would to a click.
+            if (presets.isRow (row))
+                presets.takeClickSelection (row);
+
+            presetMenuWanted (row, position);
+        };
+        folderList.hold().onHold = [this] (juce::Point<int> position)
+        {
+            folderMenuWanted (folderList.list().getRowContainingPosition (position.x, position.y), position);
+        };
 
         folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
         presets.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &presets.list()); };
@@ -117,8 +136,7 @@ namespace vorn
         };
         tagsButton.onClick = [this]
         {
-            auto* editor = findEditor();
-            if (editor == nullptr)
+            if (findEditor() == nullptr)
                 return;
 
             const auto row = presets.list().getSelectedRow();
@@ -128,13 +146,7 @@ namespace vorn
                 return;
             }
 
-            const auto file = presets.at (row);
-            std::vector<InlineMenu::Item> items;
-            juce::StringArray rowTags;
-            buildTagMenu (file, items, rowTags);
-
-            editor->showInlineMenu (tagsButton, { 0, tagsButton.getHeight() }, std::move (items),
-                                     whileAlive ([file, rowTags] (OVBankBrowser& b, int id) { b.applyTagMenuResult (file, rowTags, id); }));
+            menus.showTagMenu (presets.at (row), tagsButton, { 0, tagsButton.getHeight() });
         };
 
         countLabel.setJustificationType (juce::Justification::centredRight);
@@ -368,6 +380,11 @@ namespace vorn
     juce::String OVBankBrowser::missingFileText (const juce::File& file, const juce::String& consequence)
     {
         return BankOperations::missingFileText (file, consequence);
+    }
+
+    juce::String OVBankBrowser::missingFileTextNow (const juce::File& file, const juce::String& consequence)
+    {
+        return diskQueries.missingFileText (file, consequence).value_or ("Could not read that file.");
     }
 
     void OVBankBrowser::timerCallback()
@@ -675,7 +692,7 @@ namespace vorn
 
     //==============================================================================
     // Input: the key map beyond the panels, focus, the click outside, drag and drop, and the
-    // two context menus.
+    // right-clicks that open the context menus.
 
     bool OVBankBrowser::keyStateChanged (bool)
     {
@@ -890,229 +907,34 @@ namespace vorn
     void OVBankBrowser::backgroundClicked (const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
-            showFileMenu (-1, e);
+            presetMenuWanted (-1, positionIn (presets.list(), e));
     }
 
-    std::vector<InlineMenu::Item> OVBankBrowser::buildFileMenuItems (int row) const
+    void OVBankBrowser::presetMenuWanted (int row, juce::Point<int> position)
     {
-        const bool valid = presets.isRow (row);
-
-        juce::String header;
-        if (valid)
-            header = shownName (presets.at (row));
-        else if (view != View::folder)
-            header = viewTitle();
-        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
-            header = folderList.at (folderList.selectedIndex()).getFileName();
-
-        const auto fileManager = Platform::fileManagerName();
-
-        return {
-            InlineMenu::makeHeader (header),
-            InlineMenu::makeItem (1, "Load preset", valid),
-            InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (2, "Save here...", view == View::folder),
-            InlineMenu::makeItem (3, "Rename...", valid),
-            InlineMenu::makeItem (7, "Edit description and tags...", valid),
-            InlineMenu::makeItem (8, "Tags", valid),
-            InlineMenu::makeItem (4, "Delete", valid),
-            InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (6, "Save these settings as the startup default"),
-            InlineMenu::makeSeparator(),
-            InlineMenu::makeItem (5, "Show in " + fileManager),
-        };
-    }
-
-    void OVBankBrowser::showFileMenu (int row, const juce::MouseEvent& e)
-    {
-        FileMenuContext context;
-        context.valid = presets.isRow (row);
-        context.file = context.valid ? presets.at (row) : juce::File();
-        if (view != View::folder)
-            context.folder = PresetStore::bankRoot();
-        else if (juce::isPositiveAndBelow (folderList.selectedIndex(), folderList.size()))
-            context.folder = folderList.at (folderList.selectedIndex());
-        context.press = ListPress (e, presets.list());
-
-        showMenuAt (e, buildFileMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleFileMenuResult (id, context); }));
-    }
-
-    std::function<void (int)> OVBankBrowser::whileAlive (std::function<void (OVBankBrowser&, int)> handler)
-    {
-        return [safe = juce::Component::SafePointer<OVBankBrowser> (this), handler = std::move (handler)] (int id)
+        if (! presets.isRow (row))
         {
-            if (auto* b = safe.getComponent())
-                handler (*b, id);
-        };
-    }
-
-    bool OVBankBrowser::reselectForMenu (const juce::File& file, const juce::String& consequence)
-    {
-        // The list may have been rebuilt while the menu was open: act on the preset the menu was
-        // opened for, at whatever row it has now, or say that it is gone.
-        for (int i = 0; i < presets.size(); ++i)
-        {
-            if (samePath (presets.at (i), file))
-            {
-                if (presets.list().getSelectedRow() != i || presets.list().getNumSelectedRows() != 1)
-                    presets.list().selectRow (i);
-
-                folderListLast = false;
-                return true;
-            }
+            menus.showFileMenu (-1, position);
+            return;
         }
 
-        if (diskQueries.existsAsFile (file).value_or (false))
-            setStatus ("\"" + baseName (file) + "\" is no longer in this list; " + consequence + ".");
-        else
-            setStatus (missingFileTextNow (file, consequence));
-
-        return false;
+        folderListLast = false;
+        presets.list().selectRow (row);
+        menus.showFileMenu (row, position);
+        showInfo (row);
     }
 
-    juce::String OVBankBrowser::missingFileTextNow (const juce::File& file, const juce::String& consequence)
+    void OVBankBrowser::folderMenuWanted (int row, juce::Point<int> position)
     {
-        return diskQueries.missingFileText (file, consequence).value_or ("Could not read that file.");
+        if (row >= 0)
+            chooseFolderRow (row);
+
+        menus.showFolderMenu (row, position);
     }
 
-    bool OVBankBrowser::presetStillThere (const juce::File& file, const juce::String& consequence)
+    void OVBankBrowser::folderListMenuWanted (const juce::MouseEvent& e)
     {
-        const auto there = diskQueries.existsAsFile (file);
-        if (there.value_or (false))
-            return true;
-
-        if (! there.has_value())
-        {
-            // No answer in time (a hung mount): it may well be there, so it stays on the lists.
-            setStatus ("Could not read that file.");
-            return false;
-        }
-
-        setStatus (missingFileTextNow (file, consequence));
-        markGone (file);
-        rebuildLists();
-        return false;
-    }
-
-    bool OVBankBrowser::folderStillThere (const juce::File& folder, const juce::String& consequence)
-    {
-        const auto there = diskQueries.isFolder (folder);
-        if (there.value_or (false))
-            return true;
-
-        if (! there.has_value())
-        {
-            // No answer in time (a hung mount): it is not taken off the lists.
-            setStatus (BankWatcher::stillReadingText);
-            return false;
-        }
-
-        reportFolderGone (folder, consequence);
-        return false;
-    }
-
-    void OVBankBrowser::reportFolderGone (const juce::File& folder, const juce::String& consequence)
-    {
-        setStatus ("The folder \"" + folder.getFileName() + "\" is gone (renamed, moved or deleted outside " + ParamIDs::productName
-                   + "). " + consequence);
-
-        if (! folder.isDirectory() && ! samePath (folder, PresetStore::bankRoot()))
-            excludeFolder (folder);
-
-        rebuildLists();
-    }
-
-    void OVBankBrowser::handleFileMenuResult (int id, const FileMenuContext& context)
-    {
-        switch (id)
-        {
-            case 1:
-                if (context.valid)
-                {
-                    int i = -1;
-                    for (int r = 0; r < presets.size() && i < 0; ++r)
-                        if (samePath (presets.at (r), context.file))
-                            i = r;
-
-                    if (i < 0)
-                        setStatus (missingFileTextNow (context.file, "nothing loaded"));
-                    else
-                        loadRow (i, true);
-                }
-                break;
-
-            case 2:
-                doSave (true);
-                break;
-
-            case 3:
-                if (context.valid && reselectForMenu (context.file, "nothing renamed"))
-                    doRename();
-                break;
-
-            case 4:
-                if (context.valid && reselectForMenu (context.file, "nothing deleted"))
-                    doDelete();
-                break;
-
-            case 5:
-                if (context.valid ? presetStillThere (context.file, "nothing shown")
-                                  : folderStillThere (context.folder, "Nothing was shown."))
-                    revealInFileManager (context.valid ? context.file : context.folder);
-                break;
-
-            case 6:
-                saveAsStartupDefault();
-                break;
-
-            case 7:
-                if (context.valid && reselectForMenu (context.file, "nothing changed"))
-                    doEditMetadata();
-                break;
-
-            case 8:
-                if (context.valid && presetStillThere (context.file, "nothing changed"))
-                {
-                    // The tag menu opens where the file menu did.
-                    std::optional<juce::Point<int>> anchor;
-                    if (auto* editor = findEditor())
-                        anchor = editor->lastInlineMenuAnchorIn (presets.list());
-
-                    const auto event = anchor.has_value() ? context.press.toEventAt (anchor->toFloat()) : context.press.toEvent();
-                    if (event.has_value())
-                        showTagMenu (context.file, *event);
-                }
-                break;
-
-            default:
-                break;
-        }
-    }
-
-    std::vector<InlineMenu::Item> OVBankBrowser::buildCatMenuItems (int row) const
-    {
-        const auto fileManager = Platform::fileManagerName();
-
-        if (row == 0 || row == 1)
-            return { InlineMenu::makeHeader (row == 0 ? "Favorites" : "Search"),
-                     InlineMenu::makeItem (4, "Show preset bank in " + fileManager) };
-
-        const bool isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
-        const auto folder = isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
-
-        std::vector<InlineMenu::Item> items { InlineMenu::makeHeader (isFolder ? folder.getFileName() : juce::String ("Preset bank")),
-                                              InlineMenu::makeItem (1, "New folder...") };
-        if (isFolder)
-        {
-            const auto presetCount = countContents (folder).presets;
-            items.push_back (InlineMenu::makeItem (2, "Rename folder..."));
-            items.push_back (InlineMenu::makeItem (3, presetCount > 0 ? "Delete folder (" + juce::String (presetCount) + " presets)..."
-                                                                  : juce::String ("Delete folder...")));
-        }
-
-        items.push_back (InlineMenu::makeSeparator());
-        items.push_back (InlineMenu::makeItem (4, "Show in " + fileManager));
-        return items;
+        folderMenuWanted (-1, positionIn (folderList.list(), e));
     }
 
     void OVBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
@@ -1121,6 +943,14 @@ namespace vorn
         if (folderList.hold().swallowsClick (e))
             return;
 
+        if (e.mods.isPopupMenu())
+            folderMenuWanted (row, positionIn (folderList.list(), e));
+        else
+            chooseFolderRow (row);
+    }
+
+    void OVBankBrowser::chooseFolderRow (int row)
+    {
         folderListLast = true;
 
         if (row == CatModel::favouritesRow)
@@ -1138,69 +968,6 @@ namespace vorn
         }
 
         folderList.list().selectRow (row);
-
-        if (e.mods.isPopupMenu())
-            showCatMenu (row, e);
-    }
-
-    void OVBankBrowser::showCatMenu (int row, const juce::MouseEvent& e)
-    {
-        CatMenuContext context;
-        context.isFolder = row > CatModel::firstFolderRow && row - CatModel::firstFolderRow < folderList.size();
-        context.folder = context.isFolder ? folderList.at (row - CatModel::firstFolderRow) : juce::File();
-
-        showMenuAt (e, buildCatMenuItems (row), whileAlive ([context] (OVBankBrowser& b, int id) { b.handleCatMenuResult (id, context); }));
-    }
-
-    void OVBankBrowser::handleCatMenuResult (int id, const CatMenuContext& context)
-    {
-        switch (id)
-        {
-            case 1:
-                if (context.isFolder)
-                {
-                    // The new folder goes inside the folder the menu was opened on, wherever a
-                    // rebuild put its row meanwhile.
-                    if (! folderStillThere (context.folder, "Nothing was created."))
-                        return;
-
-                    const auto i = folderList.indexOf (context.folder.getFullPathName());
-                    if (i < 0)
-                    {
-                        reportFolderGone (context.folder, "Nothing was created.");
-                        return;
-                    }
-
-                    if (view != View::folder || folderList.selectedIndex() != i)
-                        selectFolder (i);
-
-                    folderList.list().selectRow (FolderList::rowOf (i));
-                }
-
-                doNewFolder();
-                break;
-
-            case 2:
-                if (context.isFolder && folderStillThere (context.folder, "Nothing was renamed."))
-                    doRenameFolder (context.folder);
-                break;
-
-            case 3:
-                if (context.isFolder)
-                    deleteFolder (context.folder);
-                break;
-
-            case 4:
-            {
-                const auto folder = context.isFolder ? context.folder : PresetStore::bankRoot();
-                if (folderStillThere (folder, "Nothing was shown."))
-                    revealInFileManager (folder);
-                break;
-            }
-
-            default:
-                break;
-        }
     }
 
     void OVBankBrowser::revealInFileManager (const juce::File& fileOrFolder)
@@ -1857,9 +1624,7 @@ namespace vorn
 
         if (e.mods.isPopupMenu())
         {
-            presets.list().selectRow (row);
-            showFileMenu (row, e);
-            showInfo (row);
+            presetMenuWanted (row, positionIn (presets.list(), e));
             return;
         }
 
@@ -2212,24 +1977,6 @@ namespace vorn
     //==============================================================================
     // Tags and stars.
 
-    void OVBankBrowser::showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onResult)
-    {
-        auto* editor = findEditor();
-        if (editor == nullptr || e.eventComponent == nullptr)
-            return;
-
-        editor->showInlineMenu (*e.eventComponent, e.getPosition(), std::move (items), std::move (onResult));
-    }
-
-    void OVBankBrowser::showTagMenu (const juce::File& file, const juce::MouseEvent& e)
-    {
-        std::vector<InlineMenu::Item> items;
-        juce::StringArray rowTags;
-        buildTagMenu (file, items, rowTags);
-
-        showMenuAt (e, std::move (items), whileAlive ([file, rowTags] (OVBankBrowser& b, int id) { b.applyTagMenuResult (file, rowTags, id); }));
-    }
-
     void OVBankBrowser::reloadFavourites()
     {
         favouriteKeys = PresetStore::loadFavourites();
@@ -2277,65 +2024,6 @@ namespace vorn
         presets.list().repaint();
         folderList.list().repaint();
         return true;
-    }
-
-    void OVBankBrowser::buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags)
-    {
-        items.clear();
-        rowTags.clear();
-
-        PresetRecord record;
-        const bool read = PresetStore::readPresetFile (file, record);
-        items.push_back (InlineMenu::makeHeader (shownName (file) + " - tags"));
-
-        if (! read)
-        {
-            items.push_back (InlineMenu::makeItem (0, "(could not read that preset)", false));
-            return;
-        }
-
-        const auto bankTags = collectBankTags();
-        std::map<juce::String, int> counts;
-        for (const auto& t : bankTags)
-            counts[t.folded] = t.count;
-
-        juce::StringArray addedFolded;
-        auto addTagRow = [&] (const juce::String& tag, bool ticked)
-        {
-            const auto folded = PresetStore::foldForSearch (tag);
-            const auto found = counts.find (folded);
-            const auto count = found == counts.end() ? 0 : found->second;
-            items.push_back (InlineMenu::makeItem (100 + rowTags.size(), tag + "  (" + juce::String (count) + ")", true, ticked));
-            rowTags.add (tag);
-            addedFolded.add (folded);
-        };
-
-        for (const auto& tag : record.tags)
-            if (rowTags.size() < PresetStore::maxTags)
-                addTagRow (tag, true);
-
-        for (const auto& t : bankTags)
-            if (rowTags.size() < PresetStore::maxTags && ! addedFolded.contains (t.folded))
-                addTagRow (t.display, false);
-
-        items.push_back (InlineMenu::makeSeparator());
-        items.push_back (InlineMenu::makeItem (1, "New tag..."));
-
-        if (rowTags.size() < (int) bankTags.size())
-            items.push_back (InlineMenu::makeItem (1, "More tags... (" + juce::String ((int) bankTags.size()) + " in the bank)"));
-    }
-
-    void OVBankBrowser::applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id)
-    {
-        if (id == 1)
-        {
-            presets.selectAllWithPath (file.getFullPathName());
-            doEditMetadata();
-            return;
-        }
-
-        if (id >= 100 && id < 100 + rowTags.size())
-            toggleTag (file, rowTags[id - 100]);
     }
 
     void OVBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)

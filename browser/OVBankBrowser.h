@@ -7,6 +7,7 @@
 #include "presets/BankWatcher.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserLAF.h"
+#include "browser/BrowserMenus.h"
 #include "browser/PanelController.h"
 #include "browser/BrowserListBox.h"
 #include "browser/EdgeButtonLAF.h"
@@ -152,30 +153,20 @@ namespace vorn
             folder row (or -1, below the last) moves the preset or folder there. */
         void handleDrop (const juce::String& description, int row);
 
-        /** What a context menu keeps from the moment it opened until an entry is picked. */
-        struct FileMenuContext
-        {
-            bool valid = false;
-            juce::File file;        // the row's preset when valid
-            juce::File folder;      // the bank root in Favorites and Search, else the selected folder
-            ListPress press;        // where the menu was opened, on the preset list
-        };
+        /** A right-click on the preset list's row (-1: its empty area), position in the list's
+            coordinates: the row is selected and described, and its menu opens there. */
+        void presetMenuWanted (int row, juce::Point<int> position);
+        /** The same on the folder list: the row is chosen as a click chooses it, and the folder
+            menu opens there. */
+        void folderMenuWanted (int row, juce::Point<int> position);
+        BrowserMenus& getMenus() noexcept { return menus; }
 
-        struct CatMenuContext
-        {
-            bool isFolder = false;
-            juce::File folder;      // the row's folder when isFolder
-        };
+        /** The browser's bounded questions to the disk (its menus ask them too). */
+        BankDiskQueries& getDiskQueries() noexcept { return diskQueries; }
 
-        /** The preset list's context menu for row (-1: the empty area). */
-        void showFileMenu (int row, const juce::MouseEvent& e);
-        std::vector<InlineMenu::Item> buildFileMenuItems (int row) const;
-        void handleFileMenuResult (int id, const FileMenuContext& context);
-
-        /** The folder list's context menu for row (-1: the empty area). */
-        void showCatMenu (int row, const juce::MouseEvent& e);
-        std::vector<InlineMenu::Item> buildCatMenuItems (int row) const;
-        void handleCatMenuResult (int id, const CatMenuContext& context);
+        /** missingFileText asked with the disk's bound: a file that does not answer in time is
+            there but cannot be read. */
+        juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence);
 
         /** Opens the folder (or the folder that holds a file) in the desktop's file manager. */
         static void revealInFileManager (const juce::File& fileOrFolder);
@@ -280,13 +271,6 @@ namespace vorn
         //==============================================================================
         // Tags and stars.
 
-        /** Builds the tag menu of file and shows it where e happened. */
-        void showTagMenu (const juce::File& file, const juce::MouseEvent& e);
-        /** Shows rows through the editor's inline menu at e's position; without an editor the
-            rows and onResult are dropped. */
-        void showMenuAt (const juce::MouseEvent& e, std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult);
-        void buildTagMenu (const juce::File& file, std::vector<InlineMenu::Item>& items, juce::StringArray& rowTags);
-        void applyTagMenuResult (const juce::File& file, const juce::StringArray& rowTags, int id);
         void toggleTag (const juce::File& file, const juce::String& tag);
         void toggleStar (int row);
         /** Stars or unstars file and brings the lists in step; false (with the error reported)
@@ -393,17 +377,6 @@ namespace vorn
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
-        bool reselectForMenu (const juce::File& file, const juce::String& consequence);
-        /** missingFileText asked with the disk's bound: a file that does not answer in time is
-            there but cannot be read. */
-        juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence);
-        /** Still there for a menu entry picked after the bank may have changed: false, with the
-            item reported gone (and taken off the lists), when it is not. */
-        bool presetStillThere (const juce::File& file, const juce::String& consequence);
-        bool folderStillThere (const juce::File& folder, const juce::String& consequence);
-        void reportFolderGone (const juce::File& folder, const juce::String& consequence);
-        /** A menu result that reaches the browser only while it still exists. */
-        std::function<void (int)> whileAlive (std::function<void (OVBankBrowser&, int)> handler);
         /** Asks the question before trash runs, or applies its refusal. */
         void askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash);
         bool isBrowserShowing() override { return isVisible(); }
@@ -420,7 +393,9 @@ namespace vorn
         int searchMatchCount() const override { return matchCount; }
         int dropTargetRow() const override { return folderList.dropRow(); }
         void folderRowClicked (int row, const juce::MouseEvent& e) override;
-        void folderListMenuWanted (const juce::MouseEvent& e) override { showCatMenu (-1, e); }
+        void folderListMenuWanted (const juce::MouseEvent& e) override;
+        /** What a click on a folder-list row chooses: the view, or the search box's focus. */
+        void chooseFolderRow (int row);
 
         //==============================================================================
         // Members, in the order of construction. The state is the browser's own; the controls
@@ -460,6 +435,7 @@ namespace vorn
         int matchCount = 0;
         PanelController panels { *this };
         OutsideCatcher catcher { *this };
+        BrowserMenus menus { *this };
         bool folderListLast = false;
 
         /** The processor as the bank operations see it, and the operations' disk work. */

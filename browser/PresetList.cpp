@@ -48,7 +48,6 @@ namespace vorn
 
     PresetList::PresetList()
     {
-        press.onHold = [this] (const juce::MouseEvent& e) { box.clickModelAt (e); };
         press.attachTo (box);
     }
 

@@ -170,7 +170,7 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     const auto row = folderRow (b, "Hung");
     hung->arm();
 
-    const auto items = b.buildCatMenuItems (row + 2);
+    const auto items = b.getMenus().folderMenuRows (row + 2);
     b.deleteFolder (inBank ("Hung"));
     expectNeverAskedOnTheMessageThread();
 
@@ -179,7 +179,7 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     EXPECT_TRUE (b.getPanels().confirmation().question.contains ("Its contents could not be read.")) << b.getPanels().confirmation().question;
 
     hung->release();
-    ASSERT_TRUE (pumpUntil ([&] { return b.buildCatMenuItems (row + 2)[3].text == "Delete folder (2 presets)..."; }));
+    ASSERT_TRUE (pumpUntil ([&] { return b.getMenus().folderMenuRows (row + 2)[3].text == "Delete folder (2 presets)..."; }));
 }
 
 TEST_F (BrowserHungFolder, TheMenusStillThereChecksSayTheyCouldNotReadAndDropNothing)
@@ -191,35 +191,35 @@ TEST_F (BrowserHungFolder, TheMenusStillThereChecksSayTheyCouldNotReadAndDropNot
         juce::String status;
     };
 
-    const auto fileMenu = [] (int id)
+    const auto fileMenu = [] (BrowserMenus::FileAction action)
     {
-        return [id] (OVBankBrowser& b, const juce::File& file)
+        return [action] (OVBankBrowser& b, const juce::File& file)
         {
-            OVBankBrowser::FileMenuContext context;
+            BrowserMenus::FileMenuContext context;
             context.valid = true;
             context.file = file;
             context.folder = file.getParentDirectory();
-            b.handleFileMenuResult (id, context);
+            b.getMenus().chooseFileAction (action, context);
         };
     };
 
-    const auto folderMenu = [this] (int id)
+    const auto folderMenu = [this] (BrowserMenus::FolderAction action)
     {
-        return [this, id] (OVBankBrowser& b, const juce::File&)
+        return [this, action] (OVBankBrowser& b, const juce::File&)
         {
-            OVBankBrowser::CatMenuContext context;
+            BrowserMenus::FolderMenuContext context;
             context.isFolder = true;
             context.folder = inBank ("Hung");
-            b.handleCatMenuResult (id, context);
+            b.getMenus().chooseFolderAction (action, context);
         };
     };
 
     const Case cases[] = {
-        { "load, a preset no longer in the list", fileMenu (1), "Could not read that file." },
-        { "rename, a preset no longer in the list", fileMenu (3), "Could not read that file." },
-        { "tags", fileMenu (8), "Could not read that file." },
-        { "new folder inside it", folderMenu (1), BankWatcher::stillReadingText },
-        { "rename the folder", folderMenu (2), BankWatcher::stillReadingText },
+        { "load, a preset no longer in the list", fileMenu (BrowserMenus::FileAction::load), "Could not read that file." },
+        { "rename, a preset no longer in the list", fileMenu (BrowserMenus::FileAction::rename), "Could not read that file." },
+        { "tags", fileMenu (BrowserMenus::FileAction::tags), "Could not read that file." },
+        { "new folder inside it", folderMenu (BrowserMenus::FolderAction::newFolder), BankWatcher::stillReadingText },
+        { "rename the folder", folderMenu (BrowserMenus::FolderAction::rename), BankWatcher::stillReadingText },
     };
 
     int n = 0;

@@ -149,9 +149,9 @@ TEST_F (BrowserIndex, TagMenuCountsTheBanksTagsAndOffersMore)
     b.setOpen (true);
     ASSERT_TRUE (passAndWait (b));
 
-    std::vector<vorn::InlineMenu::Item> items;
-    juce::StringArray rowTags;
-    b.buildTagMenu (kit, items, rowTags);
+    const auto menu = b.getMenus().tagMenu (kit);
+    const auto& items = menu.rows;
+    const auto& rowTags = menu.tags;
 
     // Own tags ticked first, then the bank's by count; Dark and dark are one tag; 12 rows at most.
     ASSERT_EQ (rowTags.size(), 12);

@@ -280,21 +280,21 @@ TEST_F (BrowserInput, TheFileMenuInEachView)
     };
 
     // Folder view of the bank root: the header of the empty area is the bank's own folder name.
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Default", true, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected (bankName, false, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (5)), expected (bankName, false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (0)), expected ("Default", true, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected (bankName, false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (5)), expected (bankName, false, true));
 
     b.selectFolder (1);
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Drums", false, true));
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (0)), expected ("Kit", true, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Drums", false, true));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (0)), expected ("Kit", true, true));
 
     b.showFavourites();
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Favorites", false, false));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Favorites", false, false));
 
     b.searchBox.setText ("kit");
     b.runSearch();
     ASSERT_EQ (b.currentView(), OVBankBrowser::View::search);
-    EXPECT_EQ (textsOf (b.buildFileMenuItems (-1)), expected ("Search", false, false));
+    EXPECT_EQ (textsOf (b.getMenus().fileMenuRows (-1)), expected ("Search", false, false));
 }
 
 TEST_F (BrowserInput, TheFolderMenuOfEachRow)
@@ -309,21 +309,21 @@ TEST_F (BrowserInput, TheFolderMenuOfEachRow)
     ASSERT_EQ (b.getFolderList().size(), 4);     // root, Empty, One, Two
     const auto fileManager = Platform::fileManagerName();
 
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (1)), strings ({ "[Search]", "4 Show preset bank in " + fileManager }));
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (0)), strings ({ "[Favorites]", "4 Show preset bank in " + fileManager }));
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (1)), strings ({ "[Search]", "4 Show preset bank in " + fileManager }));
 
     const auto bank = strings ({ "[Preset bank]", "1 New folder...", "--", "4 Show in " + fileManager });
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (2)), bank) << "the bank root cannot be renamed or deleted";
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (-1)), bank);
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (6)), bank) << "past the last folder";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (2)), bank) << "the bank root cannot be renamed or deleted";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (-1)), bank);
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (6)), bank) << "past the last folder";
 
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (3)),
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (3)),
                strings ({ "[Empty]", "1 New folder...", "2 Rename folder...", "3 Delete folder...", "--", "4 Show in " + fileManager }));
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (4)),
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (4)),
                strings ({ "[One]", "1 New folder...", "2 Rename folder...", "3 Delete folder (1 presets)...", "--",
                                     "4 Show in " + fileManager }))
         << "the word is presets even for one";
-    EXPECT_EQ (textsOf (b.buildCatMenuItems (5))[3], "3 Delete folder (2 presets)...") << "other files are not counted";
+    EXPECT_EQ (textsOf (b.getMenus().folderMenuRows (5))[3], "3 Delete folder (2 presets)...") << "other files are not counted";
 }
 
 TEST_F (BrowserInput, TheRowForEachView)
@@ -411,5 +411,98 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
         EXPECT_EQ (editor->lastMenuComponent, &c.list) << "anchored on the list, not on the deleted row";
         EXPECT_EQ (editor->lastMenuAnchor, pressInList) << "where the press went down";
         EXPECT_EQ (editor->lastMenu.front().text, c.header) << "the empty area's menu";
+    }
+}
+
+TEST_F (BrowserInput, ALongPressOpensWhatARightClickOpensThere)
+{
+    writePreset ("Drums/Kit");
+    writePreset ("Drums/Snare");
+    inBank ("Keys").createDirectory();
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    auto& presetList = b.getPresetList().list();
+    auto& folderList = b.getFolderList().list();
+    const auto h = presetList.getRowHeight();
+
+    struct Case
+    {
+        juce::ListBox& list;
+        vorn::HoldToMenu& hold;
+        juce::ListBoxModel& model;
+        juce::Point<int> point;         // in the list's coordinates
+        const char* what;
+    };
+    const std::vector<Case> cases {
+        { presetList, b.getPresetList().hold(), b, { 40, h + 5 }, "the second preset" },
+        { presetList, b.getPresetList().hold(), b, { 40, 9 * h }, "the preset list's empty area" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 3 * h + 5 }, "the folder Drums" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 9 * h }, "the folder list's empty area" },
+        { folderList, b.getFolderList().hold(), b.getFolderList().model(), { 40, 5 }, "Favorites" },
+    };
+
+    struct Seen
+    {
+        juce::StringArray rows;
+        juce::Component* component = nullptr;
+        juce::Point<int> anchor;
+        int presetRow = -1, folderRow = -1;
+        OVBankBrowser::View view = OVBankBrowser::View::folder;
+        bool operator== (const Seen& o) const
+        {
+            return rows == o.rows && component == o.component && anchor == o.anchor && presetRow == o.presetRow
+                   && folderRow == o.folderRow && view == o.view;
+        }
+    };
+
+    auto startFromTheBankRoot = [&]
+    {
+        b.selectFolder (0);
+        folderList.selectRow (vorn::FolderList::rowOf (0));
+        presetList.deselectAllRows();
+    };
+    auto seen = [&] (int shownBefore)
+    {
+        EXPECT_EQ (editor->menusShown, shownBefore + 1);
+        return Seen { textsOf (editor->lastMenu), editor->lastMenuComponent, editor->lastMenuAnchor,
+                      presetList.getSelectedRow(), folderList.getSelectedRow(), b.currentView() };
+    };
+
+    TestSupport::ManualClock clock (5000);
+    for (const auto& c : cases)
+    {
+        startFromTheBankRoot();
+        b.selectFolder (1);       // Drums, so that the preset list has two rows
+        folderList.selectRow (vorn::FolderList::rowOf (1));
+        ASSERT_EQ (b.getPresetList().size(), 2);
+
+        // The right-click, as the list hands it to its model: on the row's own component.
+        const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
+        auto* target = c.list.getComponentAt (c.point);
+        ASSERT_NE (target, nullptr) << c.what;
+        const auto row = c.list.getRowContainingPosition (c.point.x, c.point.y);
+        auto shown = editor->menusShown;
+        const auto click = eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), rightButton);
+        if (row >= 0)
+            c.model.listBoxItemClicked (row, click);
+        else
+            c.model.backgroundClicked (click);
+        const auto byRightClick = seen (shown);
+
+        startFromTheBankRoot();
+        b.selectFolder (1);
+        folderList.selectRow (vorn::FolderList::rowOf (1));
+        target = c.list.getComponentAt (c.point);
+        ASSERT_NE (target, nullptr) << c.what;
+        shown = editor->menusShown;
+        c.hold.mouseDown (eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), leftButton));
+        clock.advance (1000);
+        c.hold.timerCallback();
+        ASSERT_TRUE (c.hold.hasFired()) << c.what;
+        c.hold.mouseUp (eventOn (*target, target->getLocalPoint (&c.list, c.point).toFloat(), leftButton));
+
+        EXPECT_TRUE (seen (shown) == byRightClick) << c.what;
+        EXPECT_EQ (byRightClick.component, &c.list) << c.what << ": anchored on the list";
+        EXPECT_EQ (byRightClick.anchor, c.point) << c.what;
     }
 }

@@ -448,7 +448,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     EXPECT_EQ (status(), "Select a preset first, then EDIT DESCRIPTION AND TAGS.");
 
     // "New tag..." in the tag menu selects the preset and opens the panel.
-    b.applyTagMenuResult (kit, {}, 1);
+    b.getMenus().chooseTagRow (kit, {}, (int) vorn::BrowserMenus::TagAction::editTags);
     ASSERT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.getPanels().isEditingMetadata());
     EXPECT_EQ (selectedRowName(), "Kit");

@@ -331,7 +331,9 @@ TEST_F (BrowserViews, TheTagMenuOfOnePreset)
 
     std::vector<vorn::InlineMenu::Item> items;
     juce::StringArray rowTags;
-    b.buildTagMenu (kit, items, rowTags);
+    auto menu = b.getMenus().tagMenu (kit);
+    items = menu.rows;
+    rowTags = menu.tags;
     ASSERT_EQ (items.size(), 5u);
     EXPECT_TRUE (items[0].header);
     EXPECT_EQ (items[0].text, "Kit - tags");
@@ -344,7 +346,9 @@ TEST_F (BrowserViews, TheTagMenuOfOnePreset)
     EXPECT_EQ (items[4].id, 1);
     EXPECT_EQ (rowTags, juce::StringArray ({ "Drums", "Dark" }));
 
-    b.buildTagMenu (inBank ("Broken.VORNPreset"), items, rowTags);
+    menu = b.getMenus().tagMenu (inBank ("Broken.VORNPreset"));
+    items = menu.rows;
+    rowTags = menu.tags;
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[1].text, "(could not read that preset)");
     EXPECT_FALSE (items[1].enabled);
@@ -402,7 +406,7 @@ TEST_F (BrowserViews, ChoosingFromTheTagMenuTogglesThatTag)
     const auto kit = writePreset ("Kit", {}, { "Drums" });
     auto& b = makeBrowser();
     b.setOpen (true);
-    b.showTagMenu (kit, clickAt (b.getPresetList().list(), { 30.0f, 40.0f }));
+    b.getMenus().showTagMenu (kit, b.getPresetList().list(), { 30, 40 });
     ASSERT_EQ (editor->menusShown, 1);
     EXPECT_EQ (editor->lastMenuComponent, &b.getPresetList().list());
     EXPECT_EQ (editor->lastMenuAnchor, juce::Point<int> (30, 40));
