@@ -100,7 +100,9 @@ namespace
             }
 
             if (! anyArc) // not even a dot where the arc would start
+            {
                 EXPECT_EQ (at (image, onCircle (k.centre, k.arcRadius, degrees (-135.0f))), black) << p;
+            }
         }
     }
 
