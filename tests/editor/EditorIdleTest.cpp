@@ -7,6 +7,7 @@
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/TestHost.h"
+#include "support/XvfbSession.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,14 @@ namespace
         // only the number of wake-ups, at most three per tick (the tick itself, the message
         // thread's answer, a look at the queue), where a thread that wakes every 100 ms to
         // look would wake 30 times more.
+        // The timer thread is the process's: after other tests it also serves what they left
+        // running, so in a process that ran others the count is taken again in one of its own.
+        if (TestSupport::XvfbSession::isStarted())
+        {
+            TestSupport::XvfbSession::expectPassesAloneWithoutServer();
+            return;
+        }
+
         struct Slow : juce::Timer
         {
             void timerCallback() override { ++ticks; }
