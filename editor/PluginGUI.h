@@ -34,8 +34,8 @@ namespace vorn
         HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
         (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
         the help-bar text. Timers 0 and 2 rest while nothing moves (see isResting), also while
-        blocks come that carry only silence. It reads the engine only through the processor's lock-free accessors
-        and writes only the MATCH trigger.
+        blocks come that carry only silence. It reads the engine only through the processor's
+        lock-free accessors and writes only the MATCH trigger.
 
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
         sources after construction: hoverHelpProvider (help of the strip control under the
@@ -163,8 +163,9 @@ namespace vorn
             on the panel moved (no audio or only silence, the help bar settled, the levels at
             rest, no MATCH light running), it and the 100 ms timer stop, until the editor wakes
             the panel (wake() starts both again): the pointer over the editor, the processor's
-            activity (signal again, a restored state, a parameter moved), a toast. A 100 ms tick called while resting still does the 33 ms timer's work and wakes
-            the panel when something moved. An idle editor thus lets its process sleep. */
+            activity (signal again, a restored state, a parameter moved), a toast. A 100 ms
+            tick called while resting still does the 33 ms timer's work and wakes the panel
+            when something moved. An idle editor thus lets its process sleep. */
         static constexpr int restAfterQuietTicks = 15;
         bool isResting() const noexcept { return resting; }
         /** Back to the 33 ms timer (when resting). */
