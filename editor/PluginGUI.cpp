@@ -633,33 +633,43 @@ namespace vorn
             if (bypass->load() > 0.5f)
                 return true;
 
+        return windowPassedSince (processor.getHeartbeat().lastBlockTimeMs());
+    }
+
+    bool PluginGUI::isAudioQuiet() const
+    {
+        return isAudioIdle() || windowPassedSince (processor.getHeartbeat().lastSignalTimeMs());
+    }
+
+    bool PluginGUI::windowPassedSince (juce::uint32 stampMs) const
+    {
         // The heartbeat stamps blocks with the same clock. Its stamp is read before the clock,
         // so a block arriving in between cannot look like one from the future (which the
         // unsigned difference would take for a very old one).
-        const auto& heartbeat = processor.getHeartbeat();
-        const juce::uint32 lastBlock = heartbeat.lastBlockTimeMs();
-        const juce::int64 blockMs = heartbeat.blockDurationMs();
+        const juce::int64 blockMs = processor.getHeartbeat().blockDurationMs();
         const juce::uint32 now = MillisecondClock::now();
         const auto window = (juce::uint32) juce::jlimit ((juce::int64) 250, (juce::int64) 0xffffffff, 3 * blockMs);
-        return now - lastBlock >= window;
+        return now - stampMs >= window;
     }
 
     bool PluginGUI::updateScopeAndLevels()
     {
         const bool idle = isAudioIdle();
+        const bool quiet = idle || windowPassedSince (processor.getHeartbeat().lastSignalTimeMs());
         matchLAF.idle = idle;
         const bool wasIdle = audioIdle;
         audioIdle = idle;
 
         // The running light moves while audio runs, and stands still once it stops.
+        const bool lightRuns = matchButton.getToggleState() && ! idle;
         if (matchButton.getToggleState() && (! idle || ! wasIdle))
             matchButton.repaint();
 
-        // While audio rests the traces are flat: once cleared, they are neither copied nor
-        // cleared again until blocks come. While blocks come, traces that are the same as the
-        // ones on screen (a host playing silence) are not drawn again.
+        // While audio rests or carries only silence the traces are flat: once cleared, they are
+        // neither copied nor cleared again until signal comes. While it plays, traces that are
+        // the same as the ones on screen are not drawn again.
         bool tracesMoved = false;
-        if (! idle)
+        if (! quiet)
         {
             const int n = juce::jmin (scope.inTrace.size(), scope.outTrace.size(), MBitScope::traceLength);
             freshInTrace.resize (n);
@@ -686,12 +696,13 @@ namespace vorn
             juce::FloatVectorOperations::clear (scope.inTrace.getRawDataPointer(), scope.inTrace.size());
             juce::FloatVectorOperations::clear (scope.outTrace.getRawDataPointer(), scope.outTrace.size());
             tracesFlat = true;
+            tracesMoved = true;
         }
 
         float in = processor.takeInputPeak();
         float out = processor.takeOutputPeak();
 
-        if (idle)
+        if (quiet)
             in = out = 0.0f;
 
         inputHolder.push (in);
@@ -717,8 +728,8 @@ namespace vorn
             scope.repaint();
 
         // Levels that still show a peak (held, then falling) are not at rest, nor is a panel
-        // that blocks reach: only this tick sees a signal begin.
-        return ! unchanged || ! idle || newInDb > -120.0f || newOutDb > -120.0f;
+        // that signal reaches (only this tick sees it begin), nor a running MATCH light.
+        return ! unchanged || ! quiet || lightRuns || newInDb > -120.0f || newOutDb > -120.0f;
     }
 
     //==============================================================================

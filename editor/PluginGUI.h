@@ -33,8 +33,9 @@ namespace vorn
         artwork covers the top 920 units. Timer 0 (100 ms) shows, hides, enables and dims the controls by model and
         HOLD mode, places the segment arc from the hold stage's hits and repaints; timer 2
         (33 ms) runs the help bar, copies the scope and takes the peaks; timer 5 (10 ms) slides
-        the help-bar text. Timers 0 and 2 rest while nothing moves (see isResting). It reads the engine only through the processor's lock-free accessors
-        and writes only the MATCH trigger.
+        the help-bar text. Timers 0 and 2 rest while nothing moves (see isResting), also while
+        blocks come that carry only silence. It reads the engine only through the processor's
+        lock-free accessors and writes only the MATCH trigger.
 
         The editor (PluginEditor) owns one, places it under the strip and gives it its help
         sources after construction: hoverHelpProvider (help of the strip control under the
@@ -95,6 +96,11 @@ namespace vorn
             blocks) by the editor's millisecond clock. */
         bool isAudioIdle() const;
 
+        /** True while isAudioIdle, or no block has carried signal for the same window (a host
+            playing silence): the scope's traces are then flat and the levels fall to rest, as
+            when audio stops, and the panel may rest. */
+        bool isAudioQuiet() const;
+
         /** The segment arc's value from the hold stage's hits (hit i read through hitAt, i from
             0 to hitCount - 1): the largest of the last 64 positions that is at most 0.9, and
             never below 0.1. */
@@ -154,11 +160,12 @@ namespace vorn
         enum TimerIds { controlStateTimer = 0, helpAndScopeTimer = 2, helpSlideTimer = 5 };
 
         /** Resting: after restAfterQuietTicks ticks of the 33 ms timer in a row in which nothing
-            on the panel moved (no audio, the help bar settled, the levels at rest), it and the
-            100 ms timer stop, until the editor wakes the panel (wake() starts both again): the
-            pointer over the editor, the processor's activity (blocks again, a restored state,
-            a parameter moved), a toast. A 100 ms tick called while resting still does the 33 ms timer's work and wakes
-            the panel when something moved. An idle editor thus lets its process sleep. */
+            on the panel moved (no audio or only silence, the help bar settled, the levels at
+            rest, no MATCH light running), it and the 100 ms timer stop, until the editor wakes
+            the panel (wake() starts both again): the pointer over the editor, the processor's
+            activity (signal again, a restored state, a parameter moved), a toast. A 100 ms
+            tick called while resting still does the 33 ms timer's work and wakes the panel
+            when something moved. An idle editor thus lets its process sleep. */
         static constexpr int restAfterQuietTicks = 15;
         bool isResting() const noexcept { return resting; }
         /** Back to the 33 ms timer (when resting). */
@@ -206,6 +213,10 @@ namespace vorn
         MSlider outputKnob { ParameterRows::idOf (Param::output) };
 
     private:
+        /** True when max (250 ms, three blocks) have passed since stampMs, a heartbeat stamp read
+            before this call. */
+        bool windowPassedSince (juce::uint32 stampMs) const;
+
         /** An image resampled once to where it is drawn at the panel's present size: resampling
             the 2000-pixel artwork on every paint would cost more than the rest of the panel. */
         struct PlacedImage

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "core/ParamIDs.h"
+#include "core/ParameterRows.h"
 #include "plugin/MessageThreadPause.h"
 #include "plugin/ParameterLayout.h"
 #include "platform/MillisecondClock.h"
@@ -16,12 +17,31 @@ namespace
 {
     constexpr int mainTimer = 1;
     constexpr int mainTimerIntervalMs = 30;
-    // While no block has come for restAfterMs, nothing the timer carries can come from the audio
-    // thread (a MATCH result needs blocks), and a latency change has no audio to misalign: the
-    // timer then ticks at restingIntervalMs, and back at mainTimerIntervalMs once blocks come.
-    // The resting tick is also what notices blocks coming again, for an editor at rest.
+    // While no block has carried signal for restAfterMs (no block came, or a host plays
+    // silence), nothing the timer carries can come from the audio thread (a MATCH result needs
+    // signal), and a latency change has no audio to misalign: the timer then ticks at
+    // restingIntervalMs, and back at mainTimerIntervalMs once signal comes. The resting tick is
+    // also what notices signal coming again, for an editor at rest.
     constexpr int restingIntervalMs = 500;
     constexpr juce::uint32 restAfterMs = 1000;
+
+    // A block carries signal when a sample of its output reaches -120 dB, the bottom of the
+    // meters, below which the scope draws nothing new either, or a sample of its input does once
+    // lifted by the most that the Input knob adds. Anything quieter moves nothing in an editor.
+    constexpr double signalFloor = 1.0e-6;
+    const double inputSignalFloor = signalFloor / juce::Decibels::decibelsToGain ((double) ParameterRows::of (Param::input).max);
+
+    /** True when a sample of the buffer's channels reaches floor in magnitude. */
+    bool reachesFloor (const juce::AudioBuffer<double>& b, double floor) noexcept
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (b.getReadPointer (c), b.getNumSamples());
+            if (range.getEnd() >= floor || range.getStart() <= -floor)
+                return true;
+        }
+        return false;
+    }
 
     /** How long a destructor on another thread waits for the message thread to pause, and then
         for a callback of ours already running there to end. */
@@ -209,12 +229,18 @@ void PluginProcessor::runEngine (juce::AudioBuffer<double>& b, int startSample) 
     if (m <= 0)
         return;
 
+    const bool signalIn = reachesFloor (b, inputSignalFloor);
+
     for (int offset = 0; offset < length; offset += m)
     {
         juce::AudioBuffer<double> view (b.getArrayOfWritePointers(), channels, offset,
                                         juce::jmin (m, length - offset));
         engine.process (view, offset + startSample);
     }
+
+    // The output too: a tail that rings on, or dither, after the input fell silent.
+    if (signalIn || reachesFloor (b, signalFloor))
+        heartbeat.noteSignal();
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -319,19 +345,19 @@ void PluginProcessor::timerCallback (int timerID)
     {
         // The stamp is read before the clock, so a block arriving in between is never taken for
         // a very old one by the unsigned difference.
-        const juce::uint32 lastBlock = heartbeat.lastBlockTimeMs();
-        const bool resting = MillisecondClock::now() - lastBlock >= restAfterMs && ! engine.isMatchRequestPending();
+        const juce::uint32 lastSignal = heartbeat.lastSignalTimeMs();
+        const bool resting = MillisecondClock::now() - lastSignal >= restAfterMs && ! engine.isMatchRequestPending();
         const int interval = resting ? restingIntervalMs : mainTimerIntervalMs;
         if (getTimerInterval (mainTimer) != interval)
             startTimer (mainTimer, interval);
 
-        const bool blocksCameAgain = timerWasResting && ! resting;
+        const bool signalCameAgain = timerWasResting && ! resting;
         timerWasResting = resting;
         const int generation = getStateGeneration();
         const bool restored = std::exchange (timerSeenGeneration, generation) != generation;
         const bool moved = parametersMovedSinceLastTick();
 
-        if (blocksCameAgain || restored || moved)
+        if (signalCameAgain || restored || moved)
             activity.sendSynchronousChangeMessage();
     }
 

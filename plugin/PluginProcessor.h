@@ -86,14 +86,16 @@ public:
     HoldMode getHoldMode() const noexcept { return engine.getHoldMode(); }
     std::array<double, 4> getM93PassbandEdges() const { return engine.getM93PassbandEdges(); }
 
-    /** When the last block came and how long it lasts: tells that audio has stopped. */
+    /** When the last block came, how long it lasts and when the last one with signal came:
+        tells that audio has stopped or plays silence. */
     const BlockHeartbeat& getHeartbeat() const noexcept { return heartbeat; }
 
     /** Tells its listeners, from the processor's timer on the message thread, that something an
         editor at rest shows may have changed without an event of its own reaching the editor:
-        blocks came again after a rest, a state was restored (a new generation), or a parameter
-        moved (a host's automation or its own controls). An editor lets its timers sleep until
-        this, the pointer or its own controls wake it. */
+        signal came again after a rest (blocks after none, or after blocks of silence), a state
+        was restored (a new generation), or a parameter moved (a host's automation or its own
+        controls). An editor lets its timers sleep until this, the pointer or its own controls
+        wake it. */
     juce::ChangeBroadcaster& getActivity() noexcept { return activity; }
 
     // Preset values (message thread, except currentValues).

@@ -631,18 +631,23 @@ namespace
         auto& gui = rig.gui();
         ASSERT_TRUE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
 
+        // After the audio: no blocks at all, or blocks of silence (a host that keeps playing).
+        bool silentBlocks = false;
         const auto tickUntilResting = [&]
         {
             for (int i = 0; i < 200 && ! gui.isResting(); ++i)
             {
+                if (silentBlocks)
+                    rig.renderSine (0.0f, 3);
                 clock.advance (33);
                 gui.timerCallback (PluginGUI::helpAndScopeTimer);
             }
         };
 
-        for (int round = 0; round < 2; ++round)
+        for (int round = 0; round < 4; ++round)
         {
             SCOPED_TRACE ("round " + std::to_string (round));
+            silentBlocks = round >= 2;
 
             // Audio, then none: the levels hold, fall, and come to rest; then the timer sleeps.
             rig.renderSine (0.5f, 4);
@@ -655,6 +660,8 @@ namespace
             EXPECT_EQ (gui.scope.inDb, -120.0f);
 
             // Resting, the 100 ms timer does the work: nothing moves, it goes on resting.
+            if (silentBlocks)
+                rig.renderSine (0.0f, 9);
             clock.advance (100);
             gui.timerCallback (PluginGUI::controlStateTimer);
             EXPECT_TRUE (gui.isResting());
@@ -674,6 +681,35 @@ namespace
         gui.wake();
         EXPECT_FALSE (gui.isResting());
         EXPECT_TRUE (gui.isTimerRunning (PluginGUI::helpAndScopeTimer));
+    }
+
+    TEST (ControlPanelRest, WithMatchOnBlocksOfSilenceKeepTheLightRunningAndThePanelAwake)
+    {
+        TestSupport::ManualClock clock (5000);
+        PanelRig rig;
+        auto& gui = rig.gui();
+        rig.host.setParameter (ParamIDs::match, 1.0f);
+        ASSERT_TRUE (gui.matchButton.getToggleState());
+
+        for (int i = 0; i < 200; ++i)
+        {
+            rig.renderSine (0.0f, 3);
+            clock.advance (33);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+        }
+
+        EXPECT_FALSE (gui.matchLAF.idle) << "the light runs while blocks come";
+        EXPECT_TRUE (gui.isAudioQuiet());
+        EXPECT_FALSE (gui.isResting()) << "a running light is something that moves";
+
+        // Blocks stop: the light stands still, and the panel rests.
+        for (int i = 0; i < 200 && ! gui.isResting(); ++i)
+        {
+            clock.advance (33);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+        }
+        EXPECT_TRUE (gui.matchLAF.idle);
+        EXPECT_TRUE (gui.isResting());
     }
 
     TEST (ControlPanelScope, AtRestTheTracesAreClearedOnceThenLeftAloneUntilBlocksCome)

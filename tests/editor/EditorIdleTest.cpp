@@ -48,11 +48,14 @@ namespace
 
         /** Ticks every timer by hand, as the message thread would, clock advancing, until the
             panel and the editor rest (false when they never do). The processor ticks too, so
-            that it knows the audio has stopped. */
-        bool tickUntilResting (TestSupport::ManualClock& clock)
+            that it knows the audio has stopped. With silentBlocks, a host playing silence
+            brings three blocks before each tick. */
+        bool tickUntilResting (TestSupport::ManualClock& clock, bool silentBlocks = false)
         {
             for (int i = 0; i < 400 && ! (gui().isResting() && editor->isResting()); ++i)
             {
+                if (silentBlocks)
+                    renderSine (0.0f, 3);
                 clock.advance (33);
                 gui().timerCallback (PluginGUI::helpAndScopeTimer);
                 if (i % 3 == 0)
@@ -152,6 +155,58 @@ namespace
         }
     }
 
+    TEST (EditorIdle, BlocksOfSilenceLetEveryTimerRestAndTheFirstLoudBlockWakesThem)
+    {
+        // A host that keeps its audio running with nothing playing: the scope clears, the levels
+        // fall to rest, and then nothing ticks though blocks come.
+        TestSupport::ManualClock clock (50000);
+        IdleRig rig;
+        auto& gui = rig.gui();
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            rig.renderSine (0.5f, 4);
+            rig.processor().timerCallback (1);
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            ASSERT_NEAR (gui.scope.inDb, -6.02f, 0.1f);
+
+            ASSERT_TRUE (rig.tickUntilResting (clock, true));
+            for (const auto& [timer, running] : rig.timersRunning())
+                EXPECT_FALSE (running) << timer << " while blocks of silence come";
+            EXPECT_FALSE (gui.audioIdle) << "blocks come: audio runs";
+            EXPECT_TRUE (gui.isAudioQuiet());
+            EXPECT_EQ (gui.scope.inDb, -120.0f);
+            EXPECT_EQ (gui.scope.outDb, -120.0f);
+            for (auto v : gui.scope.inTrace)
+                ASSERT_EQ (v, 0.0f);
+            for (auto v : gui.scope.outTrace)
+                ASSERT_EQ (v, 0.0f);
+
+            // Silence goes on; the processor's resting ticks find nothing to tell.
+            for (int i = 0; i < 6; ++i)
+            {
+                rig.renderSine (0.0f, 47);
+                clock.advance (500);
+                rig.processor().timerCallback (1);
+            }
+            EXPECT_TRUE (rig.editor->isResting());
+            EXPECT_TRUE (gui.isResting());
+
+            // The first block with signal: the processor's next tick wakes every timer.
+            rig.renderSine (0.5f, 1);
+            rig.processor().timerCallback (1);
+            EXPECT_FALSE (rig.editor->isResting());
+            EXPECT_FALSE (gui.isResting());
+            for (const auto& [timer, running] : rig.timersRunning())
+                EXPECT_TRUE (running) << timer << " after the first loud block";
+
+            gui.timerCallback (PluginGUI::helpAndScopeTimer);
+            EXPECT_FALSE (gui.isAudioQuiet());
+            EXPECT_GT (gui.scope.inDb, -20.0f) << "the levels show it at the panel's next tick";
+        }
+    }
+
     TEST (EditorIdle, TheBankBarChecksForADeletedPresetAtOnceWhenTheEditorWakes)
     {
         TestSupport::ManualClock clock (50000);
@@ -245,11 +300,12 @@ namespace
             const char* what;
             float amplitude;
             int minScopeRepaints, maxScopeRepaints;
+            bool panelLooks;
         };
 
-        // 60 ticks of the 33 ms timer: a sine moves the scope on each; silence, once drawn,
-        // moves nothing though blocks come.
-        for (const auto& c : { Case { "a steady sine", 0.5f, 50, 60 }, Case { "blocks of silence", 0.0f, 0, 0 } })
+        // 60 ticks of the 33 ms timer: a sine moves the scope on each and keeps the panel
+        // looking; silence, once drawn, moves nothing though blocks come, and lets the panel rest.
+        for (const auto& c : { Case { "a steady sine", 0.5f, 50, 60, true }, Case { "blocks of silence", 0.0f, 0, 0, false } })
         {
             SCOPED_TRACE (c.what);
             TestSupport::ManualClock clock (50000);
@@ -290,7 +346,7 @@ namespace
             for (int i = 0; i < 60; ++i)
                 tick (i);
 
-            EXPECT_FALSE (gui.isResting()) << "blocks keep the panel looking";
+            EXPECT_EQ (gui.isResting(), ! c.panelLooks) << "signal keeps the panel looking, silence lets it rest";
 
             const auto scopeInEditor = rig.editor->getLocalArea (&gui.scope, gui.scope.getLocalBounds());
             for (const auto* counter : counters)

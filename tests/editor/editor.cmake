@@ -25,12 +25,16 @@ add_test(NAME Editor.StandaloneIdleCpu
 set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
 # The LV2 editor shown and idle in jalv's GTK front end, with the dummy JACK server running blocks
-# of silence: CPU and wake-ups of the editor's threads (GTK's main thread, which jalv also uses
-# for its own 30 Hz updates, and the plug-in's JUCE timer thread) beside the whole host's:
-# 3.5 to 4.5 % and 165 to 215 wake-ups a second at a load of 50 (jalv's main thread alone, with
-# its generic controls instead of the editor, 1.4 % and 36). It fails at 8 % or 300 wake-ups a
-# second, to catch a timer or repaint that runs away.
+# of silence, by thread. The plug-in's own threads (JUCE's timer thread): 0.15 to 0.2 % of a core
+# and 18 to 19 wake-ups a second at a load of 50 (the processor's resting timer, the parameter
+# tree's and the window's; 66 and 0.35 % while silent blocks kept the panel's and the processor's
+# timers ticking); they fail at 1 % or 50 wake-ups a second. GTK's main thread is the host's: its
+# 92 to 94 wake-ups a second and 2.3 to 2.9 % are jalv's 30 Hz timers and GTK's main loop, whose
+# frame clock asks for a new layout pass every frame while an X11 UI is embedded, though nobody
+# asks for a resize or a redraw (with jalv's generic controls instead, 33 and 0.7 %); the
+# editor's callbacks and paints that run there are under a twentieth of its samples. It fails at
+# 8 % or 130 wake-ups a second, to catch an editor that repaints while nothing moves.
 add_test(NAME Editor.JalvGtkIdleCpu
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_idle_cpu.sh
-                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" 20 8 300)
+                 "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" 20 1 50 8 130)
 set_tests_properties(Editor.JalvGtkIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -185,6 +185,7 @@ TEST (BlockDriver, TheHeartbeatReadsTheEditorsClockWithoutLockingOrAllocating)
     }
 
     EXPECT_EQ (p.getHeartbeat().lastBlockTimeMs(), 0x7654321u);
+    EXPECT_EQ (p.getHeartbeat().lastSignalTimeMs(), 0x7654321u) << "the block carried signal, and was found to";
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (locks, 1u) << "the callback lock that the host takes for every block, nothing else";
 

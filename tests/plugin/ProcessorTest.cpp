@@ -255,17 +255,16 @@ TEST (Processor, MatchRequestBecomesOneOutputGestureOnTheTimer)
     p.removeListener (&listener);
 }
 
-TEST (Processor, TimerTicksEvery30MsWhileBlocksComeAndRestsAtOneSecondWithoutThem)
+TEST (Processor, TimerTicksEvery30MsWhileSignalComesAndRestsAtOneSecondWithoutBlocks)
 {
     TestSupport::ManualClock clock (50000);
     TestHost host;
     ASSERT_TRUE (host.prepare (48000.0, 512));
     auto& p = host.processor();
-    juce::AudioBuffer<float> block (2, 512);
 
     for (int round = 0; round < 2; ++round)
     {
-        block.clear();
+        auto block = TestSignals::tones<float> (2, 512);
         host.processBlock (block);
         p.timerCallback (1);
         EXPECT_EQ (p.getTimerInterval (1), 30) << "round " << round;
@@ -286,6 +285,82 @@ TEST (Processor, TimerTicksEvery30MsWhileBlocksComeAndRestsAtOneSecondWithoutThe
     p.timerCallback (1);
     EXPECT_EQ (p.getTimerInterval (1), 30);
     EXPECT_FALSE (p.getEngine().isMatchRequestPending()) << "written on this tick";
+}
+
+TEST (Processor, TimerRestsWhileBlocksCarryOnlySilenceAndWakesOnTheFirstLoudBlock)
+{
+    // A host that keeps playing silence (a stopped transport, a silent track) sends blocks the
+    // whole time: they must let the timer rest as no blocks do, and the first block with signal
+    // must end the rest at the next tick and tell an editor.
+    TestSupport::ManualClock clock (50000);
+    TestHost host;
+    ASSERT_TRUE (host.prepare (48000.0, 512));
+    auto& p = host.processor();
+
+    struct Activity : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } activity;
+    p.getActivity().addChangeListener (&activity);
+
+    const auto fillBlock = [] (float amplitude)
+    {
+        auto b = TestSignals::tones<float> (2, 512);
+        b.applyGain (amplitude);
+        return b;
+    };
+
+    // Blocks of 10 ms for ms milliseconds, the timer ticking after each, as a host and the
+    // message thread would.
+    const auto blocksFor = [&] (int ms, float amplitude)
+    {
+        for (int t = 0; t < ms; t += 10)
+        {
+            auto b = fillBlock (amplitude);
+            host.processBlock (b);
+            clock.advance (10);
+            p.timerCallback (1);
+        }
+    };
+
+    struct Case
+    {
+        const char* what;
+        float quiet;   // the amplitude of the blocks that count as silence
+        float loud;    // the amplitude of the first block that counts as signal
+    };
+
+    // At -150 dB the input stays below the meters' -120 dB floor even lifted by the Input
+    // knob's 24 dB; -130 dB would reach -106 dB.
+    const Case cases[] {
+        { "digital silence, then full scale", 0.0f, 1.0f },
+        { "-150 dB, then -130 dB", 3.2e-8f, 3.2e-7f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        blocksFor (100, 1.0f);
+        EXPECT_EQ (p.getTimerInterval (1), 30) << "signal";
+
+        blocksFor (1500, c.quiet);
+        EXPECT_EQ (p.getTimerInterval (1), 500) << "silent blocks for 1.5 s";
+
+        const int told = activity.count;
+        blocksFor (2000, c.quiet);
+        EXPECT_EQ (p.getTimerInterval (1), 500) << "resting on";
+        EXPECT_EQ (activity.count, told) << "silence wakes no editor";
+
+        auto first = fillBlock (c.loud);
+        host.processBlock (first);
+        clock.advance (10);
+        p.timerCallback (1);
+        EXPECT_EQ (p.getTimerInterval (1), 30) << "the first loud block";
+        EXPECT_EQ (activity.count, told + 1) << "an editor at rest is told";
+    }
+
+    p.getActivity().removeChangeListener (&activity);
 }
 
 TEST (Processor, TimerReportsANewLatencyToTheHost)
