@@ -3,9 +3,8 @@
 #include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
 #include "presets/StaleTemporaryFiles.h"
+#include "presets/SystemReasons.h"
 #include "platform/Platform.h"
-
-#include <vector>
 
 namespace vorn::PresetStore
 {
@@ -51,84 +50,6 @@ namespace vorn::PresetStore
         const auto path = file.getFullPathName();
         const auto defaultPath = defaultPresetFile().getFullPathName();
         return path.isNotEmpty() && defaultPath.isNotEmpty() && Platform::equalsIgnoringCase (path, defaultPath);
-    }
-
-    juce::File childFile (const juce::File& folder, const juce::String& name)
-    {
-        const auto path = folder.getFullPathName();
-        if (path.isEmpty() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
-            return {};
-
-        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
-    }
-
-    juce::String ensureFolder (const juce::File& folder)
-    {
-        if (folder.getFullPathName().isEmpty())
-            return "no folder is named";
-
-        const auto result = folder.createDirectory();
-        if (folder.isDirectory())
-            return {};
-
-        return result.failed() ? result.getErrorMessage() : juce::String ("the folder could not be created");
-    }
-
-    bool countFolderContents (const juce::File& folder, int& presets, int& others)
-    {
-        presets = 0;
-        others = 0;
-
-        if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-            return true;
-
-        int all = 0;
-        bool listedAll = true;
-        std::vector<juce::File> pending { folder };
-
-        while (! pending.empty())
-        {
-            const auto current = pending.back();
-            pending.pop_back();
-
-            listedAll = Platform::forEachEntryKind (current, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
-            {
-                if (name.startsWithChar ('.'))
-                    return true;
-
-                const auto f = childFile (current, name);
-
-                // A link counts as what it is on its own; a link to a folder is never entered.
-                if (kind == Platform::EntryInfo::Kind::folder)
-                    pending.push_back (f);
-                else if (kind != Platform::EntryInfo::Kind::link || ! f.isDirectory())
-                {
-                    ++all;
-                    if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
-                        ++presets;
-                }
-                return true;
-            }) && listedAll;
-        }
-
-        others = juce::jmax (0, all - presets);
-        return listedAll;
-    }
-
-    juce::String systemReasonText (const juce::String& reason)
-    {
-        // The system's sentence ("No space left on device") continues ours; a word in capitals
-        // ("EROFS") keeps them.
-        auto text = reason.trim().trimCharactersAtEnd (".");
-        if (text.length() > 1 && juce::CharacterFunctions::isUpperCase (text[0])
-            && ! juce::CharacterFunctions::isUpperCase (text[1]))
-            text = text.substring (0, 1).toLowerCase() + text.substring (1);
-        return text;
-    }
-
-    juce::String reasonInBrackets (const juce::String& reason)
-    {
-        return reason.trim().isEmpty() ? juce::String() : " (" + systemReasonText (reason) + ")";
     }
 
     juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "presets/FolderBasics.h"
+
 #include <juce_core/juce_core.h>
 
-/** Where the preset bank lives: its root folder (computed once per process), the startup
-    Default inside it, folder creation and the counting of a folder's contents for the
-    browser's confirmations. */
+/** Where the preset bank lives: its root folder (computed once per process, when the temporary
+    files that a stopped process left in the bank and beside the settings file go) and the
+    startup Default inside it. The folder basics come with it: whoever asks where the bank is
+    goes on to name the files in it. */
 namespace vorn::PresetStore
 {
     /** The bank root: "Orvane/Vorn/Presets" in the user's documents folder. Computed (and
@@ -23,30 +26,7 @@ namespace vorn::PresetStore
     /** True when file is the startup Default (its path equals the Default's ignoring case). */
     bool isDefaultPreset (const juce::File& file);
 
-    /** folder + "/" + name, taken literally: JUCE's getChildFile reads a name beginning with "~"
-        as a home folder and returns an absolute name unchanged, so a name could leave the bank.
-        Empty when folder is empty or name is empty, "." or "..", or holds a "/". */
-    juce::File childFile (const juce::File& folder, const juce::String& name);
-
-    /** Creates folder with all missing parents. Empty when the folder exists afterwards,
-        otherwise the reason. */
-    juce::String ensureFolder (const juce::File& folder);
-
-    /** Counts the files below folder, recursively, hidden ones and links to folders left out
-        (a link is never followed, so a link loop cannot hang the caller): presets are those
-        ending in ".VORNPreset" (any letter case), others all the rest. Both 0 when folder is
-        not an existing folder. False when the folder, or a folder inside it, could not be
-        listed: the counts then leave out what it holds. */
-    bool countFolderContents (const juce::File& folder, int& presets, int& others);
-
     /** The notice for a Default that could not be written at start-up; reason is what the
         system said about the failed write (empty when it said nothing). */
     juce::String defaultWriteErrorText (const juce::File& defaultFile, const juce::String& reason = {});
-
-    /** The system's reason for a failure ("No space left on device") as the end of one of our
-        sentences ("no space left on device"). */
-    juce::String systemReasonText (const juce::String& reason);
-
-    /** " (" + systemReasonText + ")", or empty for no reason. */
-    juce::String reasonInBrackets (const juce::String& reason);
 }

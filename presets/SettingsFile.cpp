@@ -1,7 +1,8 @@
 #include "presets/SettingsFile.h"
 
-#include "presets/BankFolders.h"
 #include "core/ParamIDs.h"
+#include "presets/FolderBasics.h"
+#include "presets/SystemReasons.h"
 #include "presets/XmlDepth.h"
 #include "platform/FileLock.h"
 #include "platform/Platform.h"

@@ -1,11 +1,11 @@
 #include "presets/StaleTemporaryFiles.h"
 
 #include "core/ParamIDs.h"
+#include "presets/FolderBasics.h"
 #include "presets/TextRules.h"
 #include "platform/OpenedFolder.h"
-#include "presets/BankDisk.h"
-#include "presets/BankFolders.h"
 
+#include <functional>
 #include <vector>
 
 namespace vorn::PresetStore

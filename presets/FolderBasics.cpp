@@ -1,0 +1,71 @@
+#include "presets/FolderBasics.h"
+
+#include "core/ParamIDs.h"
+#include "platform/Platform.h"
+
+#include <vector>
+
+namespace vorn::PresetStore
+{
+    juce::File childFile (const juce::File& folder, const juce::String& name)
+    {
+        const auto path = folder.getFullPathName();
+        if (path.isEmpty() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+            return {};
+
+        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
+    }
+
+    juce::String ensureFolder (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return "no folder is named";
+
+        const auto result = folder.createDirectory();
+        if (folder.isDirectory())
+            return {};
+
+        return result.failed() ? result.getErrorMessage() : juce::String ("the folder could not be created");
+    }
+
+    bool countFolderContents (const juce::File& folder, int& presets, int& others)
+    {
+        presets = 0;
+        others = 0;
+
+        if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+            return true;
+
+        int all = 0;
+        bool listedAll = true;
+        std::vector<juce::File> pending { folder };
+
+        while (! pending.empty())
+        {
+            const auto current = pending.back();
+            pending.pop_back();
+
+            listedAll = Platform::forEachEntryKind (current, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
+            {
+                if (name.startsWithChar ('.'))
+                    return true;
+
+                const auto f = childFile (current, name);
+
+                // A link counts as what it is on its own; a link to a folder is never entered.
+                if (kind == Platform::EntryInfo::Kind::folder)
+                    pending.push_back (f);
+                else if (kind != Platform::EntryInfo::Kind::link || ! f.isDirectory())
+                {
+                    ++all;
+                    if (name.endsWithIgnoreCase (ParamIDs::presetExtension))
+                        ++presets;
+                }
+                return true;
+            }) && listedAll;
+        }
+
+        others = juce::jmax (0, all - presets);
+        return listedAll;
+    }
+}
