@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
-#include "presets/BankFolders.h"
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/TextRules.h"
@@ -14,6 +13,8 @@ namespace vorn
         /** What an opening half says when the file it would read does not answer in time: the
             message of a file that is there but cannot be read. */
         const juce::String unreadText ("Could not read that file.");
+
+        const juce::String trashPresetFailedText ("Could not move that preset to the Trash (permissions?). It was NOT deleted.");
 
         juce::String quoted (const juce::String& text)
         {
@@ -97,7 +98,8 @@ namespace vorn
 
     void BankActions::saveAsStartupDefault()
     {
-        if (! diskAnswers ({ root, PresetStore::defaultPresetFile() }))
+        // The Default lies in the root, and finding it (in whatever letter case) lists the root.
+        if (! diskAnswers ({ root }))
         {
             browser.setStatus ("Could not write the startup default.");
             return;
@@ -147,8 +149,8 @@ namespace vorn
 
         const auto file = rowValid ? presets.at (row) : juce::File();
 
-        // The refusals that need no disk come first; the panel's fields come from a read.
-        if (rowValid && ! PresetStore::isDefaultPreset (file) && ! diskAnswers ({ file }))
+        // Even the Default's refusal asks the disk (it looks for the Default in any letter case).
+        if (rowValid && ! diskAnswers ({ file }))
         {
             browser.setStatus (unreadText);
             return;
@@ -229,6 +231,14 @@ namespace vorn
         auto& presets = browser.getPresetList();
         const auto row = presets.list().getSelectedRow();
         const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
+
+        // The question itself looks for the Default (in any letter case) in the bank root.
+        if (file.getFullPathName().isNotEmpty() && ! diskAnswers ({ file }))
+        {
+            browser.setStatus (trashPresetFailedText);
+            return;
+        }
+
         askBeforeTrash (ops.askDeletePreset (file), [this, file] { trashPreset (file); });
     }
 
@@ -254,7 +264,7 @@ namespace vorn
     {
         if (! diskAnswers ({ file.getParentDirectory(), file }))
         {
-            browser.setStatus ("Could not move that preset to the Trash (permissions?). It was NOT deleted.");
+            browser.setStatus (trashPresetFailedText);
             return;
         }
 
