@@ -46,6 +46,22 @@ namespace vorn
         return browser.getDiskQueries().answers (places);
     }
 
+    bool BankActions::answersOrReports (const juce::Array<juce::File>& places, const juce::String& failure)
+    {
+        if (diskAnswers (places))
+            return true;
+
+        browser.setStatus (failure);
+        return false;
+    }
+
+    juce::File BankActions::selectedPreset()
+    {
+        auto& presets = browser.getPresetList();
+        const auto row = presets.list().getSelectedRow();
+        return presets.isRow (row) ? presets.at (row) : juce::File();
+    }
+
     void BankActions::openPanel (const PanelOpening& opening, std::function<void()> onOk)
     {
         if (! opening.open)
@@ -67,11 +83,8 @@ namespace vorn
         if (! saveAs)
         {
             const auto file = loaded.getLoadedPreset().file;
-            if (file.getFullPathName().isNotEmpty() && ! diskAnswers ({ file }))
-            {
-                browser.setStatus (unreadText);
+            if (file.getFullPathName().isNotEmpty() && ! answersOrReports ({ file }, unreadText))
                 return;
-            }
         }
 
         const auto opening = ops.openSave (saveAs, browser.currentView());
@@ -86,11 +99,8 @@ namespace vorn
 
         // The plan reads the loaded file (SAVE overwrites it; SAVE AS may replace it) and
         // writes into the chosen folder or the loaded file's own.
-        if (! diskAnswers ({ saveAs ? folder : file.getParentDirectory(), file }))
-        {
-            browser.setStatus ("Could not write that file.");
+        if (! answersOrReports ({ saveAs ? folder : file.getParentDirectory(), file }, "Could not write that file."))
             return;
-        }
 
         browser.applyOutcome (ops.commitSave (saveAs, form.nameField.getText(), form.descriptionField.getText(),
                                               form.tagsField.getText(), folder));
@@ -99,11 +109,8 @@ namespace vorn
     void BankActions::saveAsStartupDefault()
     {
         // The Default lies in the root, and finding it (in whatever letter case) lists the root.
-        if (! diskAnswers ({ root }))
-        {
-            browser.setStatus ("Could not write the startup default.");
+        if (! answersOrReports ({ root }, "Could not write the startup default."))
             return;
-        }
 
         browser.applyOutcome (ops.saveAsStartupDefault());
     }
@@ -131,10 +138,9 @@ namespace vorn
     //==============================================================================
     void BankActions::doRename()
     {
-        auto& presets = browser.getPresetList();
         auto& folders = browser.getFolderList();
-        const auto row = presets.list().getSelectedRow();
-        const bool rowValid = presets.isRow (row);
+        const auto file = selectedPreset();
+        const bool rowValid = file != juce::File();
 
         if (BankOperations::renameActsOnFolder (browser.folderListUsedLast(), rowValid))
         {
@@ -147,14 +153,9 @@ namespace vorn
         if (rowValid)
             browser.getPanels().reset();
 
-        const auto file = rowValid ? presets.at (row) : juce::File();
-
         // Even the Default's refusal asks the disk (it looks for the Default in any letter case).
-        if (rowValid && ! diskAnswers ({ file }))
-        {
-            browser.setStatus (unreadText);
+        if (rowValid && ! answersOrReports ({ file }, unreadText))
             return;
-        }
 
         BankOperations::RenameCapture capture;
         const auto opening = ops.openRename (file, capture);
@@ -166,12 +167,10 @@ namespace vorn
         const auto& form = browser.getPanels().savePanel();
         const auto name = form.nameField.getText();
 
-        if (! diskAnswers ({ capture.file.getParentDirectory(), capture.file }))
-        {
-            browser.setStatus ("Could not rename that file to " + quoted (PresetStore::applyModeToName (name.trim(), false, 0))
-                               + ". Something took that name just now, or the folder refused the write. Nothing was renamed.");
+        const auto failure = "Could not rename that file to " + quoted (PresetStore::applyModeToName (name.trim(), false, 0))
+                             + ". Something took that name just now, or the folder refused the write. Nothing was renamed.";
+        if (! answersOrReports ({ capture.file.getParentDirectory(), capture.file }, failure))
             return;
-        }
 
         browser.applyOutcome (ops.applyRename (capture, name, form.descriptionField.getText(), form.tagsField.getText(),
                                                browser.getCurrentName()));
@@ -179,15 +178,10 @@ namespace vorn
 
     void BankActions::doEditMetadata()
     {
-        auto& presets = browser.getPresetList();
-        const auto row = presets.list().getSelectedRow();
-        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
+        const auto file = selectedPreset();
 
-        if (file.getFullPathName().isNotEmpty() && ! diskAnswers ({ file }))
-        {
-            browser.setStatus (unreadText);
+        if (file.getFullPathName().isNotEmpty() && ! answersOrReports ({ file }, unreadText))
             return;
-        }
 
         const auto opening = ops.openMetadata (file);
         openPanel (opening, [this, file] { applyMetadata (file); });
@@ -201,11 +195,8 @@ namespace vorn
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
-        if (! diskAnswers ({ file.getParentDirectory(), file }))
-        {
-            browser.setStatus ("Could not update that preset's description and tags.");
+        if (! answersOrReports ({ file.getParentDirectory(), file }, "Could not update that preset's description and tags."))
             return;
-        }
 
         auto& watcher = browser.getWatcher();
         const bool diskMatchedLists = watcher.diskMatchesLists();
@@ -228,16 +219,11 @@ namespace vorn
             return;
         }
 
-        auto& presets = browser.getPresetList();
-        const auto row = presets.list().getSelectedRow();
-        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
+        const auto file = selectedPreset();
 
         // The question itself looks for the Default (in any letter case) in the bank root.
-        if (file.getFullPathName().isNotEmpty() && ! diskAnswers ({ file }))
-        {
-            browser.setStatus (trashPresetFailedText);
+        if (file.getFullPathName().isNotEmpty() && ! answersOrReports ({ file }, trashPresetFailedText))
             return;
-        }
 
         askBeforeTrash (ops.askDeletePreset (file), [this, file] { trashPreset (file); });
     }
@@ -262,22 +248,16 @@ namespace vorn
 
     void BankActions::trashPreset (const juce::File& file)
     {
-        if (! diskAnswers ({ file.getParentDirectory(), file }))
-        {
-            browser.setStatus (trashPresetFailedText);
+        if (! answersOrReports ({ file.getParentDirectory(), file }, trashPresetFailedText))
             return;
-        }
 
         browser.applyOutcome (ops.trashPreset (file));
     }
 
     void BankActions::trashFolder (const juce::File& folder)
     {
-        if (! diskAnswers ({ folder.getParentDirectory(), folder }))
-        {
-            browser.setStatus ("Could not move that folder to the Trash.");
+        if (! answersOrReports ({ folder.getParentDirectory(), folder }, "Could not move that folder to the Trash."))
             return;
-        }
 
         browser.applyOutcome (ops.trashFolder (folder));
     }
@@ -299,21 +279,17 @@ namespace vorn
     void BankActions::applyFolderPanel()
     {
         auto& panels = browser.getPanels();
-        auto& presets = browser.getPresetList();
-        const auto row = presets.list().getSelectedRow();
-        const auto keep = presets.isRow (row) ? presets.at (row) : juce::File();
+        const auto keep = selectedPreset();
         const auto source = panels.folderRenamed().isNotEmpty() ? juce::File (panels.folderRenamed()) : juce::File();
         const auto parent = panels.newFolderParent().isNotEmpty() ? juce::File (panels.newFolderParent()) : juce::File();
         const auto name = panels.savePanel().nameField.getText();
 
         const bool renaming = source != juce::File();
-        if (! diskAnswers ({ renaming ? source.getParentDirectory() : parent, source }))
-        {
-            browser.setStatus (renaming ? "Could not rename that folder to " + quoted (name.trim())
-                                              + ". Something took that name just now, or the bank refused the write."
-                                        : juce::String ("Could not create that folder (permissions?)"));
+        const auto failure = renaming ? "Could not rename that folder to " + quoted (name.trim())
+                                            + ". Something took that name just now, or the bank refused the write."
+                                      : juce::String ("Could not create that folder (permissions?)");
+        if (! answersOrReports ({ renaming ? source.getParentDirectory() : parent, source }, failure))
             return;
-        }
 
         const auto o = ops.applyFolderPanel (source, parent, name, keep);
         if (o.closePanel)
@@ -323,50 +299,42 @@ namespace vorn
     }
 
     //==============================================================================
-    void BankActions::movePreset (const juce::String& path, int folderIndex)
+    bool BankActions::moveMayGoOn (const juce::String& path, int folderIndex, bool movingFolder)
     {
+        // A dragged path is only text until the operation has checked it: nothing outside the
+        // bank is asked of the disk, here or there.
+        if (! BankDisk::pathLiesInside (path, root))
+            return true;
+
         const auto& folders = browser.getFolderList().all();
         const bool toFolder = juce::isPositiveAndBelow (folderIndex, folders.size());
         const auto destination = toFolder ? folders[folderIndex] : juce::File();
+        const juce::File moved (path);
 
-        // A dragged path is only text until the operation has checked it: nothing outside the
-        // bank is asked of the disk, here or there.
-        if (BankDisk::pathLiesInside (path, root))
-        {
-            const juce::File file (path);
-            if (! diskAnswers ({ file.getParentDirectory(), file, destination }))
-            {
-                browser.setStatus (toFolder ? "Could not move " + quoted (file.getFileNameWithoutExtension()) + " to "
-                                                  + BankDisk::presetMoveLabel (destination, root)
-                                                  + ". Something took that name just now, or the folder refused the write. Nothing was moved."
-                                            : juce::String ("That folder is no longer in the bank. Nothing was moved."));
-                return;
-            }
-        }
+        if (diskAnswers ({ moved.getParentDirectory(), moved, destination }))
+            return true;
 
-        browser.applyOutcome (ops.movePreset (path, folders, folderIndex));
+        if (! toFolder)
+            browser.setStatus ("That folder is no longer in the bank. Nothing was moved.");
+        else if (movingFolder)
+            browser.setStatus ("Could not move folder " + quoted (moved.getFileName()) + " to " + BankDisk::folderMoveLabel (destination, root)
+                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.");
+        else
+            browser.setStatus ("Could not move " + quoted (moved.getFileNameWithoutExtension()) + " to " + BankDisk::presetMoveLabel (destination, root)
+                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.");
+        return false;
+    }
+
+    void BankActions::movePreset (const juce::String& path, int folderIndex)
+    {
+        if (moveMayGoOn (path, folderIndex, false))
+            browser.applyOutcome (ops.movePreset (path, browser.getFolderList().all(), folderIndex));
     }
 
     void BankActions::moveFolder (const juce::String& path, int folderIndex)
     {
-        const auto& folders = browser.getFolderList().all();
-        const bool toFolder = juce::isPositiveAndBelow (folderIndex, folders.size());
-        const auto destination = toFolder ? folders[folderIndex] : juce::File();
-
-        if (BankDisk::pathLiesInside (path, root))
-        {
-            const juce::File folder (path);
-            if (! diskAnswers ({ folder.getParentDirectory(), folder, destination }))
-            {
-                browser.setStatus (toFolder ? "Could not move folder " + quoted (folder.getFileName()) + " to "
-                                                  + BankDisk::folderMoveLabel (destination, root)
-                                                  + ". Something took that name just now, or the folder refused the write. Nothing was moved."
-                                            : juce::String ("That folder is no longer in the bank. Nothing was moved."));
-                return;
-            }
-        }
-
-        browser.applyOutcome (ops.moveFolder (path, folders, folderIndex));
+        if (moveMayGoOn (path, folderIndex, true))
+            browser.applyOutcome (ops.moveFolder (path, browser.getFolderList().all(), folderIndex));
     }
 
     //==============================================================================
@@ -431,11 +399,8 @@ namespace vorn
 
     void BankActions::toggleTag (const juce::File& file, const juce::String& tag)
     {
-        if (! diskAnswers ({ file.getParentDirectory(), file }))
-        {
-            browser.setStatus ("Could not update that preset's tags.");
+        if (! answersOrReports ({ file.getParentDirectory(), file }, "Could not update that preset's tags."))
             return;
-        }
 
         // What the file is before it is read: the write happens only while it is still that
         // file, so a rewrite by another program in between is never undone.

@@ -129,6 +129,17 @@ namespace vorn
         /** True when every place answered the disk's probe in time (see the class comment). */
         bool diskAnswers (const juce::Array<juce::File>& places);
 
+        /** diskAnswers, or false with failure reported. */
+        bool answersOrReports (const juce::Array<juce::File>& places, const juce::String& failure);
+
+        /** The file of the preset list's selected row; empty when no valid row is selected. */
+        juce::File selectedPreset();
+
+        /** True when a move of path to the folder at folderIndex may go on: its folders answered,
+            or the path lies outside the bank (the move refuses it without the disk). Otherwise
+            the move's failure is reported. */
+        bool moveMayGoOn (const juce::String& path, int folderIndex, bool movingFolder);
+
         /** Opens the save panel as the opening says, or reports why the operation refused. */
         void openPanel (const PanelOpening& opening, std::function<void()> onOk);
         /** Asks the question before trash runs, or applies its refusal. */

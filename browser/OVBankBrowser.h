@@ -229,9 +229,7 @@ namespace vorn
         void refreshHintOverStrip (juce::Point<int> point);
 
         //==============================================================================
-        // Tags and stars.
-
-        // BankActions toggles them; these are the browser's own uses.
+        // Tags and stars: BankActions toggles them; these are the browser's own uses.
 
         void toggleStar (int row) { actions.toggleStar (row); }
         bool toggleFavourite (const juce::File& file, bool& starred) { return actions.toggleFavourite (file, starred); }
