@@ -60,6 +60,40 @@ namespace vorn
         });
     }
 
+    bool BankDiskQueries::answers (const juce::Array<juce::File>& places)
+    {
+        // A look-up of the full path goes through every folder on the way, the root's own
+        // mount included, so a hung one anywhere along it holds the worker here.
+        return worker.call<bool> ([places]
+        {
+            for (const auto& f : places)
+                if (f.getFullPathName().isNotEmpty())
+                    Platform::isFolder (f);
+            return true;
+        }).has_value();
+    }
+
+    std::optional<bool> BankDiskQueries::rootHoldsEntries (const juce::File& root)
+    {
+        return worker.call<bool> ([root]
+        {
+            if (root.getFullPathName().isEmpty())
+                return false;
+
+            if (! root.exists())
+                root.createDirectory();
+
+            bool holds = false;
+            if (root.isDirectory())
+                Platform::forEachEntryKind (root, [&holds] (const juce::String& name, Platform::EntryInfo::Kind)
+                                            {
+                                                holds = ! name.startsWithChar ('.');
+                                                return ! holds;
+                                            });
+            return holds;
+        });
+    }
+
     juce::StringArray BankDiskQueries::presetsFromIndex (const BankIndex& index, const juce::File& folder,
                                                          const std::function<bool (const juce::String&)>& isHidden)
     {

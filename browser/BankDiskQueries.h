@@ -62,6 +62,15 @@ namespace vorn
 
         std::optional<Read> readPreset (const juce::File& file);
 
+        /** True when every place answered a look-up (whatever it said) in time: the probe that a
+            bank operation makes before it touches the disk, so that a folder on a hung mount holds
+            this worker, not the message thread. Empty files are left out. */
+        bool answers (const juce::Array<juce::File>& places);
+
+        /** Makes sure the bank root is there (created when missing) and tells whether it holds
+            an entry whose name does not begin with "." (none when root is no folder). */
+        std::optional<bool> rootHoldsEntries (const juce::File& root);
+
         /** A question given up on still runs: the next ones give up at once. */
         bool isStuck() const { return worker.isStuck(); }
 

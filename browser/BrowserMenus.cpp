@@ -122,17 +122,17 @@ namespace vorn
                 break;
 
             case FileAction::saveHere:
-                browser.doSave (true);
+                browser.getActions().doSave (true);
                 break;
 
             case FileAction::rename:
                 if (context.valid && reselect (context.file, "nothing renamed"))
-                    browser.doRename();
+                    browser.getActions().doRename();
                 break;
 
             case FileAction::remove:
                 if (context.valid && reselect (context.file, "nothing deleted"))
-                    browser.doDelete();
+                    browser.getActions().doDelete();
                 break;
 
             case FileAction::showInFileManager:
@@ -142,12 +142,12 @@ namespace vorn
                 break;
 
             case FileAction::saveStartupDefault:
-                browser.saveAsStartupDefault();
+                browser.getActions().saveAsStartupDefault();
                 break;
 
             case FileAction::editDescriptionAndTags:
                 if (context.valid && reselect (context.file, "nothing changed"))
-                    browser.doEditMetadata();
+                    browser.getActions().doEditMetadata();
                 break;
 
             case FileAction::tags:
@@ -252,7 +252,7 @@ namespace vorn
                                              actionRow (FolderAction::newFolder, "New folder...") };
         if (isFolder)
         {
-            const auto presetCount = browser.countContents (folder).presets;
+            const auto presetCount = browser.getActions().countContents (folder).presets;
             rows.push_back (actionRow (FolderAction::rename, "Rename folder..."));
             rows.push_back (actionRow (FolderAction::remove, presetCount > 0 ? "Delete folder (" + juce::String (presetCount) + " presets)..."
                                                                              : juce::String ("Delete folder...")));
@@ -300,17 +300,17 @@ namespace vorn
                     folders.list().selectRow (FolderList::rowOf (i));
                 }
 
-                browser.doNewFolder();
+                browser.getActions().doNewFolder();
                 break;
 
             case FolderAction::rename:
                 if (context.isFolder && folderStillThere (context.folder, "Nothing was renamed."))
-                    browser.doRenameFolder (context.folder);
+                    browser.getActions().doRenameFolder (context.folder);
                 break;
 
             case FolderAction::remove:
                 if (context.isFolder)
-                    browser.deleteFolder (context.folder);
+                    browser.getActions().deleteFolder (context.folder);
                 break;
 
             case FolderAction::showInFileManager:
@@ -391,12 +391,12 @@ namespace vorn
         if (id == (int) TagAction::editTags)
         {
             browser.getPresetList().selectAllWithPath (file.getFullPathName());
-            browser.doEditMetadata();
+            browser.getActions().doEditMetadata();
             return;
         }
 
         const auto tagIndex = id - (int) TagAction::firstTag;
         if (juce::isPositiveAndBelow (tagIndex, rowTags.size()))
-            browser.toggleTag (file, rowTags[tagIndex]);
+            browser.getActions().toggleTag (file, rowTags[tagIndex]);
     }
 }

@@ -156,7 +156,7 @@ namespace vorn
 
         // The bank operations (NEW FOLDER, SAVE, SAVE AS, RENAME, DELETE) attach to their
         // buttons from their own code; CLOSE is the browser's.
-        attachOperationButtons();
+        actions.attachButtons (newFolderButton, saveButton, saveAsButton, renameButton, deleteButton);
         closeButton.onClick = [this] { closeLikeCloseButton(); };
 
         catcher.isAsking = [this] { return isPanelShowing(); };
@@ -985,7 +985,7 @@ namespace vorn
 
     void OVBankBrowser::openSavePanel (const PanelSetup& setup)
     {
-        panels.open (bankOps.panelFor (setup.mode, setup.subject), setup.onOk);
+        panels.open (actions.operations().panelFor (setup.mode, setup.subject), setup.onOk);
     }
 
     void OVBankBrowser::closeSavePanel()
@@ -1018,9 +1018,10 @@ namespace vorn
         presets.clear();
         presets.forgetHoverTexts();
 
-        auto root = PresetStore::bankRoot();
-        if (root.getFullPathName().isNotEmpty() && ! root.exists())
-            root.createDirectory();
+        // The root is made sure of, and looked into, with the disk's bound: a root on a hung
+        // mount leaves entriesInBank as it was.
+        const auto root = PresetStore::bankRoot();
+        const auto rootHoldsEntries = diskQueries.rootHoldsEntries (root);
 
         juce::Array<juce::File> walkedFolders { root };
 
@@ -1039,13 +1040,8 @@ namespace vorn
 
         folderList.replace (walkedFolders);
 
-        entriesInBank = false;
-        if (root.isDirectory())
-            Platform::forEachEntryKind (root, [this] (const juce::String& name, Platform::EntryInfo::Kind)
-                                        {
-                                            entriesInBank = ! name.startsWithChar ('.');
-                                            return ! entriesInBank;
-                                        });
+        if (rootHoldsEntries.has_value())
+            entriesInBank = *rootHoldsEntries;
 
         // Which starred files are gone is asked with a bound; without an answer none is dropped.
         if (entriesInBank)
@@ -1662,31 +1658,6 @@ namespace vorn
     //==============================================================================
     // Bank operations.
 
-    namespace
-    {
-        /** Opens the save panel as the operation's opening says, or reports why the operation
-            refused to open it. */
-        void openPanelFor (OVBankBrowser& b, const PanelOpening& opening, std::function<void()> onOk)
-        {
-            if (! opening.open)
-            {
-                b.setStatus (opening.status);
-                return;
-            }
-
-            b.getPanels().open (opening, std::move (onOk));
-        }
-    }
-
-    void OVBankBrowser::attachOperationButtons()
-    {
-        newFolderButton.onClick = [this] { doNewFolder(); };
-        saveButton.onClick = [this] { doSave (false); };
-        saveAsButton.onClick = [this] { doSave (true); };
-        renameButton.onClick = [this] { doRename(); };
-        deleteButton.onClick = [this] { doDelete(); };
-    }
-
     void OVBankBrowser::applyOutcome (const BankOutcome& o)
     {
         for (const auto& f : o.gone)
@@ -1749,190 +1720,6 @@ namespace vorn
     }
 
     //==============================================================================
-    void OVBankBrowser::doSave (bool saveAs)
-    {
-        if (! saveAs || view == View::folder)
-            panels.reset();
-
-        const auto opening = bankOps.openSave (saveAs, view);
-        openPanelFor (*this, opening, [this, saveAs] { commitSave (saveAs); });
-    }
-
-    void OVBankBrowser::commitSave (bool saveAs)
-    {
-        const auto folder = folderList.selectedFolder();
-        const auto o = bankOps.commitSave (saveAs, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
-                                           panels.savePanel().tagsField.getText(), folder);
-
-        applyOutcome (o);
-    }
-
-    void OVBankBrowser::writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs)
-    {
-        const auto folder = folderList.selectedFolder();
-        applyOutcome (bankOps.writePreset (name, description, tagsText, saveAs, folder));
-    }
-
-    void OVBankBrowser::saveAsStartupDefault()
-    {
-        applyOutcome (bankOps.saveAsStartupDefault());
-    }
-
-    bool OVBankBrowser::validateDescription (const juce::String& text)
-    {
-        if (const auto e = PresetStore::checkDescription (text); e.isNotEmpty())
-        {
-            setStatus (PresetStore::capitaliseFirst (e));
-            return false;
-        }
-        return true;
-    }
-
-    bool OVBankBrowser::validateTags (const juce::String& text)
-    {
-        if (const auto e = PresetStore::checkTagList (text); e.isNotEmpty())
-        {
-            setStatus (PresetStore::capitaliseFirst (e));
-            return false;
-        }
-        return true;
-    }
-
-    //==============================================================================
-    void OVBankBrowser::doRename()
-    {
-        const auto row = presets.list().getSelectedRow();
-        const bool rowValid = presets.isRow (row);
-
-        if (BankOperations::renameActsOnFolder (folderListLast, rowValid))
-        {
-            const auto opening = bankOps.openRenameSelectedFolder (view, folderList.all(), folderList.selectedIndex());
-            openPanelFor (*this, opening, [this] { applyFolderPanel(); });
-            return;
-        }
-
-        // Whatever the outcome, a rename of a selected preset starts from a closed panel.
-        if (rowValid)
-            panels.reset();
-
-        BankOperations::RenameCapture capture;
-        const auto opening = bankOps.openRename (rowValid ? presets.at (row) : juce::File(), capture);
-        openPanelFor (*this, opening, [this, capture] { applyRename (capture); });
-    }
-
-    void OVBankBrowser::applyRename (const BankOperations::RenameCapture& capture)
-    {
-        applyOutcome (bankOps.applyRename (capture, panels.savePanel().nameField.getText(), panels.savePanel().descriptionField.getText(),
-                                           panels.savePanel().tagsField.getText(), currentName));
-    }
-
-    void OVBankBrowser::doEditMetadata()
-    {
-        const auto row = presets.list().getSelectedRow();
-        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
-
-        const auto opening = bankOps.openMetadata (file);
-        openPanelFor (*this, opening, [this, file] { applyMetadata (file); });
-    }
-
-    void OVBankBrowser::applyMetadata (const juce::File& file)
-    {
-        const auto description = panels.savePanel().descriptionField.getText();
-        const auto tags = panels.savePanel().tagsField.getText();
-        if (! validateDescription (description) || ! validateTags (tags))
-            return;
-
-        const bool diskMatchedLists = watcher.diskMatchesLists();
-        const auto outcome = bankOps.applyMetadata (file, description, tags);
-        watcher.noteOwnChange (diskMatchedLists);
-        applyOutcome (outcome);
-    }
-
-    //==============================================================================
-    void OVBankBrowser::doDelete()
-    {
-        if (BankOperations::deleteActsOnFolder (folderListLast))
-        {
-            const auto question = bankOps.askDeleteSelectedFolder (view, folderList.all(), folderList.selectedIndex(),
-                                                                   [this] (const juce::File& f) { return countContents (f); });
-            const auto folder = question.ask ? folderList.at (folderList.selectedIndex()) : juce::File();
-            askBeforeTrash (question, [this, folder] { trashFolder (folder); });
-            return;
-        }
-
-        const auto row = presets.list().getSelectedRow();
-        const auto file = presets.isRow (row) ? presets.at (row) : juce::File();
-        askBeforeTrash (bankOps.askDeletePreset (file), [this, file] { trashPreset (file); });
-    }
-
-    void OVBankBrowser::deleteFolder (const juce::File& folder)
-    {
-        askBeforeTrash (bankOps.askDeleteFolder (folder, countContents (folder)), [this, folder] { trashFolder (folder); });
-    }
-
-    BankOperations::FolderContents OVBankBrowser::countContents (const juce::File& folder) const
-    {
-        return diskQueries.countContents (folder).value_or (BankOperations::FolderContents());
-    }
-
-    void OVBankBrowser::askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash)
-    {
-        if (question.ask)
-            panels.confirm (question.text, std::move (trash));
-        else
-            applyOutcome (question.refusal);
-    }
-
-    void OVBankBrowser::trashPreset (const juce::File& file)
-    {
-        applyOutcome (bankOps.trashPreset (file));
-    }
-
-    void OVBankBrowser::trashFolder (const juce::File& folder)
-    {
-        applyOutcome (bankOps.trashFolder (folder));
-    }
-
-    //==============================================================================
-    void OVBankBrowser::doNewFolder()
-    {
-        const auto parent = folderList.selectedFolder();
-        const auto opening = bankOps.openNewFolder (view, parent);
-        openPanelFor (*this, opening, [this] { applyFolderPanel(); });
-    }
-
-    void OVBankBrowser::doRenameFolder (const juce::File& folder)
-    {
-        const auto opening = bankOps.openRenameFolder (view, folder);
-        openPanelFor (*this, opening, [this] { applyFolderPanel(); });
-    }
-
-    void OVBankBrowser::applyFolderPanel()
-    {
-        const auto row = presets.list().getSelectedRow();
-        const auto keep = presets.isRow (row) ? presets.at (row) : juce::File();
-        const auto source = panels.folderRenamed().isNotEmpty() ? juce::File (panels.folderRenamed()) : juce::File();
-        const auto parent = panels.newFolderParent().isNotEmpty() ? juce::File (panels.newFolderParent()) : juce::File();
-
-        const auto o = bankOps.applyFolderPanel (source, parent, panels.savePanel().nameField.getText(), keep);
-        if (o.closePanel)
-            panels.forgetFolderRenamed();
-
-        applyOutcome (o);
-    }
-
-    //==============================================================================
-    void OVBankBrowser::movePreset (const juce::String& path, int folderIndex)
-    {
-        applyOutcome (bankOps.movePreset (path, folderList.all(), folderIndex));
-    }
-
-    void OVBankBrowser::moveFolder (const juce::String& path, int folderIndex)
-    {
-        applyOutcome (bankOps.moveFolder (path, folderList.all(), folderIndex));
-    }
-
-    //==============================================================================
     bool OVBankBrowser::isOverRenameHotspot (juce::Point<int> point) const
     {
         return statusStripArea().contains (point) && ! panels.isFormShowing() && ! panels.isConfirmationShowing() && ! status.isShowingMessage()
@@ -1972,113 +1759,6 @@ namespace vorn
 
         folderListLast = false;
         doRename();
-    }
-
-    //==============================================================================
-    // Tags and stars.
-
-    void OVBankBrowser::reloadFavourites()
-    {
-        favouriteKeys = PresetStore::loadFavourites();
-    }
-
-    bool OVBankBrowser::isFavourite (const juce::File& file) const
-    {
-        const auto key = PresetStore::favouriteKeyFor (file);
-        if (key.isEmpty())
-            return false;
-
-        return indexOfIgnoringCase (favouriteKeys, key) >= 0;
-    }
-
-    bool OVBankBrowser::isRowStarred (int row) const
-    {
-        return presets.isRow (row) && isFavourite (presets.at (row));
-    }
-
-    void OVBankBrowser::toggleStar (int row)
-    {
-        if (! presets.isRow (row))
-            return;
-
-        const auto file = presets.at (row);
-        bool starred = false;
-        if (toggleFavourite (file, starred))
-            setStatus ("\"" + baseName (file) + "\"" + (starred ? " starred." : " un-starred."));
-    }
-
-    bool OVBankBrowser::toggleFavourite (const juce::File& file, bool& starred)
-    {
-        juce::String error;
-        starred = PresetStore::toggleFavourite (file, error);
-        if (error.isNotEmpty())
-        {
-            setStatus (error);
-            return false;
-        }
-
-        reloadFavourites();
-        if (view != View::folder)
-            rebuildViewLater();
-
-        presets.list().repaint();
-        folderList.list().repaint();
-        return true;
-    }
-
-    void OVBankBrowser::toggleTag (const juce::File& file, const juce::String& tag)
-    {
-        // What the file is before it is read: the write happens only while it is still that
-        // file, so a rewrite by another program in between is never undone.
-        const auto identityAtRead = Platform::identityOf (file);
-        PresetRecord record;
-        if (! PresetStore::readPresetFile (file, record))
-        {
-            setStatus ("Could not read that preset.");
-            return;
-        }
-
-        int present = -1;
-        for (int i = 0; i < record.tags.size() && present < 0; ++i)
-            if (Platform::equalsIgnoringCase (record.tags[i], tag))
-                present = i;
-
-        const bool adding = present < 0;
-        if (adding)
-        {
-            record.tags.add (tag);
-
-            auto error = PresetStore::checkTag (tag);
-            if (error.isEmpty())
-                error = PresetStore::checkTagList (PresetStore::splitTags (record.tags.joinIntoString (",")).joinIntoString (", "));
-
-            if (error.isNotEmpty())
-            {
-                setStatus (PresetStore::capitaliseFirst (error));
-                return;
-            }
-        }
-        else
-        {
-            record.tags.remove (present);
-        }
-
-        // The operations keep the loaded preset's stored time in step, as for every other own
-        // change: it follows this write only when the file had not changed on disk before it.
-        const bool diskMatchedLists = watcher.diskMatchesLists();
-        const bool written = bankOps.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead);
-        watcher.noteOwnChange (diskMatchedLists);
-        if (! written)
-        {
-            setStatus ("Could not update that preset's tags.");
-            return;
-        }
-
-        if (view != View::folder)
-            rebuildViewLater();
-
-        showInfo (presets.list().getSelectedRow());
-        setStatus ("\"" + tag + "\"" + (adding ? " added to " : " removed from ") + "\"" + baseName (file) + "\".");
     }
 
     //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BankActions.h"
 #include "browser/BankDiskQueries.h"
 #include "presets/BankSequence.h"
 #include "presets/BankIndex.h"
@@ -49,7 +50,8 @@ namespace vorn
                           private juce::Timer,
                           public juce::ListBoxModel,
                           private CatModel::Source,
-                          private BankWatcher::Client
+                          private BankWatcher::Client,
+                          private BankActions::Browser
     {
     public:
         using View = BankOperations::View;
@@ -99,7 +101,7 @@ namespace vorn
         /** "Favorites" in the Favorites view, otherwise "Search". */
         juce::String viewTitle() const;
         /** The view the preset list shows. */
-        View currentView() const noexcept { return view; }
+        View currentView() const noexcept override { return view; }
 
         /** The six bottom buttons in row order. */
         std::array<juce::TextButton*, 6> allButtons();
@@ -126,7 +128,7 @@ namespace vorn
         /** Hides the save panel and clears its mode. */
         void closeSavePanel();
         bool isPanelShowing() const;
-        PanelController& getPanels() noexcept { return panels; }
+        PanelController& getPanels() noexcept override { return panels; }
 
         //==============================================================================
         // Input: keys, focus, the click outside, drag and drop, context menus.
@@ -162,7 +164,7 @@ namespace vorn
         BrowserMenus& getMenus() noexcept { return menus; }
 
         /** The browser's bounded questions to the disk (its menus ask them too). */
-        BankDiskQueries& getDiskQueries() noexcept { return diskQueries; }
+        BankDiskQueries& getDiskQueries() noexcept override { return diskQueries; }
 
         /** missingFileText asked with the disk's bound: a file that does not answer in time is
             there but cannot be read. */
@@ -179,7 +181,7 @@ namespace vorn
         void showFavourites();
         void runSearch();
         void clearSearch();
-        void rebuildViewLater();
+        void rebuildViewLater() override;
         /** Lists one folder for a BankSequence, which gives the bank folder by folder, each in
             the order of listFolder, but lists each folder only when needed. */
         BankSequence::Lister presetLister() const;
@@ -195,67 +197,27 @@ namespace vorn
         void noteNeighbours (int row);
         void stepThroughBank (int delta);
         void loadRow (int row, bool close);
-        void showInfo (int row);
+        void showInfo (int row) override;
         static juce::String fitDescription (const juce::String& text, const std::function<bool (const juce::String&)>& fits);
         juce::String statusText() const;
         /** Selects the first row whose path equals path ignoring case; false when none. */
         bool selectFileRow (const juce::String& path);
 
         //==============================================================================
-        // Bank operations. Each first half opens its panel (or asks, or refuses); each OK half
-        // hands the fields to BankOperations, which checks the disk as it is at that moment and
-        // does the disk work, and then applyOutcome brings the browser's records in step.
+        // Bank operations: BankActions runs them; the browser applies their outcomes. The
+        // entry points below are the ones that the browser's own keys, drops and clicks use.
 
-        /** SAVE (false) or SAVE AS (true): the panel of the mode, or the refusal. */
-        void doSave (bool saveAs);
-        /** OK of SAVE / SAVE AS. */
-        void commitSave (bool saveAs);
-        void writePreset (const juce::String& name, const juce::String& description, const juce::String& tagsText, bool saveAs);
-        /** The live values into the startup Default, without a question. */
-        void saveAsStartupDefault();
+        BankActions& getActions() noexcept { return actions; }
 
-        /** RENAME: the selected preset, or the selected folder when the folder list was used last
-            and no preset row is selected. */
-        void doRename();
-        /** OK of RENAME, working from what the panel's opening captured. */
-        void applyRename (const BankOperations::RenameCapture& capture);
-
-        /** The description-and-tags panel of the selected preset. */
-        void doEditMetadata();
-        /** OK of that panel. */
-        void applyMetadata (const juce::File& file);
-
-        /** The field checks of every OK that takes a description and tags: false (and the
-            error reported) when the text is refused. */
-        bool validateDescription (const juce::String& text);
-        bool validateTags (const juce::String& text);
-
-        /** DELETE: the selected folder when the folder list was used last, else the selected
-            preset; asks first, and OK moves it to the Trash. */
-        void doDelete();
-        /** Asks whether folder goes to the Trash (the folder menu's "Delete folder..."). */
-        void deleteFolder (const juce::File& folder);
-        void trashPreset (const juce::File& file);
-        /** A folder's contents for the delete question and the folder menu, asked with a bound;
-            unknown (there, not listed, no counts) when the folder does not answer in time. */
-        BankOperations::FolderContents countContents (const juce::File& folder) const;
-        void trashFolder (const juce::File& folder);
-
-        /** NEW FOLDER: a folder inside the selected folder. */
-        void doNewFolder();
-        /** The folder panel renaming folder. */
-        void doRenameFolder (const juce::File& folder);
-        /** OK of the folder panel: renames renameFolderSource, or creates in newFolderParent. */
-        void applyFolderPanel();
-
-        /** Drops on a folder row: path is the dragged preset or folder, folderIndex the index
-            into folders of the row it was dropped on. */
-        void movePreset (const juce::String& path, int folderIndex);
-        void moveFolder (const juce::String& path, int folderIndex);
+        void doSave (bool saveAs) { actions.doSave (saveAs); }
+        void doRename() { actions.doRename(); }
+        void doDelete() { actions.doDelete(); }
+        void movePreset (const juce::String& path, int folderIndex) { actions.movePreset (path, folderIndex); }
+        void moveFolder (const juce::String& path, int folderIndex) { actions.moveFolder (path, folderIndex); }
 
         /** Brings the hidden paths, the loaded preset's bank bars, the panel, the shown name,
             the lists and the selections in step with what an operation did, then reports it. */
-        void applyOutcome (const BankOutcome& outcome);
+        void applyOutcome (const BankOutcome& outcome) override;
 
         /** The status strip, where a click renames the selected preset: only while no panel,
             no status message and no hint shows, and a preset row is selected. */
@@ -263,22 +225,16 @@ namespace vorn
         void mouseMove (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
 
-        /** Gives NEW FOLDER, SAVE, SAVE AS, RENAME and DELETE their operations (construction). */
-        void attachOperationButtons();
         /** Over the status strip, the hover hint as the timer would compute it now. */
         void refreshHintOverStrip (juce::Point<int> point);
 
         //==============================================================================
-        // Tags and stars.
+        // Tags and stars: BankActions toggles them; these are the browser's own uses.
 
-        void toggleTag (const juce::File& file, const juce::String& tag);
-        void toggleStar (int row);
-        /** Stars or unstars file and brings the lists in step; false (with the error reported)
-            when the favourites could not be saved. starred: the file's star after the call. */
-        bool toggleFavourite (const juce::File& file, bool& starred);
-        void reloadFavourites();
-        bool isRowStarred (int row) const;
-        bool isFavourite (const juce::File& file) const;
+        void toggleStar (int row) { actions.toggleStar (row); }
+        bool toggleFavourite (const juce::File& file, bool& starred) { return actions.toggleFavourite (file, starred); }
+        void reloadFavourites() { actions.reloadFavourites(); }
+        bool isRowStarred (int row) { return actions.isRowStarred (row); }
 
         struct BankTag
         {
@@ -298,29 +254,30 @@ namespace vorn
         /** After the browser moved a folder away: everything below it hidden likewise. */
         void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
-        BankWatcher& getWatcher() noexcept { return watcher; }
-        FolderList& getFolderList() noexcept { return folderList; }
+        BankWatcher& getWatcher() noexcept override { return watcher; }
+        FolderList& getFolderList() noexcept override { return folderList; }
         /** True while the folder view shows what the last index saw, because the folder did not
             answer its listing in time; it is listed again once the disk answers. */
         bool rowsStandInForAListing() const noexcept { return rowsFromIndex; }
         const FolderList& getFolderList() const noexcept { return folderList; }
-        PresetList& getPresetList() noexcept { return presets; }
+        PresetList& getPresetList() noexcept override { return presets; }
         OutsideCatcher& getOutsideCatcher() noexcept { return catcher; }
 
         //==============================================================================
         // What the browser keeps besides its parts.
 
         /** The loaded preset's name as the browser shows and steps from it ("INIT" at first). */
-        const juce::String& getCurrentName() const noexcept { return currentName; }
+        const juce::String& getCurrentName() const noexcept override { return currentName; }
         void setCurrentName (const juce::String& name) { currentName = name; }
         /** True when the folder list was used after the preset list (RENAME and DELETE then
             act on the folder). */
-        bool folderListUsedLast() const noexcept { return folderListLast; }
+        bool folderListUsedLast() const noexcept override { return folderListLast; }
         void setFolderListUsedLast (bool used) noexcept { folderListLast = used; }
         /** The Search view's number of matches. */
         int getMatchCount() const noexcept { return matchCount; }
         bool isStarFilterOn() const noexcept { return starFilter; }
-        const juce::StringArray& getFavouriteKeys() const noexcept { return favouriteKeys; }
+        const juce::StringArray& getFavouriteKeys() const noexcept override { return favouriteKeys; }
+        void setFavouriteKeys (const juce::StringArray& keys) override { favouriteKeys = keys; }
         /** True when the bank root held an entry that is not hidden at the last re-read. */
         bool bankHasEntries() const noexcept { return entriesInBank; }
 
@@ -377,8 +334,6 @@ namespace vorn
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
         bool handleListKey (const juce::KeyPress& key, juce::Component* source);
-        /** Asks the question before trash runs, or applies its refusal. */
-        void askBeforeTrash (const DeleteQuestion& question, std::function<void()> trash);
         bool isBrowserShowing() override { return isVisible(); }
         bool isSavePanelShowing() override { return panels.isFormShowing(); }
         void bankIndexReplaced() override;
@@ -438,12 +393,13 @@ namespace vorn
         BrowserMenus menus { *this };
         bool folderListLast = false;
 
-        /** The processor as the bank operations see it, and the operations' disk work. */
-        ProcessorLoadedPreset loadedPreset { processor };
-        BankOperations bankOps { loadedPreset, PresetStore::bankRoot() };
-
         /** The disk questions that the message thread waits for with a bound. */
         mutable BankDiskQueries diskQueries;
+
+        /** The processor as the bank operations see it, and the operations themselves, which
+            ask their disk questions through diskQueries. */
+        ProcessorLoadedPreset loadedPreset { processor };
+        BankActions actions { *this, loadedPreset, PresetStore::bankRoot() };
         /** Set when a listing did not answer in time and the last index stood in for it. */
         mutable bool listingMissed = false;
         /** The folder view's rows stand in for a listing that did not come: listed again once

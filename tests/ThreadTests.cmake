@@ -9,6 +9,7 @@ set(VORN_THREAD_TEST_SOURCES
     presets/BankWatcherTest.cpp
     browser/BrowserHungBankTest.cpp
     browser/BrowserHungFolderTest.cpp
+    browser/BrowserHungOperationsTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
@@ -71,6 +72,8 @@ set(VORN_THREAD_TESTS
     # The same for every other call the browser and the bank bar make into such a folder: a
     # worker asks it, and the message thread gives up after a bound.
     BrowserHungFolder.*
+    # The bank operations ask the same worker whether their folders answer before they act.
+    BrowserHungOperations.*
     DiskWorker.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing

@@ -171,7 +171,7 @@ TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount
     hung->arm();
 
     const auto items = b.getMenus().folderMenuRows (row + 2);
-    b.deleteFolder (inBank ("Hung"));
+    b.getActions().deleteFolder (inBank ("Hung"));
     expectNeverAskedOnTheMessageThread();
 
     ASSERT_FALSE (items.empty());

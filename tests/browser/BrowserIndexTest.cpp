@@ -235,11 +235,11 @@ TEST_F (BrowserIndex, TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk)
     };
 
     const Case cases[] = {
-        { "a tag toggled", [&] { b.toggleTag (kit, "warm"); }, "\"warm\" added to \"Kit\"." },
+        { "a tag toggled", [&] { b.getActions().toggleTag (kit, "warm"); }, "\"warm\" added to \"Kit\"." },
         { "the description and tags panel",
           [&]
           {
-              b.doEditMetadata();
+              b.getActions().doEditMetadata();
               ASSERT_TRUE (b.getPanels().savePanel().isVisible());
               b.getPanels().savePanel().descriptionField.setText ("Wet.", false);
               b.getPanels().savePanel().okButton.onClick();

@@ -268,7 +268,7 @@ TEST_F (BrowserOps, SaveOfADefaultLookalikeAndTheStartupDefault)
 
     showFolder ("");
     b.getPresetList().list().deselectAllRows();
-    b.saveAsStartupDefault();
+    b.getActions().saveAsStartupDefault();
     EXPECT_EQ (status(), "Saved as the startup default (in the bank root); every new insert of Vorn starts here. Save over it again to change it.");
     EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 2);
@@ -444,7 +444,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     load (kit);
 
     b.getPresetList().list().deselectAllRows();
-    b.doEditMetadata();
+    b.getActions().doEditMetadata();
     EXPECT_EQ (status(), "Select a preset first, then EDIT DESCRIPTION AND TAGS.");
 
     // "New tag..." in the tag menu selects the preset and opens the panel.
@@ -475,7 +475,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
         << "the next SAVE must not find the browser's own edit changed on disk";
 
     // Gone, or rewritten by a program that does not write the root this one reads.
-    b.doEditMetadata();
+    b.getActions().doEditMetadata();
     ASSERT_TRUE (kit.deleteFile());
     ok();
     EXPECT_EQ (status(), "\"Kit\" is gone (moved or deleted outside Vorn). Nothing was written.");
@@ -483,7 +483,7 @@ TEST_F (BrowserOps, DescriptionAndTagsFromTheTagMenu)
     const auto pad = writePreset ("Pad", "Soft");
     showFolder ("");
     selectRow (pad);
-    b.doEditMetadata();
+    b.getActions().doEditMetadata();
     ASSERT_TRUE (b.getPanels().savePanel().isVisible());
     {
         auto xml = PresetStore::readXmlFile (pad);
@@ -505,7 +505,7 @@ TEST_F (BrowserOps, MetadataInTheFavoritesViewRefreshesTheView)
     b.showFavourites();
     selectRow (kit);
 
-    b.doEditMetadata();
+    b.getActions().doEditMetadata();
     b.getPanels().savePanel().descriptionField.setText ("new", false);
     ok();
     EXPECT_EQ (status(), "Description and tags updated for \"Kit\".");
@@ -619,7 +619,7 @@ TEST_F (BrowserOps, DeleteFolderWhenTheFolderListWasUsedLast)
     EXPECT_EQ (selectedFolder(), root());
 
     // The folder menu's "Delete folder..." of a folder that is gone, and the side refusals.
-    b.deleteFolder (inBank ("Strings"));
+    b.getActions().deleteFolder (inBank ("Strings"));
     EXPECT_EQ (status(), "The folder \"Strings\" is gone (renamed, moved or deleted outside Vorn). Nothing was deleted.");
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
 
@@ -696,7 +696,7 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
     load (kit);
 
     // The folder menu's "Rename folder..." with a preset of it selected.
-    b.doRenameFolder (inBank ("Drums"));
+    b.getActions().doRenameFolder (inBank ("Drums"));
     ASSERT_TRUE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.getPanels().isFolderForm());
     EXPECT_EQ (b.getPanels().savePanel().nameLabel.getText(), "RENAME FOLDER");
@@ -711,7 +711,7 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
     EXPECT_FALSE (b.getPanels().isFolderForm());
     EXPECT_TRUE (inBank ("Drums").isDirectory());
 
-    b.doRenameFolder (inBank ("Drums"));
+    b.getActions().doRenameFolder (inBank ("Drums"));
     type ("keys");
     ok();
     EXPECT_EQ (status(), "\"keys\" already exists.");
@@ -733,7 +733,7 @@ TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)
     EXPECT_EQ (selectedRowName(), "Kit") << "the selected preset is selected again at its new path";
 
     // Removed by another program while the panel was open.
-    b.doRenameFolder (inBank ("Keys"));
+    b.getActions().doRenameFolder (inBank ("Keys"));
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
     type ("Pianos");
     ok();
@@ -894,7 +894,7 @@ TEST_F (BrowserOps, SearchNeverShowsWhatAnOperationRemovedWhileAPassWalkedTheBan
     showFolder ("");
     b.movePreset (kick.getFullPathName(), b.getFolderList().indexOf (inBank ("Elsewhere").getFullPathName()));
     ASSERT_EQ (status(), "Moved \"Kick\" to \"Elsewhere\".");
-    b.doRenameFolder (inBank ("Drums"));
+    b.getActions().doRenameFolder (inBank ("Drums"));
     type ("Beats");
     ok();
     ASSERT_EQ (status(), "Folder renamed to \"Beats\".");
@@ -944,7 +944,7 @@ TEST_F (BrowserOps, TogglingATagNeverHidesAnotherProgramsChangeFromSave)
         ASSERT_TRUE (PresetStore::writePresetFile (kit, theirs, nullptr));
         setWriteTimeMs (kit, loadedTime + c.laterByMs);
 
-        b.toggleTag (kit, "warm");
+        b.getActions().toggleTag (kit, "warm");
         EXPECT_EQ (status(), "\"warm\" added to \"Kit\".");
         EXPECT_EQ (processor().getLoadedMtimeMs(), loadedTime) << "the stored time stays the one of the load";
 
@@ -963,7 +963,7 @@ TEST_F (BrowserOps, TogglingATagNeverHidesAnotherProgramsChangeFromSave)
 
     // As loaded, the stored time follows the toggle and SAVE goes through.
     load (kit);
-    b.toggleTag (kit, "warm");
+    b.getActions().toggleTag (kit, "warm");
     EXPECT_EQ (status(), "\"warm\" removed from \"Kit\".");
     EXPECT_EQ (processor().getLoadedMtimeMs(), vorn::BankDisk::writeTimeMs (kit));
     b.saveButton.onClick();
@@ -982,7 +982,7 @@ TEST_F (BrowserOps, AnotherProgramsRewriteRacingATagToggleIsNotLost)
                                        if (f == kit && fired++ == 0)
                                            rewriteOutside (kit, "theirs");
                                    });
-    b.toggleTag (kit, "warm");
+    b.getActions().toggleTag (kit, "warm");
     vorn::BankDisk::setCommitHook ({});
 
     EXPECT_EQ (fired, 1) << "the toggle's write passes the commit point";
@@ -995,7 +995,7 @@ TEST_F (BrowserOps, AnotherProgramsRewriteRacingATagToggleIsNotLost)
     EXPECT_EQ (temporaryFilesIn (root()), 0);
 
     // With the disk quiet again, the same toggle goes through.
-    b.toggleTag (kit, "warm");
+    b.getActions().toggleTag (kit, "warm");
     EXPECT_EQ (status(), "\"warm\" added to \"Kit\".");
     ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
     EXPECT_EQ (r.note, "theirs");

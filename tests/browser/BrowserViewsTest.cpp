@@ -365,7 +365,7 @@ TEST_F (BrowserViews, TogglingATagRewritesOnlyNoteAndTags)
     setWriteTimeMs (kit, loadedTime - 5000);   // the rewrite must move the stored time along
     processor().setLoadedPreset (kit, "Kit");
 
-    b.toggleTag (kit, "warm");
+    b.getActions().toggleTag (kit, "warm");
     EXPECT_EQ (b.shownStatusText(), "\"warm\" added to \"Kit\".");
     PresetRecord r;
     ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
@@ -374,7 +374,7 @@ TEST_F (BrowserViews, TogglingATagRewritesOnlyNoteAndTags)
     EXPECT_EQ (r.params.at ("ov_vorn_mix_s"), 50.0f);
     EXPECT_FALSE (PresetStore::changedOnDisk (kit, processor().getLoadedMtimeMs())) << "a later SAVE sees no outside change";
 
-    b.toggleTag (kit, "DRUMS");
+    b.getActions().toggleTag (kit, "DRUMS");
     ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
     EXPECT_EQ (r.tags, juce::StringArray ({ "warm" }));
     EXPECT_EQ (b.shownStatusText(), "\"DRUMS\" removed from \"Kit\".");
@@ -385,19 +385,19 @@ TEST_F (BrowserViews, TogglingATagRewritesOnlyNoteAndTags)
         twelve.add ("t" + juce::String (i));
     ASSERT_TRUE (PresetStore::rewriteNoteAndTags (kit, "Punchy.", twelve));
     const auto before = bytesOf (kit);
-    b.toggleTag (kit, "more");
+    b.getActions().toggleTag (kit, "more");
     EXPECT_EQ (bytesOf (kit), before);
     EXPECT_TRUE (b.shownStatusText().isNotEmpty());
     EXPECT_TRUE (juce::CharacterFunctions::isUpperCase (b.shownStatusText()[0]));
 
     // A tag that breaks the tag rule.
     ASSERT_TRUE (PresetStore::rewriteNoteAndTags (kit, "Punchy.", {}));
-    b.toggleTag (kit, juce::String::repeatedString ("x", 25));
+    b.getActions().toggleTag (kit, juce::String::repeatedString ("x", 25));
     ASSERT_TRUE (PresetStore::readPresetFile (kit, r));
     EXPECT_TRUE (r.tags.isEmpty());
 
     kit.replaceWithText ("garbage");
-    b.toggleTag (kit, "warm");
+    b.getActions().toggleTag (kit, "warm");
     EXPECT_EQ (b.shownStatusText(), "Could not read that preset.");
 }
 

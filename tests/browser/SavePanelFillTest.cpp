@@ -125,7 +125,7 @@ protected:
             case Mode::saveAs:          click (b.saveAsButton); break;
             case Mode::renamePreset:
             case Mode::renameFolder:    click (b.renameButton); break;
-            case Mode::metadata:        b.doEditMetadata(); break;
+            case Mode::metadata:        b.getActions().doEditMetadata(); break;
             case Mode::newFolder:       click (b.newFolderButton); break;
         }
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getPanels().savePanel().isShowing(); })) << b.shownStatusText();
