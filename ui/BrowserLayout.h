@@ -72,11 +72,17 @@ namespace vorn::BrowserLayout
         inline constexpr float starGlyph = 0.95f, afterStar = 0.3f, labelFontHeight = 0.5f, labelPadding = 0.4f;
     }
 
+    /** The text of the browser's buttons, as a part of a button's height. */
+    inline constexpr float buttonFontHeight = 0.6f;
+
     /** Where the panels lie over the browser, as parts of its size: the save panel leaves a
         sixth of the width at each side and an eighth of the height above and below; the
         confirmation is a rectangle in fractions of the width and height. */
     inline constexpr int formSideDivisor = 6, formEndDivisor = 8;
     inline const juce::Rectangle<double> confirmation { 0.1, 0.3, 0.8, 0.4 };
+    /** The shadow around a shown panel, over the veiled browser: a part of the panel's width,
+        but never less than the least radius (pixels). */
+    inline constexpr int panelShadowDivisor = 30, panelShadowMinRadius = 6;
 
     /** The save panel, in units of its own width. */
     namespace form
