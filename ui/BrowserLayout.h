@@ -59,11 +59,12 @@ namespace vorn::BrowserLayout
         inline constexpr int folderWidth = 190, gap = 8, rowHeight = 24;
     }
 
-    /** A row of either list, in fractions of its height: where its text starts (in the preset
-        list, that far right of the star), how far from the right edge it ends, and its font;
-        in the folder list, the indent of each folder level and the outline of a drop target;
-        in the preset list, the star's square inset by a part of the height all round, the
-        star glyph's size in that square, and the folder label's font and padding. */
+    /** A row of either list, in fractions of its height: how far from the right edge its text
+        ends, and the text's font; in the folder list, where the text starts, the indent of each
+        folder level and the outline of a drop target; in the preset list, the star's square
+        (inset by 1 / starInsetDivisor of the height all round, at least a pixel), the star
+        glyph's size in that square, the gap between the star and the name, and the folder
+        label's font and padding. */
     namespace row
     {
         inline constexpr float textLeft = 0.4f, textRight = 0.2f, fontHeight = 0.6f;
