@@ -1,6 +1,7 @@
 #include "browser/BrowserLAF.h"
 #include "ui/FocusCaret.h"
 
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 
 namespace vorn
@@ -34,7 +35,7 @@ namespace vorn
 
     juce::Font BrowserLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
     {
-        return juce::Font ((float) buttonHeight * 0.6f);
+        return juce::Font ((float) buttonHeight * BrowserLayout::buttonFontHeight);
     }
 
     juce::CaretComponent* BrowserLAF::createCaretComponent (juce::Component* keyFocusOwner)

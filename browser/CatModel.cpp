@@ -3,6 +3,7 @@
 #include "presets/TextRules.h"
 
 #include "browser/CatListBox.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
@@ -40,6 +41,7 @@ namespace vorn
         if (row < 0)
             return;
 
+        namespace layout = BrowserLayout::row;
         const auto& p = palette();
         const auto fh = (float) h;
 
@@ -54,10 +56,10 @@ namespace vorn
             g.setColour (p.rowMarked);
             g.fillRect (0, 0, w, h);
             g.setColour (p.accent);
-            g.drawRect (0, 0, w, h, juce::jmax (1, juce::roundToInt (0.1f * fh)));
+            g.drawRect (0, 0, w, h, juce::jmax (1, juce::roundToInt (layout::dropOutline * fh)));
         }
 
-        auto x = juce::roundToInt (0.4f * fh);
+        auto x = juce::roundToInt (layout::textLeft * fh);
         juce::Colour colour;
         if (row == 0)
             colour = p.accent;
@@ -65,18 +67,18 @@ namespace vorn
             colour = source.isSearching() ? p.accent : p.textDim;
         else
         {
-            x += source.folderDepth (row - firstFolderRow) * juce::roundToInt (0.55f * fh);
+            x += source.folderDepth (row - firstFolderRow) * juce::roundToInt (layout::depthIndent * fh);
             colour = selected ? p.text : p.textDim;
         }
 
         // The default face, bold when selected (the shared font look-and-feel resolves the
         // default name's bold style to Regular, so ask for Inter Bold directly).
-        const auto font = uiFont (0.6f * fh, selected);
+        const auto font = uiFont (layout::fontHeight * fh, selected);
 
         g.setFont (font);
         g.setColour (colour);
         auto text = rowText (row);
-        const auto right = w - juce::roundToInt (0.2f * fh);
+        const auto right = w - juce::roundToInt (layout::textRight * fh);
 
         if (row == 1)
         {

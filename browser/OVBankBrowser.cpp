@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "platform/MillisecondClock.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 #include "ui/Typefaces.h"
@@ -150,7 +151,7 @@ namespace vorn
         };
 
         countLabel.setJustificationType (juce::Justification::centredRight);
-        countLabel.setFont (uiFont (10.0f, false));
+        countLabel.setFont (uiFont (BrowserLayout::top::countFontHeight, false));
         countLabel.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (countLabel);
 
@@ -276,23 +277,24 @@ namespace vorn
     //==============================================================================
     void OVBankBrowser::resized()
     {
+        namespace layout = BrowserLayout;
         const auto W = getWidth();
-        const auto u = (float) W / 720.0f;
+        const auto u = (float) W / (float) layout::width;
         auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
-        auto inner = getLocalBounds().reduced (n (10.0f));
+        auto inner = getLocalBounds().reduced (n (layout::margin));
 
-        auto top = inner.removeFromTop (n (22.0f));
-        inner.removeFromTop (n (6.0f));
-        countLabel.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (90.0f))));
-        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
+        auto top = inner.removeFromTop (n (layout::top::height));
+        inner.removeFromTop (n (layout::top::below));
+        countLabel.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (layout::top::countWidth))));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (layout::top::gap)));
         starButton.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), top.getHeight())));
-        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
-        tagsButton.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (90.0f))));
-        top.removeFromRight (juce::jmin (top.getWidth(), n (8.0f)));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (layout::top::gap)));
+        tagsButton.setBounds (top.removeFromRight (juce::jmin (top.getWidth(), n (layout::top::tagsWidth))));
+        top.removeFromRight (juce::jmin (top.getWidth(), n (layout::top::gap)));
         searchBox.setBounds (top);
 
-        const auto searchFont = uiFont (15.0f * u, false);
+        const auto searchFont = uiFont (layout::top::searchFontHeight * u, false);
         searchBox.setFont (searchFont);
         searchBox.applyFontToAllText (searchFont);
         {
@@ -304,26 +306,28 @@ namespace vorn
             searchBox.setIndents (searchBox.getLeftIndent(), indent);
         }
 
-        countLabel.setFont (uiFont (10.0f * u, false));
+        countLabel.setFont (uiFont (layout::top::countFontHeight * u, false));
 
-        auto buttonRow = inner.removeFromBottom (juce::jmin (inner.getHeight(), n (24.0f)));
-        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (6.0f)));
-        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (38.0f)));
-        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (6.0f)));
+        auto buttonRow = inner.removeFromBottom (juce::jmin (inner.getHeight(), n (layout::bottom::buttonHeight)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (layout::bottom::gap)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (layout::bottom::stripHeight)));
+        inner.removeFromBottom (juce::jmin (inner.getHeight(), n (layout::bottom::gap)));
 
-        const auto gap = n (6.0f);
-        const auto buttonWidth = juce::jmax (0, (buttonRow.getWidth() - 5 * gap) / 6);
-        for (auto* button : allButtons())
+        const auto gap = n (layout::bottom::buttonGap);
+        const auto buttons = allButtons();
+        const auto count = (int) buttons.size();
+        const auto buttonWidth = juce::jmax (0, (buttonRow.getWidth() - (count - 1) * gap) / count);
+        for (auto* button : buttons)
         {
             button->setBounds (buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), buttonWidth)));
             buttonRow.removeFromLeft (juce::jmin (buttonRow.getWidth(), gap));
         }
 
-        folderList.list().setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (190.0f))));
-        inner.removeFromLeft (juce::jmin (inner.getWidth(), n (8.0f)));
+        folderList.list().setBounds (inner.removeFromLeft (juce::jmin (inner.getWidth(), n (layout::lists::folderWidth))));
+        inner.removeFromLeft (juce::jmin (inner.getWidth(), n (layout::lists::gap)));
         presets.list().setBounds (inner);
 
-        const auto rowHeight = juce::jmax (1, juce::roundToInt (24.0f * u));
+        const auto rowHeight = juce::jmax (1, n (layout::lists::rowHeight));
         for (auto* list : { static_cast<juce::ListBox*> (&folderList.list()), static_cast<juce::ListBox*> (&presets.list()) })
         {
             list->setRowHeight (rowHeight);
@@ -347,13 +351,13 @@ namespace vorn
     void OVBankBrowser::paint (juce::Graphics& g)
     {
         const auto& p = palette();
-        const auto u = (float) getWidth() / 720.0f;
+        const auto u = (float) getWidth() / (float) BrowserLayout::width;
 
         const auto bounds = getLocalBounds().toFloat();
         g.setColour (p.aboutFill);
-        g.fillRoundedRectangle (bounds, 8.0f * u);
+        g.fillRoundedRectangle (bounds, BrowserLayout::corner * u);
         g.setColour (p.outline);
-        g.drawRoundedRectangle (bounds, 8.0f * u, 1.4f * u);
+        g.drawRoundedRectangle (bounds, BrowserLayout::corner * u, BrowserLayout::outline * u);
 
         StatusStrip::paint (g, getLocalBounds(), shownStatusText());
     }

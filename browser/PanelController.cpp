@@ -3,6 +3,7 @@
 #include "browser/StatusStrip.h"
 #include "presets/TextRules.h"
 #include "platform/MillisecondClock.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 
@@ -95,13 +96,16 @@ namespace vorn
         const auto W = host.getWidth();
         const auto H = host.getHeight();
 
-        form.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
+        const auto side = W / BrowserLayout::formSideDivisor;
+        const auto end = H / BrowserLayout::formEndDivisor;
+        form.setBounds (side, end, juce::jmax (0, W - 2 * side), juce::jmax (0, H - 2 * end));
 
         if (scrim.isVisible())
             captureBackdrop (true);
 
-        warning.setBounds (juce::roundToInt (0.1 * W), juce::roundToInt (0.3 * H),
-                           juce::roundToInt (0.8 * W), juce::roundToInt (0.4 * H));
+        const auto& question = BrowserLayout::confirmation;
+        warning.setBounds (juce::roundToInt (question.getX() * W), juce::roundToInt (question.getY() * H),
+                           juce::roundToInt (question.getWidth() * W), juce::roundToInt (question.getHeight() * H));
     }
 
     //==============================================================================

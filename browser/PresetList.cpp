@@ -3,6 +3,7 @@
 #include "presets/TextRules.h"
 #include "platform/Platform.h"
 #include "presets/PresetFile.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
@@ -105,7 +106,7 @@ namespace vorn
     //==============================================================================
     juce::Rectangle<int> PresetList::starSquare (int h)
     {
-        const auto s = juce::jmax (1, h / 8);
+        const auto s = juce::jmax (1, h / BrowserLayout::row::starInsetDivisor);
         const auto q = juce::jmax (1, h - 2 * s);
         return { s, s, q, q };
     }
@@ -126,6 +127,7 @@ namespace vorn
         if (! isRow (row))
             return;
 
+        namespace layout = BrowserLayout::row;
         const auto& p = palette();
         const auto file = rows[row];
         const auto fh = (float) h;
@@ -138,25 +140,25 @@ namespace vorn
 
         const auto square = starSquare (h);
         g.setColour (starred ? p.accent : p.textDim);
-        g.setFont (uiFont (0.95f * (float) square.getHeight(), false));
+        g.setFont (uiFont (layout::starGlyph * (float) square.getHeight(), false));
         g.drawText (starGlyph (starred), square, juce::Justification::centred, false);
 
-        const auto x = square.getRight() + juce::roundToInt (0.3f * fh);
-        const auto r = juce::roundToInt (0.2f * fh);
+        const auto x = square.getRight() + juce::roundToInt (layout::afterStar * fh);
+        const auto r = juce::roundToInt (layout::textRight * fh);
         auto a = juce::jmax (0, w - r - x);
 
         if (folderLabel.has_value())
         {
             const auto& label = *folderLabel;
-            const auto labelFont = uiFont (0.5f * fh, false);
-            const auto labelBox = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (0.4f * fh), a / 2);
+            const auto labelFont = uiFont (layout::labelFontHeight * fh, false);
+            const auto labelBox = juce::jmin ((int) std::ceil (labelFont.getStringWidthFloat (label)) + juce::roundToInt (layout::labelPadding * fh), a / 2);
             g.setFont (labelFont);
             g.setColour (p.textDim);
             g.drawText (label, w - r - labelBox, 0, labelBox, h, juce::Justification::centredRight, true);
             a -= labelBox;
         }
 
-        g.setFont (uiFont (0.6f * fh, false));
+        g.setFont (uiFont (layout::fontHeight * fh, false));
         g.setColour (p.text);
         g.drawText (shownName (file), x, 0, a, h, juce::Justification::centredLeft, true);
     }

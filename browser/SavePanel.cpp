@@ -1,11 +1,14 @@
 #include "browser/SavePanel.h"
 
 #include "presets/TextRules.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
 namespace vorn
 {
+    namespace layout = BrowserLayout::form;
+
     SavePanel::SavePanel()
     {
         for (auto* label : { &nameLabel, &descriptionLabel, &tagsLabel })
@@ -90,22 +93,23 @@ namespace vorn
     {
         const auto W = getWidth();
         const auto H = getHeight();
-        juce::Rectangle<int> area (n (12.0f), H - n (52.0f), juce::jmax (0, W - 2 * n (12.0f)), juce::jmax (0, n (16.0f)));
+        juce::Rectangle<int> area (n (layout::marginX), H - n (layout::noteTop), juce::jmax (0, W - 2 * n (layout::marginX)),
+                                   juce::jmax (0, n (layout::noteHeight)));
 
-        if (uiFont (12.0f * unit(), false).getStringWidthFloat (modeNote) > (float) area.getWidth())
-            area = area.withTop (area.getY() - n (15.0f));
+        if (uiFont (layout::noteFontHeight * unit(), false).getStringWidthFloat (modeNote) > (float) area.getWidth())
+            area = area.withTop (area.getY() - n (layout::noteSecondLine));
 
         return area;
     }
 
     juce::Rectangle<int> SavePanel::getStatusArea() const
     {
-        const auto top = tagsField.getBottom() + n (4.0f);
-        const auto bottom = getNoteArea().getY() - n (2.0f);
-        if (bottom - top < n (10.0f))
+        const auto top = tagsField.getBottom() + n (layout::statusAbove);
+        const auto bottom = getNoteArea().getY() - n (layout::statusBelow);
+        if (bottom - top < n (layout::statusMinHeight))
             return {};
 
-        return { n (12.0f), top, getWidth() - 2 * n (12.0f), bottom - top };
+        return { n (layout::marginX), top, getWidth() - 2 * n (layout::marginX), bottom - top };
     }
 
     void SavePanel::resized()
@@ -115,43 +119,45 @@ namespace vorn
         const auto H = getHeight();
 
         for (auto* label : { &nameLabel, &descriptionLabel, &tagsLabel, &descriptionCounter, &tagsCounter })
-            label->setFont (uiFont (10.0f * u, false));
+            label->setFont (uiFont (layout::captionFontHeight * u, false));
 
         for (auto* field : { &nameField, &descriptionField, &tagsField })
         {
-            field->setFont (uiFont (14.0f * u, false));
-            field->applyFontToAllText (uiFont (14.0f * u, false));
+            field->setFont (uiFont (layout::fieldFontHeight * u, false));
+            field->applyFontToAllText (uiFont (layout::fieldFontHeight * u, false));
         }
 
-        juce::Rectangle<int> inner (n (12.0f), n (10.0f), juce::jmax (0, W - 2 * n (12.0f)), juce::jmax (0, H - 2 * n (10.0f)));
+        juce::Rectangle<int> inner (n (layout::marginX), n (layout::marginY), juce::jmax (0, W - 2 * n (layout::marginX)),
+                                    juce::jmax (0, H - 2 * n (layout::marginY)));
         auto rest = inner;
 
-        nameLabel.setBounds (rest.removeFromTop (n (14.0f)));
+        nameLabel.setBounds (rest.removeFromTop (n (layout::captionHeight)));
 
-        auto nameRow = rest.removeFromTop (n (22.0f));
-        lockArea = nameRow.removeFromRight (juce::jmin (nameRow.getWidth(), n (26.0f)));
+        auto nameRow = rest.removeFromTop (n (layout::fieldHeight));
+        lockArea = nameRow.removeFromRight (juce::jmin (nameRow.getWidth(), n (layout::lockWidth)));
         nameField.setBounds (nameRow);
 
-        rest.removeFromTop (n (6.0f));
-        auto caption = rest.removeFromTop (n (14.0f));
-        descriptionCounter.setBounds (caption.removeFromRight (juce::jmin (caption.getWidth(), n (56.0f))));
+        rest.removeFromTop (n (layout::gap));
+        auto caption = rest.removeFromTop (n (layout::captionHeight));
+        descriptionCounter.setBounds (caption.removeFromRight (juce::jmin (caption.getWidth(), n (layout::counterWidth))));
         descriptionLabel.setBounds (caption);
 
         const auto descriptionHeight = juce::jmin (rest.getHeight(),
-                                                   juce::jmax (n (52.0f), getNoteArea().getY() - n (30.0f) - n (42.0f) - rest.getY()));
+                                                   juce::jmax (n (layout::descriptionMinHeight),
+                                                               getNoteArea().getY() - n (layout::statusRoom) - n (layout::tagsRoom) - rest.getY()));
         descriptionField.setBounds (rest.removeFromTop (descriptionHeight));
 
-        rest.removeFromTop (n (6.0f));
-        caption = rest.removeFromTop (n (14.0f));
-        tagsCounter.setBounds (caption.removeFromRight (juce::jmin (caption.getWidth(), n (56.0f))));
+        rest.removeFromTop (n (layout::gap));
+        caption = rest.removeFromTop (n (layout::captionHeight));
+        tagsCounter.setBounds (caption.removeFromRight (juce::jmin (caption.getWidth(), n (layout::counterWidth))));
         tagsLabel.setBounds (caption);
-        tagsField.setBounds (rest.removeFromTop (n (22.0f)));
+        tagsField.setBounds (rest.removeFromTop (n (layout::fieldHeight)));
 
-        auto buttons = rest.withTop (juce::jmax (rest.getY(), rest.getBottom() - n (24.0f)));
-        buttons = buttons.withHeight (juce::jmin (rest.getHeight(), n (24.0f)));
-        cancelButton.setBounds (buttons.removeFromRight (juce::jmin (buttons.getWidth(), n (90.0f))));
-        buttons.removeFromRight (n (8.0f));
-        okButton.setBounds (buttons.removeFromRight (juce::jmax (0, juce::jmin (buttons.getWidth(), n (90.0f)))));
+        auto buttons = rest.withTop (juce::jmax (rest.getY(), rest.getBottom() - n (layout::buttonHeight)));
+        buttons = buttons.withHeight (juce::jmin (rest.getHeight(), n (layout::buttonHeight)));
+        cancelButton.setBounds (buttons.removeFromRight (juce::jmin (buttons.getWidth(), n (layout::buttonWidth))));
+        buttons.removeFromRight (n (layout::buttonGap));
+        okButton.setBounds (buttons.removeFromRight (juce::jmax (0, juce::jmin (buttons.getWidth(), n (layout::buttonWidth)))));
     }
 
     void SavePanel::paint (juce::Graphics& g)
@@ -161,14 +167,15 @@ namespace vorn
         const auto bounds = getLocalBounds().toFloat();
 
         g.setColour (p.panelFill);
-        g.fillRoundedRectangle (bounds, 6.0f * u);
+        g.fillRoundedRectangle (bounds, layout::corner * u);
         g.setColour (p.text);
-        g.drawRoundedRectangle (bounds.reduced (1.25f * u), 6.0f * u, 2.5f * u);
+        // The outline lies wholly inside the panel.
+        g.drawRoundedRectangle (bounds.reduced (layout::outline / 2.0f * u), layout::corner * u, layout::outline * u);
 
         const auto note = getNoteArea();
         g.setColour (p.textDim);
-        g.setFont (uiFont (12.0f * u, false));
-        if (note.getHeight() > n (16.0f))
+        g.setFont (uiFont (layout::noteFontHeight * u, false));
+        if (note.getHeight() > n (layout::noteHeight))
             g.drawFittedText (modeNote, note, juce::Justification::centredLeft, 2, 1.0f);
         else
             g.drawText (modeNote, note, juce::Justification::centredLeft, true);
@@ -176,29 +183,30 @@ namespace vorn
         const auto status = getStatusArea();
         if (panelStatus.isNotEmpty() && ! status.isEmpty())
         {
-            g.setFont (uiFont (10.0f * u, false));
+            g.setFont (uiFont (layout::statusFontHeight * u, false));
             g.drawFittedText (panelStatus, status, juce::Justification::topLeft,
-                              juce::jmax (1, status.getHeight() / juce::jmax (1, n (12.0f))), 0.85f);
+                              juce::jmax (1, status.getHeight() / juce::jmax (1, n (layout::statusLineHeight))), 0.85f);
         }
 
         if (isNameLocked())
         {
             g.setColour (p.textDim.withAlpha ((juce::uint8) 0xe6));
             const auto area = lockArea.toFloat();
-            const juce::Rectangle<float> body (area.getCentreX() - 6.5f * u, area.getCentreY() - 4.5f * u + 2.0f * u,
-                                               13.0f * u, 9.0f * u);
-            g.fillRoundedRectangle (body, 1.5f * u);
+            const juce::Rectangle<float> body (area.getCentreX() - layout::lockBodyWidth / 2.0f * u,
+                                               area.getCentreY() - layout::lockBodyHeight / 2.0f * u + layout::lockLowBy * u,
+                                               layout::lockBodyWidth * u, layout::lockBodyHeight * u);
+            g.fillRoundedRectangle (body, layout::lockBodyCorner * u);
 
             const auto cx = body.getCentreX();
             const auto top = body.getY();
-            const auto r = 4.0f * u;
+            const auto r = layout::lockShackleRadius * u;
             juce::Path shackle;
             shackle.startNewSubPath (cx - r, top);
             shackle.lineTo (cx - r, top - r);
             shackle.addCentredArc (cx, top - r, r, r, 0.0f, -juce::MathConstants<float>::halfPi,
                                    juce::MathConstants<float>::halfPi);
             shackle.lineTo (cx + r, top);
-            g.strokePath (shackle, juce::PathStrokeType (1.6f * u));
+            g.strokePath (shackle, juce::PathStrokeType (layout::lockShackleWidth * u));
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "browser/EdgeButtonLAF.h"
 #include "browser/PanelKeyButton.h"
+#include "ui/BrowserLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,7 +72,8 @@ namespace vorn
         std::function<void()> onBroughtToFront;
 
     private:
-        float unit() const noexcept { return (float) getWidth() / 480.0f; }
+        /** Pixels per unit of the panel's own space (BrowserLayout::form). */
+        float unit() const noexcept { return (float) getWidth() / (float) BrowserLayout::form::width; }
         int n (float x) const noexcept { return juce::roundToInt (x * unit()); }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePanel)

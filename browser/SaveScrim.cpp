@@ -1,5 +1,6 @@
 #include "browser/SaveScrim.h"
 
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 
 namespace vorn
@@ -18,7 +19,8 @@ namespace vorn
 
         if (hole.getWidth() > 0 && hole.getHeight() > 0)
         {
-            const juce::DropShadow shadow (p.shade.withAlpha ((juce::uint8) 0xd9), juce::jmax (6, hole.getWidth() / 30), {});
+            const auto radius = juce::jmax (BrowserLayout::panelShadowMinRadius, hole.getWidth() / BrowserLayout::panelShadowDivisor);
+            const juce::DropShadow shadow (p.shade.withAlpha ((juce::uint8) 0xd9), radius, {});
             shadow.drawForRectangle (g, hole);
         }
     }

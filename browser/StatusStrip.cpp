@@ -1,6 +1,7 @@
 #include "browser/StatusStrip.h"
 
 #include "platform/MillisecondClock.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 #include "ui/Typefaces.h"
 
@@ -46,28 +47,31 @@ namespace vorn
 
     juce::Rectangle<int> StatusStrip::areaIn (juce::Rectangle<int> browserBounds)
     {
-        const auto u = (float) browserBounds.getWidth() / 720.0f;
+        namespace layout = BrowserLayout;
+        const auto u = (float) browserBounds.getWidth() / (float) layout::width;
         auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
-        auto area = browserBounds.reduced (n (10.0f));
-        area.removeFromBottom (juce::jmin (area.getHeight(), n (30.0f)));
-        return area.removeFromBottom (juce::jmin (area.getHeight(), n (38.0f)));
+        // Above the button row and its gap, rounded as one.
+        auto area = browserBounds.reduced (n (layout::margin));
+        area.removeFromBottom (juce::jmin (area.getHeight(), n (layout::bottom::buttonHeight + layout::bottom::gap)));
+        return area.removeFromBottom (juce::jmin (area.getHeight(), n (layout::bottom::stripHeight)));
     }
 
     void StatusStrip::paint (juce::Graphics& g, juce::Rectangle<int> browserBounds, const juce::String& text)
     {
+        namespace look = BrowserLayout::strip;
         const auto& p = palette();
-        const auto u = (float) browserBounds.getWidth() / 720.0f;
+        const auto u = (float) browserBounds.getWidth() / (float) BrowserLayout::width;
         auto n = [u] (float x) { return juce::roundToInt (x * u); };
 
         const auto strip = areaIn (browserBounds);
         g.setColour (p.barFill);
-        g.fillRoundedRectangle (strip.toFloat(), 4.0f * u);
+        g.fillRoundedRectangle (strip.toFloat(), look::corner * u);
 
         g.setColour (p.barText);
-        g.setFont (uiFont (15.0f * u, false));
-        const auto textArea = strip.withTrimmedLeft (n (10.0f)).withTrimmedRight (n (10.0f))
-                                   .withTrimmedTop (n (4.0f)).withTrimmedBottom (n (4.0f));
+        g.setFont (uiFont (look::fontHeight * u, false));
+        const auto textArea = strip.withTrimmedLeft (n (look::textInsetX)).withTrimmedRight (n (look::textInsetX))
+                                   .withTrimmedTop (n (look::textInsetY)).withTrimmedBottom (n (look::textInsetY));
         g.drawFittedText (text, textArea, juce::Justification::centredLeft, 2);
     }
 }

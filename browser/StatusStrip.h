@@ -35,8 +35,8 @@ namespace vorn
         /** What the strip shows now; viewLine when it holds nothing else. */
         juce::String shownText (const juce::String& viewLine) const;
 
-        /** The strip's area in a browser of these bounds (at 720 wide, the browser's design
-            width, the sizes are as written). */
+        /** The strip's area in a browser of these bounds, in the browser's space
+            (BrowserLayout). */
         static juce::Rectangle<int> areaIn (juce::Rectangle<int> browserBounds);
         /** Draws the strip with text in the browser's graphics context. */
         static void paint (juce::Graphics& g, juce::Rectangle<int> browserBounds, const juce::String& text);

@@ -5,6 +5,8 @@
 
 namespace vorn
 {
+    namespace layout = BrowserLayout::question;
+
     WarningInlinePanel::WarningInlinePanel()
     {
         okButton.setLookAndFeel (&okLaf);
@@ -43,34 +45,34 @@ namespace vorn
 
     juce::Rectangle<int> WarningInlinePanel::getQuestionArea() const
     {
-        return { n (16.0f), n (12.0f), juce::jmax (0, getWidth() - 2 * n (16.0f)),
-                 juce::jmax (0, getHeight() - 2 * n (12.0f) - n (32.0f)) };
+        return { n (layout::marginX), n (layout::marginY), juce::jmax (0, getWidth() - 2 * n (layout::marginX)),
+                 juce::jmax (0, getHeight() - 2 * n (layout::marginY) - n (layout::buttonRoom)) };
     }
 
     void WarningInlinePanel::resized()
     {
-        const auto area = getLocalBounds().reduced (0, n (12.0f));
-        const auto height = juce::jmin (juce::jmax (0, getHeight() - 2 * n (12.0f)), n (24.0f));
-        juce::Rectangle<int> row (n (16.0f), area.getBottom() - height, juce::jmax (0, getWidth() - 2 * n (16.0f)), height);
+        const auto area = getLocalBounds().reduced (0, n (layout::marginY));
+        const auto height = juce::jmin (juce::jmax (0, getHeight() - 2 * n (layout::marginY)), n (layout::buttonHeight));
+        juce::Rectangle<int> row (n (layout::marginX), area.getBottom() - height, juce::jmax (0, getWidth() - 2 * n (layout::marginX)), height);
 
-        cancelButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), n (90.0f))));
-        row.removeFromRight (juce::jmin (row.getWidth(), n (8.0f)));
-        okButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), n (90.0f))));
+        cancelButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), n (layout::buttonWidth))));
+        row.removeFromRight (juce::jmin (row.getWidth(), n (layout::buttonGap)));
+        okButton.setBounds (row.removeFromRight (juce::jmin (row.getWidth(), n (layout::buttonWidth))));
     }
 
     void WarningInlinePanel::paint (juce::Graphics& g)
     {
         const auto& p = palette();
-        const auto u = (float) getWidth() / 576.0f;
+        const auto u = (float) getWidth() / (float) layout::width;
         const auto bounds = getLocalBounds().toFloat();
 
         g.setColour (p.panelFill);
-        g.fillRoundedRectangle (bounds, 6.0f * u);
+        g.fillRoundedRectangle (bounds, layout::corner * u);
         g.setColour (p.outline);
-        g.drawRoundedRectangle (bounds, 6.0f * u, 1.4f * u);
+        g.drawRoundedRectangle (bounds, layout::corner * u, layout::outline * u);
 
         g.setColour (p.text);
-        g.setFont (uiFont (12.0f * u, false));
+        g.setFont (uiFont (layout::fontHeight * u, false));
         g.drawFittedText (question, getQuestionArea(), juce::Justification::centredTop, 4);
     }
 

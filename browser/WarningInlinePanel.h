@@ -2,6 +2,7 @@
 
 #include "browser/EdgeButtonLAF.h"
 #include "browser/PanelKeyButton.h"
+#include "ui/BrowserLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,7 +42,8 @@ namespace vorn
         juce::Rectangle<int> getQuestionArea() const;
 
     private:
-        int n (float x) const noexcept { return juce::roundToInt (x * (float) getWidth() / 576.0f); }
+        /** A measure of the panel's own space (BrowserLayout::question) in pixels. */
+        int n (float x) const noexcept { return juce::roundToInt (x * (float) getWidth() / (float) BrowserLayout::question::width); }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningInlinePanel)
     };

@@ -7,6 +7,7 @@
 #include "editor/PluginEditor.h"
 #include "support/ManualClock.h"
 #include "support/XvfbSession.h"
+#include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 
 #include <algorithm>
@@ -59,8 +60,10 @@ TEST_F (BrowserInEditor, OpenedFromTheBankBarPanelTypedCancelledAndConfirmed)
     auto& bankBar = *window.bankBar;
 
     // Placed in the 2000 x 1080 design space: at 1000 x 540, half of it.
-    EXPECT_EQ (bankBar.getBounds(), juce::Rectangle<int> (340, 7, 320, 26));
-    EXPECT_EQ (b.getBounds(), juce::Rectangle<int> (140, 42, 720, 368));
+    ASSERT_EQ (window.getWidth() * 2, EditorLayout::width);
+    auto halved = [] (juce::Rectangle<int> r) { return juce::Rectangle<int> (r.getX() / 2, r.getY() / 2, r.getWidth() / 2, r.getHeight() / 2); };
+    EXPECT_EQ (bankBar.getBounds(), halved (EditorLayout::bankBar));
+    EXPECT_EQ (b.getBounds(), halved (EditorLayout::browser));
     EXPECT_FALSE (b.isVisible());
 
     window.setTopLeftPosition (0, 0);

@@ -1,4 +1,5 @@
 #include "browser/BrowserFixture.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 
 using namespace vorn;
@@ -46,7 +47,7 @@ TEST (BrowserLook, ColoursOfTheBrowserLookAndFeel)
     EXPECT_EQ (track.getGreen(), (juce::uint8) (p.fieldFill.getGreen() * 0.8f));
 
     juce::TextButton button;
-    EXPECT_FLOAT_EQ (laf.getTextButtonFont (button, 24).getHeight(), 24.0f * 0.6f);
+    EXPECT_FLOAT_EQ (laf.getTextButtonFont (button, 24).getHeight(), 24.0f * vorn::BrowserLayout::buttonFontHeight);
 }
 
 TEST (BrowserLook, StarButtonDrawsAFilledStarInItsStateColour)

@@ -1,5 +1,7 @@
 #include "browser/BrowserFixture.h"
 #include "support/ManualClock.h"
+#include "ui/BrowserLayout.h"
+#include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 
@@ -10,36 +12,93 @@ using Rect = juce::Rectangle<int>;
 
 using BrowserPanels = BrowserTest;
 
+namespace
+{
+    namespace form = vorn::BrowserLayout::form;
+
+    /** Where the save panel's parts lie in a panel w x h pixels at k pixels per unit of its
+        space, worked out from the table: captions and fields from the top, the buttons and the
+        one-line note from the bottom, the description between them. */
+    struct FormPlaces
+    {
+        Rect nameLabel, nameField, lock, descriptionLabel, descriptionCounter, descriptionField, tagsLabel, tagsCounter,
+            tagsField, ok, cancel, note, status;
+    };
+
+    FormPlaces formPlacesAt (int k, int w, int h)
+    {
+        FormPlaces e;
+        const auto x = k * form::marginX, width = w - 2 * x;
+        const auto caption = k * form::captionHeight, field = k * form::fieldHeight, counter = k * form::counterWidth;
+        e.note = { x, h - k * form::noteTop, width, k * form::noteHeight };
+
+        e.nameLabel = { x, k * form::marginY, width, caption };
+        e.nameField = { x, e.nameLabel.getBottom(), width - k * form::lockWidth, field };
+        e.lock = { e.nameField.getRight(), e.nameField.getY(), k * form::lockWidth, field };
+
+        e.descriptionLabel = { x, e.nameField.getBottom() + k * form::gap, width - counter, caption };
+        e.descriptionCounter = { e.descriptionLabel.getRight(), e.descriptionLabel.getY(), counter, caption };
+        const auto descriptionTop = e.descriptionLabel.getBottom();
+        e.descriptionField = { x, descriptionTop, width, e.note.getY() - k * (form::statusRoom + form::tagsRoom) - descriptionTop };
+
+        e.tagsLabel = { x, e.descriptionField.getBottom() + k * form::gap, width - counter, caption };
+        e.tagsCounter = { e.tagsLabel.getRight(), e.tagsLabel.getY(), counter, caption };
+        e.tagsField = { x, e.tagsLabel.getBottom(), width, field };
+
+        const auto statusTop = e.tagsField.getBottom() + k * form::statusAbove;
+        e.status = { x, statusTop, width, e.note.getY() - k * form::statusBelow - statusTop };
+
+        const auto buttonY = h - k * (form::marginY + form::buttonHeight);
+        e.cancel = { w - x - k * form::buttonWidth, buttonY, k * form::buttonWidth, k * form::buttonHeight };
+        e.ok = e.cancel.translated (-k * (form::buttonWidth + form::buttonGap), 0);
+        return e;
+    }
+
+    void expectFormAt (const vorn::SavePanel& panel, int k)
+    {
+        SCOPED_TRACE (juce::String (panel.getWidth()) + " x " + juce::String (panel.getHeight()));
+        const auto e = formPlacesAt (k, panel.getWidth(), panel.getHeight());
+        EXPECT_EQ (panel.nameLabel.getBounds(), e.nameLabel);
+        EXPECT_EQ (panel.nameField.getBounds(), e.nameField);
+        EXPECT_EQ (panel.getLockArea(), e.lock);
+        EXPECT_EQ (panel.descriptionLabel.getBounds(), e.descriptionLabel);
+        EXPECT_EQ (panel.descriptionCounter.getBounds(), e.descriptionCounter);
+        EXPECT_EQ (panel.descriptionField.getBounds(), e.descriptionField);
+        EXPECT_EQ (panel.tagsLabel.getBounds(), e.tagsLabel);
+        EXPECT_EQ (panel.tagsCounter.getBounds(), e.tagsCounter);
+        EXPECT_EQ (panel.tagsField.getBounds(), e.tagsField);
+        EXPECT_EQ (panel.okButton.getBounds(), e.ok);
+        EXPECT_EQ (panel.cancelButton.getBounds(), e.cancel);
+        EXPECT_EQ (panel.getNoteArea(), e.note);
+        EXPECT_EQ (panel.getStatusArea(), e.status);
+        EXPECT_FLOAT_EQ (panel.nameLabel.getFont().getHeight(), form::captionFontHeight * (float) k);
+        EXPECT_FLOAT_EQ (panel.nameField.getFont().getHeight(), form::fieldFontHeight * (float) k);
+    }
+}
+
 TEST_F (BrowserPanels, SavePanelLayoutAtUnitScale)
 {
     vorn::SavePanel panel;
-    panel.setSize (480, 400);
+    panel.setSize (form::width, 400);
+    expectFormAt (panel, 1);
 
-    EXPECT_EQ (panel.nameLabel.getBounds(), Rect (12, 10, 456, 14));
-    EXPECT_EQ (panel.nameField.getBounds(), Rect (12, 24, 430, 22));
-    EXPECT_EQ (panel.getLockArea(), Rect (442, 24, 26, 22));
-    EXPECT_EQ (panel.descriptionLabel.getBounds(), Rect (12, 52, 400, 14));
-    EXPECT_EQ (panel.descriptionCounter.getBounds(), Rect (412, 52, 56, 14));
-    // Down to the note area (348) less 30 and 42.
-    EXPECT_EQ (panel.descriptionField.getBounds(), Rect (12, 66, 456, 348 - 30 - 42 - 66));
-    EXPECT_EQ (panel.tagsLabel.getBounds(), Rect (12, 282, 400, 14));
-    EXPECT_EQ (panel.tagsCounter.getBounds(), Rect (412, 282, 56, 14));
-    EXPECT_EQ (panel.tagsField.getBounds(), Rect (12, 296, 456, 22));
-    EXPECT_EQ (panel.okButton.getBounds(), Rect (280, 366, 90, 24));
-    EXPECT_EQ (panel.cancelButton.getBounds(), Rect (378, 366, 90, 24));
-    EXPECT_EQ (panel.getNoteArea(), Rect (12, 348, 456, 16));
-    EXPECT_EQ (panel.getStatusArea(), Rect (12, 322, 456, 24));
-    EXPECT_FLOAT_EQ (panel.nameLabel.getFont().getHeight(), 10.0f);
-    EXPECT_FLOAT_EQ (panel.nameField.getFont().getHeight(), 14.0f);
+    // A small panel keeps the description at its least height, within what is left.
+    panel.setSize (form::width, 200);
+    EXPECT_EQ (panel.descriptionField.getHeight(), form::descriptionMinHeight);
 
-    // A small panel keeps the description at least 52 high, within what is left.
-    panel.setSize (480, 200);
-    EXPECT_EQ (panel.descriptionField.getHeight(), 52);
-
-    // A note too wide for one line moves the note area up by 15 units.
-    panel.setSize (480, 400);
+    // A note too wide for one line moves the note area up by a line.
+    panel.setSize (form::width, 400);
+    const auto oneLine = panel.getNoteArea();
     panel.setModeNote (juce::String::repeatedString ("A long sentence about the mode. ", 6));
-    EXPECT_EQ (panel.getNoteArea(), Rect (12, 333, 456, 31));
+    EXPECT_EQ (panel.getNoteArea(), oneLine.withTop (oneLine.getY() - form::noteSecondLine));
+}
+
+TEST_F (BrowserPanels, SavePanelLayoutInTheBrowserAtItsDesignSize)
+{
+    auto& b = makeBrowser (vorn::EditorLayout::browser.getWidth(), vorn::EditorLayout::browser.getHeight());
+    b.setOpen (true);
+    b.openSavePanel ({ Mode::saveAs });
+    expectFormAt (b.getPanels().savePanel(), vorn::BrowserLayout::designUnitsPerUnit);
 }
 
 TEST_F (BrowserPanels, EachModeOpensWithItsTextsRowsAndCounters)

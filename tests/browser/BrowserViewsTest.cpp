@@ -1,5 +1,6 @@
 #include "browser/BrowserFixture.h"
 #include "presets/SavePlanning.h"
+#include "ui/BrowserLayout.h"
 #include "ui/Palette.h"
 
 #include <unistd.h>
@@ -297,7 +298,9 @@ TEST_F (BrowserViews, StarsToggleFromTheRowAndReportIt)
     ASSERT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ({ "Default", "Kit" }));
 
     const auto h = b.getPresetList().list().getRowHeight();
-    EXPECT_EQ (vorn::PresetList::starSquare (24), juce::Rectangle<int> (3, 3, 18, 18));
+    // Inset by its part of the row's height all round, but at least a pixel.
+    const auto inset = h / vorn::BrowserLayout::row::starInsetDivisor;
+    EXPECT_EQ (vorn::PresetList::starSquare (h), juce::Rectangle<int> (inset, inset, h - 2 * inset, h - 2 * inset));
     EXPECT_EQ (vorn::PresetList::starSquare (4), juce::Rectangle<int> (1, 1, 2, 2));
 
     // Row 0 selected; a click on row 1's star stars it and puts the selection back.

@@ -1,5 +1,7 @@
 #include "browser/BrowserFixture.h"
 #include "support/ManualClock.h"
+#include "ui/BrowserLayout.h"
+#include "ui/EditorLayout.h"
 #include "ui/Palette.h"
 #include "ui/TooltipsEnabled.h"
 
@@ -24,31 +26,86 @@ namespace
 
 using BrowserWindow = BrowserTest;
 
-TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
+namespace
 {
-    struct Case
+    namespace layout = vorn::BrowserLayout;
+
+    /** Where the browser's parts lie at a width of k pixels per browser unit, worked out from
+        the table edge by edge (the browser carves them one after the other). */
+    struct BrowserPlaces
     {
-        int w, h;
-        Rect search, tags, star, count, cats, files, strip, savePanel, warning;
+        Rect search, tags, star, count, cats, files, strip, savePanel, warning, question, ok, cancel;
         std::array<Rect, 6> buttons;
         int rowHeight;
     };
 
+    BrowserPlaces placesAt (int k, int w, int h)
+    {
+        BrowserPlaces e;
+        const auto m = k * layout::margin;
+        const auto topHeight = k * layout::top::height;
+        e.count = { w - m - k * layout::top::countWidth, m, k * layout::top::countWidth, topHeight };
+        e.star = { e.count.getX() - k * layout::top::gap - topHeight, m, topHeight, topHeight };
+        e.tags = { e.star.getX() - k * layout::top::gap - k * layout::top::tagsWidth, m, k * layout::top::tagsWidth, topHeight };
+        e.search = { m, m, e.tags.getX() - k * layout::top::gap - m, topHeight };
+
+        const auto buttonY = h - m - k * layout::bottom::buttonHeight;
+        const auto gap = k * layout::bottom::buttonGap;
+        const auto buttonWidth = (w - 2 * m - 5 * gap) / 6;
+        for (int i = 0; i < 6; ++i)
+            e.buttons[(size_t) i] = { m + i * (buttonWidth + gap), buttonY, buttonWidth, k * layout::bottom::buttonHeight };
+
+        e.strip = { m, buttonY - k * (layout::bottom::gap + layout::bottom::stripHeight), w - 2 * m, k * layout::bottom::stripHeight };
+
+        const auto listsTop = m + k * (layout::top::height + layout::top::below);
+        const auto listsHeight = e.strip.getY() - k * layout::bottom::gap - listsTop;
+        e.cats = { m, listsTop, k * layout::lists::folderWidth, listsHeight };
+        const auto filesX = m + k * (layout::lists::folderWidth + layout::lists::gap);
+        e.files = { filesX, listsTop, w - m - filesX, listsHeight };
+        e.rowHeight = k * layout::lists::rowHeight;
+
+        const auto side = w / layout::formSideDivisor, end = h / layout::formEndDivisor;
+        e.savePanel = { side, end, w - 2 * side, h - 2 * end };
+
+        const auto& c = layout::confirmation;
+        e.warning = { juce::roundToInt (c.getX() * w), juce::roundToInt (c.getY() * h),
+                      juce::roundToInt (c.getWidth() * w), juce::roundToInt (c.getHeight() * h) };
+        namespace q = layout::question;
+        const auto qw = e.warning.getWidth(), qh = e.warning.getHeight();
+        e.question = { k * q::marginX, k * q::marginY, qw - 2 * k * q::marginX, qh - 2 * k * q::marginY - k * q::buttonRoom };
+        e.cancel = { qw - k * (q::marginX + q::buttonWidth), qh - k * (q::marginY + q::buttonHeight), k * q::buttonWidth, k * q::buttonHeight };
+        e.ok = e.cancel.translated (-k * (q::buttonWidth + q::buttonGap), 0);
+        return e;
+    }
+}
+
+TEST_F (BrowserWindow, ItsUnitIsTwoDesignUnitsOfTheWindow)
+{
+    EXPECT_EQ (EditorLayout::browser.getWidth(), layout::width * layout::designUnitsPerUnit);
+    EXPECT_EQ (EditorLayout::browser.getHeight(), layout::height * layout::designUnitsPerUnit);
+
+    // The panels' own spaces are the parts of the browser that they cover: at the design size
+    // one of their units is a browser unit.
+    auto& b = makeBrowser (EditorLayout::browser.getWidth(), EditorLayout::browser.getHeight());
+    EXPECT_EQ (b.getPanels().savePanel().getWidth(), layout::form::width * layout::designUnitsPerUnit);
+    EXPECT_EQ (b.getPanels().confirmation().getWidth(), layout::question::width * layout::designUnitsPerUnit);
+    EXPECT_GT (b.getPresetList().list().getHeight(), 10 * b.getPresetList().list().getRowHeight()) << "room for ten rows";
+}
+
+TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
+{
+    struct Case
+    {
+        int w, h, k;
+    };
+
+    // Widths of whole pixels per unit: 1, 2 (the design size, and a taller one) and 3.
     const Case cases[] = {
-        { 720, 405,
-          { 10, 10, 474, 22 }, { 492, 10, 90, 22 }, { 590, 10, 22, 22 }, { 620, 10, 90, 22 },
-          { 10, 38, 190, 283 }, { 208, 38, 502, 283 }, { 10, 327, 700, 38 },
-          { 120, 50, 480, 305 }, { 72, 122, 576, 162 },
-          { Rect { 10, 371, 111, 24 }, { 127, 371, 111, 24 }, { 244, 371, 111, 24 }, { 361, 371, 111, 24 },
-            { 478, 371, 111, 24 }, { 595, 371, 111, 24 } },
-          24 },
-        { 1440, 810,
-          { 20, 20, 948, 44 }, { 984, 20, 180, 44 }, { 1180, 20, 44, 44 }, { 1240, 20, 180, 44 },
-          { 20, 76, 380, 566 }, { 416, 76, 1004, 566 }, { 20, 654, 1400, 76 },
-          { 240, 101, 960, 608 }, { 144, 243, 1152, 324 },
-          { Rect { 20, 742, 223, 48 }, { 255, 742, 223, 48 }, { 490, 742, 223, 48 }, { 725, 742, 223, 48 },
-            { 960, 742, 223, 48 }, { 1195, 742, 223, 48 } },
-          48 },
+        { 720, 405, 1 },
+        { 720, 368, 1 },
+        { 1440, 810, 2 },
+        { 1440, 736, 2 },
+        { 2160, 1104, 3 },
     };
 
     auto& b = makeBrowser();
@@ -56,19 +113,25 @@ TEST_F (BrowserWindow, LayoutInUnitsOfTheWidth)
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
         b.setSize (c.w, c.h);
-        EXPECT_EQ (b.searchBox.getBounds(), c.search);
-        EXPECT_EQ (b.tagsButton.getBounds(), c.tags);
-        EXPECT_EQ (b.starButton.getBounds(), c.star);
-        EXPECT_EQ (b.countLabel.getBounds(), c.count);
-        EXPECT_EQ (b.getFolderList().list().getBounds(), c.cats);
-        EXPECT_EQ (b.getPresetList().list().getBounds(), c.files);
-        EXPECT_EQ (b.statusStripArea(), c.strip);
-        EXPECT_EQ (b.getPanels().savePanel().getBounds(), c.savePanel);
-        EXPECT_EQ (b.getPanels().confirmation().getBounds(), c.warning);
+        const auto e = placesAt (c.k, c.w, c.h);
+        EXPECT_EQ (b.searchBox.getBounds(), e.search);
+        EXPECT_EQ (b.tagsButton.getBounds(), e.tags);
+        EXPECT_EQ (b.starButton.getBounds(), e.star);
+        EXPECT_EQ (b.countLabel.getBounds(), e.count);
+        EXPECT_EQ (b.getFolderList().list().getBounds(), e.cats);
+        EXPECT_EQ (b.getPresetList().list().getBounds(), e.files);
+        EXPECT_EQ (b.statusStripArea(), e.strip);
+        EXPECT_EQ (b.getPanels().savePanel().getBounds(), e.savePanel);
+        EXPECT_EQ (b.getPanels().confirmation().getBounds(), e.warning);
+        EXPECT_EQ (b.getPanels().confirmation().getQuestionArea(), e.question);
+        EXPECT_EQ (b.getPanels().confirmation().okButton.getBounds(), e.ok);
+        EXPECT_EQ (b.getPanels().confirmation().cancelButton.getBounds(), e.cancel);
         for (size_t i = 0; i < 6; ++i)
-            EXPECT_EQ (b.allButtons()[i]->getBounds(), c.buttons[i]) << b.allButtons()[i]->getButtonText();
-        EXPECT_EQ (b.getPresetList().list().getRowHeight(), c.rowHeight);
-        EXPECT_EQ (b.getFolderList().list().getRowHeight(), c.rowHeight);
+            EXPECT_EQ (b.allButtons()[i]->getBounds(), e.buttons[i]) << b.allButtons()[i]->getButtonText();
+        EXPECT_EQ (b.getPresetList().list().getRowHeight(), e.rowHeight);
+        EXPECT_EQ (b.getFolderList().list().getRowHeight(), e.rowHeight);
+        EXPECT_FLOAT_EQ (b.searchBox.getFont().getHeight(), layout::top::searchFontHeight * (float) c.k);
+        EXPECT_FLOAT_EQ (b.countLabel.getFont().getHeight(), layout::top::countFontHeight * (float) c.k);
     }
 
     // Very narrow: nothing goes below zero, rows stay at least one pixel high.
@@ -90,9 +153,12 @@ TEST_F (BrowserWindow, PaintsItsBorderAndStatusStripFromThePalette)
     const auto& p = vorn::palette();
     const auto image = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
 
-    EXPECT_EQ (image.getPixelAt (360, 4), p.aboutFill);          // background, above the top row
-    EXPECT_NE (image.getPixelAt (360, 0), p.aboutFill);           // the outline on the edge
-    EXPECT_EQ (image.getPixelAt (15, 360), p.barFill);           // status strip, clear of its text
+    const auto middle = b.getWidth() / 2;
+    const auto strip = b.statusStripArea();
+    EXPECT_EQ (image.getPixelAt (middle, layout::margin / 2), p.aboutFill);    // background, above the top row
+    EXPECT_NE (image.getPixelAt (middle, 0), p.aboutFill);                     // the outline on the edge
+    // The status strip, left of its text.
+    EXPECT_EQ (image.getPixelAt (strip.getX() + layout::strip::textInsetX / 2, strip.getCentreY()), p.barFill);
 }
 
 TEST_F (BrowserWindow, StatusLineLastsFourSecondsOnTheInjectedClock)
