@@ -71,14 +71,12 @@ namespace vorn
         void noteNeighbours (int row);
         const Anchors& anchors() const noexcept { return noted; }
 
+    private:
         /** The view the anchors belong to: "walk" for the bank, "*" for Favorites, "?" and
             the query for Search. */
         juce::String stepScopeKey() const;
-
         /** True when the preset at path shows as name. */
         static bool isSamePresetName (const juce::String& name, const juce::String& path);
-
-    private:
         void stepThroughBank (int delta);
         /** The whole bank in the order a step walks it, each folder listed when first needed;
             a folder that does not answer in time sets listingMissed. */
