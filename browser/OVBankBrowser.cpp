@@ -576,8 +576,9 @@ namespace vorn
     }
 
     //==============================================================================
-    // Input: the key map beyond the panels, focus, the click outside, drag and drop, and the
-    // right-clicks that open the context menus.
+    // Input: what the keys and a drop do through the browser (the key map is BrowserKeys', a
+    // drop's outcome FolderListDrop's), the click outside, and the right-clicks that open the
+    // context menus.
 
     bool OVBankBrowser::keyStateChanged (bool)
     {
