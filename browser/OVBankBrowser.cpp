@@ -81,12 +81,12 @@ namespace vorn
             folderMenuWanted (folderList.list().getRowContainingPosition (position.x, position.y), position);
         };
 
-        folderList.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &folderList.list()); };
-        presets.list().onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &presets.list()); };
-        searchBox.onKey = [this] (const juce::KeyPress& k) { return handleKey (k, &searchBox); };
+        folderList.list().onKey = [this] (const juce::KeyPress& k) { return keyboard.handleKey (k, &folderList.list()); };
+        presets.list().onKey = [this] (const juce::KeyPress& k) { return keyboard.handleKey (k, &presets.list()); };
+        searchBox.onKey = [this] (const juce::KeyPress& k) { return keyboard.handleKey (k, &searchBox); };
         folderList.list().onDragOverRow = [this] (int row) { folderList.setDropRow (row); };
-        folderList.list().onItemDropped = [this] (const juce::String& description, int row) { handleDrop (description, row); };
-        folderList.list().acceptsPath = [] (const juce::String& path) { return isInsideBank (path); };
+        folderList.list().onItemDropped = [this] (const juce::String& description, int row) { drops.drop (description, row); };
+        folderList.list().acceptsPath = [] (const juce::String& path) { return FolderListDrop::isInsideBank (path); };
         folderList.list().onSelectedRowChanged = [this] (int row)
         {
             folderListLast = true;
@@ -536,7 +536,7 @@ namespace vorn
                 showFolderOf (loaded);
 
             if (selectFileRow (loaded.getFullPathName()))
-                noteNeighbours (presets.list().getSelectedRow());
+                stepper.noteNeighbours (presets.list().getSelectedRow());
         }
 
         presets.list().grabKeyboardFocus();
@@ -549,101 +549,7 @@ namespace vorn
 
     void OVBankBrowser::stepPreset (int delta)
     {
-        const bool hidden = ! isVisible();
-        if (hidden)
-            rebuildLists();
-
-        if (view == View::folder && hidden)
-        {
-            const auto loaded = processor.getLoadedFile();
-            if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
-            {
-                bool listed = false;
-                for (const auto& f : presets.all())
-                    listed = listed || samePath (f, loaded);
-
-                if (! listed)
-                    showFolderOf (loaded);
-            }
-        }
-
-        if (view == View::folder)
-        {
-            stepThroughBank (delta);
-            return;
-        }
-
-        const auto m = presets.size();
-        if (m == 0)
-        {
-            setStatus (viewTitle() + " is empty. Pick a folder.");
-            return;
-        }
-
-        int c = -1;
-        const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File())
-            for (int i = 0; i < m; ++i)
-                if (samePath (presets.at (i), loaded))
-                    c = i;
-
-        const auto name = PresetStore::sanitiseText (currentName);
-        if (c < 0 && name.isNotEmpty())
-            for (int i = 0; i < m; ++i)
-                if (isSamePresetName (name, presets.at (i).getFullPathName()))
-                    c = i;
-
-        int target;
-        if (c >= 0)
-        {
-            noteNeighbours (c);
-            target = c + delta;
-        }
-        else
-        {
-            int pRow = -1, qRow = -1;
-            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
-            {
-                for (int i = 0; i < m; ++i)
-                {
-                    if (anchors.previous.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.previous))
-                        pRow = i;
-                    if (anchors.next.isNotEmpty() && samePath (presets.at (i).getFullPathName(), anchors.next))
-                        qRow = i;
-                }
-            }
-
-            if (delta < 0)
-            {
-                if (pRow >= 0)
-                {
-                    loadRow (pRow, false);
-                    return;
-                }
-                target = qRow < 0 ? m - 1 : qRow - 1;
-            }
-            else
-            {
-                if (qRow >= 0)
-                {
-                    loadRow (qRow, false);
-                    return;
-                }
-                if (pRow < 0)
-                {
-                    loadRow (0, false);
-                    return;
-                }
-                target = pRow + 1;
-            }
-        }
-
-        if (target < 0)
-            target = m - 1;
-        else if (target >= m)
-            target = 0;
-
-        loadRow (target, false);
+        stepper.step (delta);
     }
 
     void OVBankBrowser::noteOwnDelete (const juce::File& file, const juce::String& name)
@@ -670,125 +576,17 @@ namespace vorn
 
     bool OVBankBrowser::keyPressed (const juce::KeyPress& key)
     {
-        return handleKey (key, nullptr);
-    }
-
-    bool OVBankBrowser::handleKey (const juce::KeyPress& key, juce::Component* source)
-    {
-        if (! isVisible())
-            return false;
-
-        if (panels.isShowing())
-            return panels.handleKey (key);
-
-        if (key == juce::KeyPress::escapeKey)
-        {
-            if (source == &searchBox && searchBox.getText().isNotEmpty())
-                clearSearch();
-            else
-                closeLikeCloseButton();
-
-            return true;
-        }
-
-        return handleListKey (key, source);
+        return keyboard.handleKey (key, nullptr);
     }
 
     //==============================================================================
-    // Input: the key map beyond the panels, focus, the click outside, drag and drop, and the
-    // right-clicks that open the context menus.
+    // Input: what the keys and a drop do through the browser (the key map is BrowserKeys', a
+    // drop's outcome FolderListDrop's), the click outside, and the right-clicks that open the
+    // context menus.
 
     bool OVBankBrowser::keyStateChanged (bool)
     {
-        return isVisible() && isPanelShowing();
-    }
-
-    bool OVBankBrowser::handleListKey (const juce::KeyPress& key, juce::Component* source)
-    {
-        const auto code = key.getKeyCode();
-        const auto mods = key.getModifiers().withoutMouseButtons();
-        auto plain = [&] (int keyCode) { return code == keyCode && mods == juce::ModifierKeys(); };
-
-        if (source == &searchBox)
-        {
-            if (plain (juce::KeyPress::returnKey) || plain (juce::KeyPress::downKey))
-            {
-                focusResults (true);
-                return true;
-            }
-
-            return false;
-        }
-
-        const bool isS = code < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 's';
-        if (isS && mods == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))
-        {
-            doSave (false);
-            return true;
-        }
-
-        if (isS && mods == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier))
-        {
-            doSave (true);
-            return true;
-        }
-
-        if (plain (juce::KeyPress::deleteKey) || plain (juce::KeyPress::backspaceKey))
-        {
-            // Delete in the folder list takes the folder, and so does Delete in an empty preset list.
-            if (source == &folderList.list())
-                folderListLast = true;
-            else if (source == &presets.list())
-                folderListLast = presets.isEmpty();
-
-            doDelete();
-            return true;
-        }
-
-        if (source == &presets.list())
-        {
-            if (plain (juce::KeyPress::upKey))
-            {
-                if (view == View::search && (presets.list().getSelectedRow() == 0 || presets.isEmpty()))
-                {
-                    searchBox.grabKeyboardFocus();
-                    return true;
-                }
-
-                return false;
-            }
-
-            if (plain (juce::KeyPress::returnKey))
-            {
-                loadRow (presets.list().getSelectedRow(), true);
-                return true;
-            }
-
-            if (plain (juce::KeyPress::leftKey))
-            {
-                if (folderList.list().getSelectedRow() < 0)
-                    folderList.list().selectRow (categoryRowForView());
-
-                folderList.list().grabKeyboardFocus();
-                folderListLast = true;
-                presets.list().deselectAllRows();
-                return true;
-            }
-
-            return false;
-        }
-
-        if (source == &folderList.list())
-        {
-            if (plain (juce::KeyPress::rightKey) || plain (juce::KeyPress::returnKey))
-            {
-                focusResults (true);
-                loadRow (presets.list().getSelectedRow(), false);
-                return true;
-            }
-        }
-
-        return false;
+        return keyboard.keyStateChanged();
     }
 
     int OVBankBrowser::categoryRowForView() const
@@ -796,14 +594,18 @@ namespace vorn
         return view == View::favourites ? CatModel::favouritesRow : view == View::search ? CatModel::searchRow : FolderList::rowOf (folderList.selectedIndex());
     }
 
-    void OVBankBrowser::focusResults (bool selectFirst)
+    bool OVBankBrowser::starDropped (const juce::File& file)
     {
-        if (selectFirst && presets.list().getSelectedRow() < 0 && ! presets.isEmpty())
-            presets.list().selectRow (0);
+        bool starred = false;
+        return toggleFavourite (file, starred);
+    }
 
-        presets.list().grabKeyboardFocus();
-        folderListLast = false;
-        showInfo (presets.list().getSelectedRow());
+    void OVBankBrowser::moveDropped (const juce::String& path, bool isFolder, int folderIndex)
+    {
+        if (isFolder)
+            moveFolder (path, folderIndex);
+        else
+            movePreset (path, folderIndex);
     }
 
     void OVBankBrowser::syncOutsideCatcher()
@@ -845,68 +647,6 @@ namespace vorn
     }
 
     //==============================================================================
-    bool OVBankBrowser::isInsideBank (const juce::String& path)
-    {
-        return BankDisk::pathLiesInside (path, PresetStore::bankRoot());
-    }
-
-    void OVBankBrowser::handleDrop (const juce::String& description, int row)
-    {
-        const bool isFolder = CatListBox::isFolderDescription (description);
-        const auto path = CatListBox::pathOf (description);
-
-        // The folder list only accepts these; a drop from anywhere else changes nothing.
-        if (! isInsideBank (path))
-        {
-            setStatus ("Only presets and folders of the preset bank can be dropped here. Nothing was changed.");
-            return;
-        }
-
-        const juce::File file (path);
-        const auto name = baseName (file);
-
-        if (row == 0)
-        {
-            if (isFolder)
-            {
-                setStatus ("Folders cannot be favorites. Star the presets inside it instead.");
-                return;
-            }
-
-            if (! file.existsAsFile())
-            {
-                setStatus ("\"" + name + "\" is gone (deleted or moved outside " + ParamIDs::productName + "). It was not starred.");
-                markGone (file);
-                rebuildLists();
-                return;
-            }
-
-            const auto key = PresetStore::favouriteKeyFor (file);
-            if (key.isNotEmpty() && indexOfIgnoringCase (PresetStore::loadFavourites(), key) >= 0)
-            {
-                setStatus ("\"" + name + "\" is already a favorite. Click its star to remove it.");
-                return;
-            }
-
-            bool starred = false;
-            if (toggleFavourite (file, starred))
-                setStatus ("\"" + name + "\" is now a favorite; the file did not move.");
-            return;
-        }
-
-        if (row == 1)
-        {
-            setStatus ("Search is a view, not a place. Drop it on a folder, or on Favorites to star it.");
-            return;
-        }
-
-        // Any other row, -1 below the last one included: the moves check the index themselves.
-        if (isFolder)
-            moveFolder (path, row - CatModel::firstFolderRow);
-        else
-            movePreset (path, row - CatModel::firstFolderRow);
-    }
-
     //==============================================================================
     void OVBankBrowser::backgroundClicked (const juce::MouseEvent& e)
     {
@@ -1174,6 +914,30 @@ namespace vorn
         return found;
     }
 
+    BankStepper::Listing OVBankBrowser::listPresets (const juce::File& folder, bool ordered) const
+    {
+        listingMissed = false;
+        BankStepper::Listing listing;
+        if (ordered)
+            for (const auto& f : listFolder (folder))
+                listing.paths.add (f.getFullPathName());
+        else
+            listing.paths = presetPathsAnswered (folder);
+
+        listing.answered = ! listingMissed;
+        return listing;
+    }
+
+    juce::File OVBankBrowser::loadedFile() const
+    {
+        return processor.getLoadedFile();
+    }
+
+    bool OVBankBrowser::isFolderNow (const juce::File& file) const
+    {
+        return diskQueries.isFolder (file).value_or (false);
+    }
+
     void OVBankBrowser::showFavourites()
     {
         view = View::favourites;
@@ -1240,22 +1004,6 @@ namespace vorn
         });
     }
 
-    BankSequence::Lister OVBankBrowser::presetLister() const
-    {
-        return [this] (const juce::File& folder)
-        {
-            juce::StringArray paths;
-            for (const auto& f : listFolder (folder))
-                paths.add (f.getFullPathName());
-            return paths;
-        };
-    }
-
-    BankSequence OVBankBrowser::makeBankSequence() const
-    {
-        return BankSequence (folderList.all(), presetLister(), [this] (const juce::File& folder) { return presetPathsAnswered (folder); });
-    }
-
     bool OVBankBrowser::showFolderOf (const juce::File& file)
     {
         const auto parent = file.getParentDirectory();
@@ -1272,171 +1020,6 @@ namespace vorn
         }
 
         return false;
-    }
-
-    bool OVBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
-    {
-        // Sanitising only ever leaves characters out (invisible marks, blanks at either end, a
-        // tail beyond the length limit), so a name whose characters do not all appear, in
-        // order, in the last part of the path cannot come out of it. A bank step asks this of
-        // every preset in the bank; most are passed over here without the full rule.
-        if (! path.endsWithChar (juce::File::getSeparatorChar()))
-        {
-            auto wanted = name.getCharPointer();
-            for (auto p = path.getCharPointer() + (path.lastIndexOfChar (juce::File::getSeparatorChar()) + 1);
-                 ! wanted.isEmpty() && ! p.isEmpty(); ++p)
-                if (*p == *wanted)
-                    ++wanted;
-
-            if (! wanted.isEmpty())
-                return false;
-        }
-
-        return PresetStore::sanitiseText (juce::File (path).getFileNameWithoutExtension()) == name;
-    }
-
-    juce::String OVBankBrowser::stepScopeKey() const
-    {
-        if (view == View::favourites)
-            return "*";
-        if (view == View::search)
-            return "?" + searchBox.getText();
-
-        return "walk";
-    }
-
-    void OVBankBrowser::noteNeighbours (int row)
-    {
-        if (! presets.isRow (row))
-        {
-            anchors.previous.clear();
-            anchors.next.clear();
-            anchors.scope.clear();
-            return;
-        }
-
-        if (view == View::folder)
-        {
-            // The neighbours in the whole bank, from the step's own sequence while a step
-            // loads; the folders around the preset are listed, not every folder.
-            auto own = anchorList == nullptr ? std::make_unique<BankSequence> (folderList.all(), presetLister(),
-                                                                               [this] (const juce::File& folder) { return presetPathsAnswered (folder); })
-                                             : nullptr;
-            auto& sequence = anchorList != nullptr ? *anchorList : *own;
-            if (const auto k = sequence.find (presets.at (row).getFullPathName()); k.isValid())
-            {
-                anchors.previous = sequence.pathAt (sequence.step (k, -1));
-                anchors.next = sequence.pathAt (sequence.step (k, 1));
-                anchors.scope = stepScopeKey();
-                return;
-            }
-        }
-
-        const auto m = presets.size();
-        anchors.previous = presets.at ((row + m - 1) % m).getFullPathName();
-        anchors.next = presets.at ((row + 1) % m).getFullPathName();
-        anchors.scope = stepScopeKey();
-    }
-
-    void OVBankBrowser::stepThroughBank (int delta)
-    {
-        // The whole bank in folder order, but listed folder by folder only as far as the step
-        // needs: usually the loaded preset's own folder and perhaps the next one.
-        listingMissed = false;
-        auto all = makeBankSequence();
-        const auto count = all.countUpTo (2);
-
-        // A folder that did not answer in time (a hung mount) leaves the step without a sound
-        // order of the bank: nothing is loaded.
-        const auto stillReading = [this]
-        {
-            if (! listingMissed)
-                return false;
-            setStatus (BankWatcher::stillReadingText);
-            return true;
-        };
-
-        if (stillReading())
-            return;
-
-        if (count == 0)
-        {
-            setStatus ("The bank has no presets.");
-            return;
-        }
-
-        if (count == 1)
-        {
-            setStatus (isDefaultPreset (juce::File (all.pathAt (all.first()))) ? "Only the Default is in the bank." : "No other preset in the bank.");
-            return;
-        }
-
-        BankSequence::Position c;
-        const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File())
-            c = all.find (loaded.getFullPathName());
-
-        const auto name = PresetStore::sanitiseText (currentName);
-        if (! c.isValid() && name.isNotEmpty())
-        {
-            const auto named = [&name] (const juce::String& path) { return isSamePresetName (name, path); };
-
-            if (loaded != juce::File())
-            {
-                c = all.findInFolder (loaded.getParentDirectory(), named);
-            }
-            else
-            {
-                // The first such-named preset that is also one of the rows, else the first anywhere.
-                for (const auto& f : presets.all())
-                {
-                    const auto row = f.getFullPathName();
-                    const auto p = all.findInFolder (f.getParentDirectory(),
-                                                     [&] (const juce::String& path) { return samePath (path, row) && named (path); });
-                    if (p.isValid() && (! c.isValid() || p < c))
-                        c = p;
-                }
-
-                if (! c.isValid())
-                    c = all.findFirst (named);
-            }
-        }
-
-        BankSequence::Position target;
-        if (c.isValid())
-        {
-            target = all.step (c, delta);
-        }
-        else
-        {
-            BankSequence::Position p, n;
-            if (anchors.scope.isNotEmpty() && anchors.scope == stepScopeKey())
-            {
-                p = all.find (anchors.previous);
-                n = all.find (anchors.next);
-            }
-
-            if (delta > 0)
-                target = n.isValid() ? n : p.isValid() ? all.step (p, 1) : all.first();
-            else
-                target = p.isValid() ? p : n.isValid() ? all.step (n, -1) : all.last();
-        }
-
-        const juce::File file (all.pathAt (target));
-        if (stillReading() || ! showFolderOf (file))
-            return;
-
-        for (int i = 0; i < presets.size(); ++i)
-        {
-            if (samePath (presets.at (i), file))
-            {
-                auto* const saved = anchorList;
-                anchorList = &all;
-                loadRow (i, false);
-                anchorList = saved;
-                return;
-            }
-        }
     }
 
     void OVBankBrowser::loadRow (int row, bool close)
@@ -1473,7 +1056,7 @@ namespace vorn
             closeSavePanel();
 
         presets.list().selectRow (row, false, true);
-        noteNeighbours (row);
+        stepper.noteNeighbours (row);
 
         if (onPresetLoaded != nullptr)
             onPresetLoaded (currentName);

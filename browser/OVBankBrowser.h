@@ -2,17 +2,19 @@
 
 #include "browser/BankActions.h"
 #include "browser/BankDiskQueries.h"
-#include "presets/BankSequence.h"
+#include "browser/BankStepper.h"
 #include "presets/BankIndex.h"
 #include "presets/BankOperations.h"
 #include "presets/BankWatcher.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserKeys.h"
 #include "browser/BrowserLAF.h"
 #include "browser/BrowserMenus.h"
 #include "browser/PanelController.h"
 #include "browser/BrowserListBox.h"
 #include "browser/EdgeButtonLAF.h"
 #include "browser/FolderList.h"
+#include "browser/FolderListDrop.h"
 #include "browser/GlyphFitLAF.h"
 #include "browser/HoldToMenu.h"
 #include "browser/ListPress.h"
@@ -51,7 +53,10 @@ namespace vorn
                           public juce::ListBoxModel,
                           private CatModel::Source,
                           private BankWatcher::Client,
-                          private BankActions::Browser
+                          private BankActions::Browser,
+                          private BankStepper::Browser,
+                          private BrowserKeys::Browser,
+                          private FolderListDrop::Browser
     {
     public:
         using View = BankOperations::View;
@@ -133,27 +138,21 @@ namespace vorn
         //==============================================================================
         // Input: keys, focus, the click outside, drag and drop, context menus.
 
-        /** The browser's one key handler; source is cats, files, searchBox or none. Returns
-            whether the key was used; unused keys go on to the editor and the host. */
-        bool handleKey (const juce::KeyPress& key, juce::Component* source);
+        /** The keys of the browser, its lists and its search box, and where the focus goes. */
+        BrowserKeys& getKeys() noexcept { return keyboard; }
         /** Swallows key state changes while a panel shows, so that the host hears none. */
         bool keyStateChanged (bool isKeyDown) override;
 
         /** The folder-list row that stands for the view: 0 Favorites, 1 Search, else the
             selected folder's row. */
-        int categoryRowForView() const;
-        /** The keyboard goes to the preset list; selectFirst selects row 0 when none is. */
-        void focusResults (bool selectFirst);
+        int categoryRowForView() const override;
 
         /** Keeps the outside-click catcher in the browser's parent, directly below the browser,
             while the browser shows, and for the guard time after a click outside. */
         void syncOutsideCatcher();
 
-        /** True when path names a place strictly inside the bank (the only drags accepted). */
-        static bool isInsideBank (const juce::String& path);
-        /** A drag description dropped on a folder-list row: Favorites stars, Search refuses, a
-            folder row (or -1, below the last) moves the preset or folder there. */
-        void handleDrop (const juce::String& description, int row);
+        /** What a drop on the folder list does. */
+        FolderListDrop& getDrops() noexcept { return drops; }
 
         /** A right-click on the preset list's row (-1: its empty area), position in the list's
             coordinates: the row is selected and described, and its menu opens there. */
@@ -180,23 +179,15 @@ namespace vorn
         juce::Array<juce::File> listFolder (const juce::File& folder) const;
         void showFavourites();
         void runSearch();
-        void clearSearch();
+        void clearSearch() override;
         void rebuildViewLater() override;
-        /** Lists one folder for a BankSequence, which gives the bank folder by folder, each in
-            the order of listFolder, but lists each folder only when needed. */
-        BankSequence::Lister presetLister() const;
-        BankSequence makeBankSequence() const;
         /** The presets of one folder as listFolder finds them, unordered. */
         static juce::StringArray presetPathsIn (const juce::File& folder);
         /** presetPathsIn asked with a bound; when the folder does not answer in time, the
             presets the last index saw there, and listingMissed is set. */
         juce::StringArray presetPathsAnswered (const juce::File& folder) const;
-        bool showFolderOf (const juce::File& file);
-        static bool isSamePresetName (const juce::String& name, const juce::String& path);
-        juce::String stepScopeKey() const;
-        void noteNeighbours (int row);
-        void stepThroughBank (int delta);
-        void loadRow (int row, bool close);
+        bool showFolderOf (const juce::File& file) override;
+        void loadRow (int row, bool close) override;
         void showInfo (int row) override;
         static juce::String fitDescription (const juce::String& text, const std::function<bool (const juce::String&)>& fits);
         juce::String statusText() const;
@@ -250,7 +241,7 @@ namespace vorn
         /** The last index a pass handed over; null until the first pass returns. */
         std::shared_ptr<const BankIndex> getIndex() const { return watcher.getIndex(); }
         /** After the browser moved a preset away: hidden from Search until a later pass. */
-        void markGone (const juce::File& preset) { watcher.markGone (preset); }
+        void markGone (const juce::File& preset) override { watcher.markGone (preset); }
         /** After the browser moved a folder away: everything below it hidden likewise. */
         void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
@@ -272,7 +263,7 @@ namespace vorn
         /** True when the folder list was used after the preset list (RENAME and DELETE then
             act on the folder). */
         bool folderListUsedLast() const noexcept override { return folderListLast; }
-        void setFolderListUsedLast (bool used) noexcept { folderListLast = used; }
+        void setFolderListUsedLast (bool used) noexcept override { folderListLast = used; }
         /** The Search view's number of matches. */
         int getMatchCount() const noexcept { return matchCount; }
         bool isStarFilterOn() const noexcept { return starFilter; }
@@ -281,13 +272,8 @@ namespace vorn
         /** True when the bank root held an entry that is not hidden at the last re-read. */
         bool bankHasEntries() const noexcept { return entriesInBank; }
 
-        /** The neighbours of the preset loaded last, for a step from a preset no longer in the
-            list: their paths, and the view they were noted in. */
-        struct StepAnchors
-        {
-            juce::String previous, next, scope;
-        };
-        const StepAnchors& stepAnchors() const noexcept { return anchors; }
+        /** The steps of the bank bar's arrows, and the neighbours of the preset loaded last. */
+        BankStepper& getStepper() noexcept { return stepper; }
 
         //==============================================================================
         // ListBoxModel of the preset list.
@@ -329,15 +315,23 @@ namespace vorn
     private:
         void applyColours();
         juce::Colour contrastColour() const;
-        void closeLikeCloseButton();
+        void closeLikeCloseButton() override;
         void rebuildListsWith (const BankIndex* pass);
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
-        bool handleListKey (const juce::KeyPress& key, juce::Component* source);
         bool isBrowserShowing() override { return isVisible(); }
         bool isSavePanelShowing() override { return panels.isFormShowing(); }
         void bankIndexReplaced() override;
         void favouritesTick() override;
+
+        // What the stepper, the keys and a drop do through the browser.
+        juce::File loadedFile() const override;
+        bool isFolderNow (const juce::File& file) const override;
+        BankStepper::Listing listPresets (const juce::File& folder, bool ordered) const override;
+        void saveFromKeys (bool saveAs) override { doSave (saveAs); }
+        void deleteFromKeys() override { doDelete(); }
+        bool starDropped (const juce::File& file) override;
+        void moveDropped (const juce::String& path, bool isFolder, int folderIndex) override;
 
         // The folder list's source.
         int folderCount() const override { return folderList.size(); }
@@ -369,8 +363,6 @@ namespace vorn
         View view = View::folder;
         juce::StringArray favouriteKeys;
         bool entriesInBank = false;
-        StepAnchors anchors;
-        BankSequence* anchorList = nullptr;   // the bank step's own sequence while it loads
         juce::String currentName { "INIT" };
         StatusStrip status;
 
@@ -391,6 +383,9 @@ namespace vorn
         PanelController panels { *this };
         OutsideCatcher catcher { *this };
         BrowserMenus menus { *this };
+        BankStepper stepper { *this, presets, folderList, searchBox };
+        BrowserKeys keyboard { *this, panels, presets, folderList, searchBox };
+        FolderListDrop drops { *this };
         bool folderListLast = false;
 
         /** The disk questions that the message thread waits for with a bound. */

@@ -783,8 +783,8 @@ TEST_F (BrowserInputReal, TheRestOfTheKeyMap)
     for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::deleteKey),
                              juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::returnKey) })
     {
-        EXPECT_FALSE (b.handleKey (key, &b.getPresetList().list())) << key.getTextDescription();
-        EXPECT_FALSE (b.handleKey (key, nullptr)) << key.getTextDescription();
+        EXPECT_FALSE (b.getKeys().handleKey (key, &b.getPresetList().list())) << key.getTextDescription();
+        EXPECT_FALSE (b.getKeys().handleKey (key, nullptr)) << key.getTextDescription();
     }
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_FALSE (b.keyStateChanged (true));

@@ -1,6 +1,6 @@
 // The browser's input routing without a display: drag descriptions, what the folder list accepts,
-// drops on Favorites and Search, the two context menus' rows, the key map, and a long press that
-// outlives a rebuild of its list.
+// drops on Favorites, Search and the folders, the two context menus' rows, the key map, and a
+// long press that outlives a rebuild of its list.
 
 #include "browser/BrowserFixture.h"
 #include "platform/Platform.h"
@@ -134,7 +134,7 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
 
     auto dropAndRead = [&] (const juce::String& description, int row)
     {
-        b.handleDrop (description, row);
+        b.getDrops().drop (description, row);
         return b.shownStatusText();
     };
 
@@ -172,7 +172,7 @@ TEST_F (BrowserInput, DropsOnFavoritesAndSearch)
     b.showFavourites();
     ASSERT_EQ (b.getPresetList().size(), 1);
     const auto snare = writePreset ("Snare");
-    b.handleDrop (snare.getFullPathName(), 0);
+    b.getDrops().drop (snare.getFullPathName(), 0);
     settle();
     EXPECT_EQ (namesOf (b.getPresetList().all()), strings ({ "Kit", "Snare" }));
 }
@@ -216,7 +216,7 @@ TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
         const auto before = PresetStore::loadFavourites();
         EXPECT_EQ (b.getFolderList().list().isInterestedInDragSource (dragOf (c.description)), c.starred != nullptr);
 
-        b.handleDrop (c.description, 0);
+        b.getDrops().drop (c.description, 0);
         if (c.starred == nullptr)
         {
             EXPECT_EQ (b.shownStatusText(), refused);
@@ -231,6 +231,43 @@ TEST_F (BrowserInput, DroppedPathsAreTakenAsWritten)
 
     for (const auto* name : { "Tilde", "Dots", "Dot", "Double", "TildeFolder" })
         EXPECT_FALSE (PresetStore::isFavourite (inBank ("Drums/" + juce::String (name) + ".VORNPreset"))) << name;
+}
+
+TEST_F (BrowserInput, DropsOnFolderRowsMoveThePresetOrTheFolderThere)
+{
+    writePreset ("Drums/Kit");
+    writePreset ("Keys/Piano");
+    writePreset ("Pads/Warm");
+    auto& b = makeBrowser();
+    b.setOpen (true);
+
+    struct Case
+    {
+        juce::String description;
+        const char* folder;   // the row dropped on, by its folder ("" the bank root); nullptr below the last row
+        juce::String status;
+        const char* there;    // a preset that is there after the drop
+    };
+
+    const auto path = [&] (const char* relative) { return inBank (relative).getFullPathName(); };
+    const std::vector<Case> cases {
+        { path ("Drums/Kit.VORNPreset"), "Keys", "Moved \"Kit\" to \"Keys\".", "Keys/Kit.VORNPreset" },
+        { "VORNFOLDER:" + path ("Pads"), "Keys", "Moved folder \"Pads\" to \"Keys\", with everything in it.", "Keys/Pads/Warm.VORNPreset" },
+        { path ("Keys/Kit.VORNPreset"), "", "Moved \"Kit\" to the top of the bank.", "Kit.VORNPreset" },
+        { path ("Kit.VORNPreset"), nullptr, "That folder is no longer in the bank. Nothing was moved.", "Kit.VORNPreset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        // Each move lists the folders again, so the row is found just before the drop.
+        const auto row = c.folder == nullptr ? -1 : FolderList::rowOf (b.getFolderList().indexOf (path (c.folder)));
+        ASSERT_TRUE (c.folder == nullptr || row >= CatModel::firstFolderRow);
+
+        b.getDrops().drop (c.description, row);
+        EXPECT_EQ (b.shownStatusText(), c.status);
+        EXPECT_TRUE (inBank (c.there).existsAsFile());
+    }
 }
 
 TEST_F (BrowserInput, TheDropRowIsDrawnWhileADragIsOverIt)

@@ -354,24 +354,24 @@ TEST_F (BrowserPanels, EscapeAndReturnActOnThePanelAsAWhole)
     vorn::OVBankBrowser::PanelSetup setup { Mode::saveAs };
     setup.onOk = [&] { ++oks; };
     b.openSavePanel (setup);
-    EXPECT_TRUE (b.handleKey (juce::KeyPress ('x'), &b.getPresetList().list())) << "every key is used while a panel shows";
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress ('x'), &b.getPresetList().list())) << "every key is used while a panel shows";
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
     EXPECT_EQ (oks, 1);
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
     EXPECT_FALSE (b.getPanels().savePanel().isVisible());
     EXPECT_TRUE (b.isVisible());
 
     int confirmed = 0;
     b.getPanels().confirm ("sure?", [&] { ++confirmed; });
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::escapeKey), nullptr));
     EXPECT_FALSE (b.getPanels().confirmation().isVisible());
     EXPECT_EQ (confirmed, 0);
     b.getPanels().confirm ("sure?", [&] { ++confirmed; });
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::returnKey), nullptr));
     EXPECT_EQ (confirmed, 1);
 
     // No panel: Escape closes the browser; hidden, nothing is used.
-    EXPECT_TRUE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
+    EXPECT_TRUE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
     EXPECT_FALSE (b.isVisible());
-    EXPECT_FALSE (b.handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
+    EXPECT_FALSE (b.getKeys().handleKey (juce::KeyPress (juce::KeyPress::escapeKey), &b.getPresetList().list()));
 }

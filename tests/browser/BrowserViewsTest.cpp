@@ -265,8 +265,8 @@ TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBoth
     // The anchors of each load are its neighbours in the whole bank.
     processor().setLoadedPreset (juce::File (all[2]), {});
     b.stepPreset (1);
-    EXPECT_EQ (b.stepAnchors().previous, all[2]);
-    EXPECT_EQ (b.stepAnchors().next, all[4]);
+    EXPECT_EQ (b.getStepper().anchors().previous, all[2]);
+    EXPECT_EQ (b.getStepper().anchors().next, all[4]);
 }
 
 TEST_F (BrowserViews, SteppingMessagesForATinyBank)

@@ -352,9 +352,9 @@ TEST_F (BrowserWindow, OpeningSelectsTheLoadedPresetInItsFolderAndClosingClearsT
     EXPECT_EQ (b.getFolderList().at (b.getFolderList().selectedIndex()), inBank ("Drums"));
     EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
     EXPECT_EQ (b.statusStrip().getInfo(), "Punchy.");
-    EXPECT_EQ (b.stepAnchors().previous, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.stepAnchors().next, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
-    EXPECT_EQ (b.stepAnchors().scope, "walk");
+    EXPECT_EQ (b.getStepper().anchors().previous, inBank ("Drums/Alpha.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.getStepper().anchors().next, inBank ("Drums/Zeta.VORNPreset").getFullPathName());
+    EXPECT_EQ (b.getStepper().anchors().scope, "walk");
 
     b.searchBox.setText ("kit", true);
     b.openSavePanel ({ vorn::OVBankBrowser::PanelMode::saveAs });
