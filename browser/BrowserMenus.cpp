@@ -1,6 +1,11 @@
 #include "browser/BrowserMenus.h"
 
-#include "browser/OVBankBrowser.h"
+#include "browser/BankActions.h"
+#include "browser/BankDiskQueries.h"
+#include "browser/BrowserHost.h"
+#include "browser/FolderList.h"
+#include "browser/PresetList.h"
+#include "presets/BankWatcher.h"
 #include "core/ParamIDs.h"
 #include "presets/TextRules.h"
 #include "platform/Platform.h"
@@ -45,11 +50,20 @@ namespace vorn
 
         // The menu outlives nothing it acts on: a choice made after the browser went does nothing.
         editor->showInlineMenu (anchor, position, std::move (rows),
-                                [safe = juce::Component::SafePointer<OVBankBrowser> (&browser), onResult = std::move (onResult)] (int id)
+                                [safe = juce::Component::SafePointer<juce::Component> (&browser.asComponent()), this, onResult = std::move (onResult)] (int id)
                                 {
-                                    if (auto* b = safe.getComponent())
-                                        onResult (b->getMenus(), id);
+                                    // The menus live as long as their browser.
+                                    if (safe != nullptr)
+                                        onResult (*this, id);
                                 });
+    }
+
+    void BrowserMenus::revealInFileManager (const juce::File& presetOrFolder, bool isFolder)
+    {
+        if (presetOrFolder.getFullPathName().isEmpty())
+            return;
+
+        Platform::openWithSystemHandler ((isFolder ? presetOrFolder : presetOrFolder.getParentDirectory()).getFullPathName());
     }
 
     //==============================================================================
@@ -60,11 +74,11 @@ namespace vorn
         const auto& presets = browser.getPresetList();
         const auto& folders = browser.getFolderList();
         const bool valid = presets.isRow (row);
-        const bool folderView = browser.currentView() == OVBankBrowser::View::folder;
+        const bool folderView = browser.currentView() == BankOperations::View::folder;
 
         juce::String header;
         if (valid)
-            header = OVBankBrowser::shownName (presets.at (row));
+            header = PresetList::shownName (presets.at (row));
         else if (! folderView)
             header = browser.viewTitle();
         else if (juce::isPositiveAndBelow (folders.selectedIndex(), folders.size()))
@@ -94,7 +108,7 @@ namespace vorn
         FileMenuContext context;
         context.valid = presets.isRow (row);
         context.file = context.valid ? presets.at (row) : juce::File();
-        if (browser.currentView() != OVBankBrowser::View::folder)
+        if (browser.currentView() != BankOperations::View::folder)
             context.folder = PresetStore::bankRoot();
         else if (juce::isPositiveAndBelow (folders.selectedIndex(), folders.size()))
             context.folder = folders.at (folders.selectedIndex());
@@ -138,7 +152,7 @@ namespace vorn
             case FileAction::showInFileManager:
                 if (context.valid ? presetStillThere (context.file, "nothing shown")
                                   : folderStillThere (context.folder, "Nothing was shown."))
-                    OVBankBrowser::revealInFileManager (context.valid ? context.file : context.folder);
+                    revealInFileManager (context.valid ? context.file : context.folder, ! context.valid);
                 break;
 
             case FileAction::saveStartupDefault:
@@ -294,7 +308,7 @@ namespace vorn
                         return;
                     }
 
-                    if (browser.currentView() != OVBankBrowser::View::folder || folders.selectedIndex() != i)
+                    if (browser.currentView() != BankOperations::View::folder || folders.selectedIndex() != i)
                         browser.selectFolder (i);
 
                     folders.list().selectRow (FolderList::rowOf (i));
@@ -317,7 +331,7 @@ namespace vorn
             {
                 const auto folder = context.isFolder ? context.folder : PresetStore::bankRoot();
                 if (folderStillThere (folder, "Nothing was shown."))
-                    OVBankBrowser::revealInFileManager (folder);
+                    revealInFileManager (folder, true);
                 break;
             }
 
@@ -337,7 +351,7 @@ namespace vorn
 
         PresetRecord record;
         const bool read = PresetStore::readPresetFile (file, record);
-        rows.push_back (InlineMenu::makeHeader (OVBankBrowser::shownName (file) + " - tags"));
+        rows.push_back (InlineMenu::makeHeader (PresetList::shownName (file) + " - tags"));
 
         if (! read)
         {

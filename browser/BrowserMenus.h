@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/BankOperations.h"
 #include "ui/InlineMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,11 @@
 
 namespace vorn
 {
-    class OVBankBrowser;
+    class BankActions;
+    class BankDiskQueries;
+    class BrowserHost;
+    class FolderList;
+    class PresetList;
 
     /** The browser's three context menus: the preset list's (file) menu, the folder list's menu
         and a preset's tag menu. It builds their rows, shows them through the editor's inline
@@ -58,7 +63,46 @@ namespace vorn
             juce::StringArray tags;
         };
 
-        explicit BrowserMenus (OVBankBrowser& owner) : browser (owner) {}
+        /** A tag of the bank, with the number of presets that carry it. */
+        struct BankTag
+        {
+            juce::String folded;
+            int count = 0;
+            juce::String display;
+        };
+
+        /** What the menus ask of the browser they belong to. */
+        class Browser
+        {
+        public:
+            virtual ~Browser() = default;
+
+            /** The browser as a component: a row chosen after it is gone does nothing. */
+            virtual juce::Component& asComponent() = 0;
+            /** The editor that shows the inline menu; none when the browser is not in one. */
+            virtual BrowserHost* findEditor() const = 0;
+            virtual BankOperations::View currentView() const = 0;
+            /** "Favorites" or "Search", the header of a menu opened there. */
+            virtual juce::String viewTitle() const = 0;
+            virtual PresetList& getPresetList() noexcept = 0;
+            virtual FolderList& getFolderList() noexcept = 0;
+            virtual BankActions& getActions() noexcept = 0;
+            virtual BankDiskQueries& getDiskQueries() noexcept = 0;
+            virtual void setStatus (const juce::String& text) = 0;
+            /** BankOperations::missingFileText, asked of the disk with a bound. */
+            virtual juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence) = 0;
+            virtual void loadRow (int row, bool close) = 0;
+            virtual void selectFolder (int index) = 0;
+            virtual void setFolderListUsedLast (bool used) noexcept = 0;
+            /** Takes a preset or a folder that is gone off the lists until the next walk. */
+            virtual void markGone (const juce::File& preset) = 0;
+            virtual void excludeFolder (const juce::File& folder) = 0;
+            virtual void rebuildLists() = 0;
+            /** Every tag of the bank, most used first. */
+            virtual std::vector<BankTag> collectBankTags() const = 0;
+        };
+
+        explicit BrowserMenus (Browser& owner) : browser (owner) {}
 
         /** The preset list's menu for row (-1: the empty area), anchored at position in the
             list's coordinates. */
@@ -109,7 +153,11 @@ namespace vorn
         bool folderStillThere (const juce::File& folder, const juce::String& consequence);
         void reportFolderGone (const juce::File& folder, const juce::String& consequence);
 
-        OVBankBrowser& browser;
+        /** Opens the folder that holds a preset, or a folder itself, in the desktop's file
+            manager, which cannot be asked to point at one file. */
+        static void revealInFileManager (const juce::File& presetOrFolder, bool isFolder);
+
+        Browser& browser;
 
         JUCE_DECLARE_NON_COPYABLE (BrowserMenus)
     };

@@ -714,16 +714,6 @@ namespace vorn
         folderList.list().selectRow (row);
     }
 
-    void OVBankBrowser::revealInFileManager (const juce::File& fileOrFolder)
-    {
-        if (fileOrFolder.getFullPathName().isEmpty())
-            return;
-
-        // The desktop's file manager cannot be asked to point at one file: it opens the folder.
-        const auto folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
-        Platform::openWithSystemHandler (folder.getFullPathName());
-    }
-
     //==============================================================================
     // Panels.
 
@@ -1413,9 +1403,9 @@ namespace vorn
         return text;
     }
 
-    std::vector<OVBankBrowser::BankTag> OVBankBrowser::collectBankTags() const
+    std::vector<BrowserMenus::BankTag> OVBankBrowser::collectBankTags() const
     {
-        std::vector<BankTag> tags;
+        std::vector<BrowserMenus::BankTag> tags;
         const auto index = getIndex();
         if (index == nullptr)
             return tags;
@@ -1442,7 +1432,7 @@ namespace vorn
             }
         }
 
-        std::stable_sort (tags.begin(), tags.end(), [] (const BankTag& a, const BankTag& b)
+        std::stable_sort (tags.begin(), tags.end(), [] (const BrowserMenus::BankTag& a, const BrowserMenus::BankTag& b)
         {
             if (a.count != b.count)
                 return a.count > b.count;

@@ -56,7 +56,8 @@ namespace vorn
                           private BankActions::Browser,
                           private BankStepper::Browser,
                           private BrowserKeys::Browser,
-                          private FolderListDrop::Browser
+                          private FolderListDrop::Browser,
+                          private BrowserMenus::Browser
     {
     public:
         using View = BankOperations::View;
@@ -100,11 +101,11 @@ namespace vorn
         void noteOwnDelete (const juce::File& file, const juce::String& name);
 
         /** The editor that holds the browser, or none. */
-        BrowserHost* findEditor() const;
+        BrowserHost* findEditor() const override;
 
         static bool isDefaultPreset (const juce::File& file);
         /** "Favorites" in the Favorites view, otherwise "Search". */
-        juce::String viewTitle() const;
+        juce::String viewTitle() const override;
         /** The view the preset list shows. */
         View currentView() const noexcept override { return view; }
 
@@ -167,15 +168,14 @@ namespace vorn
 
         /** missingFileText asked with the disk's bound: a file that does not answer in time is
             there but cannot be read. */
-        juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence);
+        juce::String missingFileTextNow (const juce::File& file, const juce::String& consequence) override;
 
         /** Opens the folder (or the folder that holds a file) in the desktop's file manager. */
-        static void revealInFileManager (const juce::File& fileOrFolder);
 
         //==============================================================================
         // Views and lists.
 
-        void selectFolder (int i);
+        void selectFolder (int i) override;
         juce::Array<juce::File> listFolder (const juce::File& folder) const;
         void showFavourites();
         void runSearch();
@@ -198,7 +198,7 @@ namespace vorn
         // Bank operations: BankActions runs them; the browser applies their outcomes. The
         // entry points below are the ones that the browser's own keys, drops and clicks use.
 
-        BankActions& getActions() noexcept { return actions; }
+        BankActions& getActions() noexcept override { return actions; }
 
         void doSave (bool saveAs) { actions.doSave (saveAs); }
         void doRename() { actions.doRename(); }
@@ -227,13 +227,7 @@ namespace vorn
         void reloadFavourites() { actions.reloadFavourites(); }
         bool isRowStarred (int row) { return actions.isRowStarred (row); }
 
-        struct BankTag
-        {
-            juce::String folded;
-            int count = 0;
-            juce::String display;
-        };
-        std::vector<BankTag> collectBankTags() const;
+        std::vector<BrowserMenus::BankTag> collectBankTags() const override;
 
         //==============================================================================
         // The bank index.
@@ -243,7 +237,7 @@ namespace vorn
         /** After the browser moved a preset away: hidden from Search until a later pass. */
         void markGone (const juce::File& preset) override { watcher.markGone (preset); }
         /** After the browser moved a folder away: everything below it hidden likewise. */
-        void excludeFolder (const juce::File& folder) { watcher.excludeFolder (folder); }
+        void excludeFolder (const juce::File& folder) override { watcher.excludeFolder (folder); }
         bool isHidden (const juce::String& path) const { return watcher.isHidden (path); }
         BankWatcher& getWatcher() noexcept override { return watcher; }
         FolderList& getFolderList() noexcept override { return folderList; }
@@ -301,9 +295,6 @@ namespace vorn
         /** The row text of a preset (name and info), as the hover hint shows it. */
         juce::String hoverRowText (const juce::File& file);
 
-        /** A preset's name as drawn: a file's name may hold control and direction characters,
-            which are never shown (PresetStore::sanitiseText); the file keeps its name. */
-        static juce::String shownName (const juce::File& f) { return PresetStore::sanitiseText (f.getFileNameWithoutExtension()); }
         /** The status strip's area and the text it shows now. */
         juce::Rectangle<int> statusStripArea() const;
         juce::String shownStatusText() const;
@@ -313,6 +304,7 @@ namespace vorn
         void timerCallback() override;
 
     private:
+        juce::Component& asComponent() override { return *this; }
         void applyColours();
         juce::Colour contrastColour() const;
         void closeLikeCloseButton() override;

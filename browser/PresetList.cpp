@@ -39,12 +39,11 @@ namespace vorn
             return filled ? juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85")) : juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x86"));
         }
 
-        /** A preset's name as drawn: never the control and direction characters a file's name
-            may hold. */
-        juce::String shownName (const juce::File& f)
-        {
-            return PresetStore::sanitiseText (f.getFileNameWithoutExtension());
-        }
+    }
+
+    juce::String PresetList::shownName (const juce::File& f)
+    {
+        return PresetStore::sanitiseText (f.getFileNameWithoutExtension());
     }
 
     PresetList::PresetList()

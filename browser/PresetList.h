@@ -50,6 +50,10 @@ namespace vorn
 
         /** The star's square in a row of this height. */
         static juce::Rectangle<int> starSquare (int rowHeight);
+
+        /** A preset's name as the browser shows it: never the control and direction characters
+            a file's name may hold. */
+        static juce::String shownName (const juce::File& f);
         /** True when e went down on row's star. */
         bool hitsStar (int row, const juce::MouseEvent& e) const;
         /** Draws a row: selection, star, name, and folderLabel on the right when given. */

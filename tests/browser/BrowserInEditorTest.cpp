@@ -285,7 +285,7 @@ TEST_F (BrowserInEditor, TextsFromFilesAreShownCleanAndTheFilesKeepThem)
     EXPECT_EQ (window->toastText, "Warm pad. Soft.");
     b.showInfo (row);
     EXPECT_EQ (b.statusStrip().getInfo(), juce::String (juce::CharPointer_UTF8 ("lofi  \xc2\xb7  ")) + "Warm pad. Soft.");
-    EXPECT_EQ (b.shownName (file), "EvilPad");
+    EXPECT_EQ (PresetList::shownName (file), "EvilPad");
     EXPECT_FALSE (holdsHiddenMarks (b.hoverRowText (file))) << b.hoverRowText (file);
     EXPECT_FALSE (holdsHiddenMarks (b.getFolderList().pathLabel (inBank ("Dark" + rlo + "Room"))));
     for (int i = 0; i < b.getFolderList().model().getNumRows(); ++i)
