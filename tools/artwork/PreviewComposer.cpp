@@ -1,6 +1,5 @@
 #include "PreviewComposer.h"
 
-#include "ArtworkColours.h"
 
 #include "ui/MBitScope.h"
 #include "ui/Palette.h"
