@@ -811,11 +811,7 @@ namespace vorn
 
     juce::Rectangle<float> PluginGUI::helpTextArea() const
     {
-        const auto bar = helpBarArea().toFloat();
-        const float k = helpBarScale();
-        const float inset = halfUnit * (float) EditorLayout::helpTextInset;
-        return { inset * k, bar.getY() + EditorLayout::helpTextTop * bar.getHeight(), (float) getWidth() - 2.0f * inset * k,
-                 EditorLayout::helpTextHeight * bar.getHeight() };
+        return helpTextBox (helpBarArea(), getWidth(), helpBarScale());
     }
 
     float PluginGUI::helpSlideAlpha() const noexcept
@@ -964,33 +960,23 @@ namespace vorn
 
     void PluginGUI::drawHelpBar (juce::Graphics& g)
     {
-        const auto bar = helpBarArea();
-        const float k = helpBarScale();
-
-        drawHelpBarGround (g, bar, juce::jmax (k, 1.0f));
-
         const auto& colours = palette();
-
-        const auto font = uiFont (k * helpFontHeight, true);
-        const auto box = helpTextArea();
+        juce::String s = helpOffText;
+        auto colour = colours.helpOffText;
 
         if (tooltipOn.load() != 0)
         {
-            juce::String s = computedHelpText;
+            s = computedHelpText;
             float t = 1.0f;
             if (helpShowing)
             {
                 s = displayedIsToast ? juce::String() : displayedHelpText;
                 t = helpSlideAlpha();
             }
+            colour = colours.helpText.withAlpha (alphaByte (t));
+        }
 
-            if (s.isNotEmpty())
-                drawTextWithEllipsis (g, s, font, box, colours.helpText.withAlpha (alphaByte (t)), juce::Justification::topLeft);
-        }
-        else
-        {
-            drawTextWithEllipsis (g, helpOffText, font, box, colours.helpOffText, juce::Justification::topLeft);
-        }
+        vorn::drawHelpBar (g, helpBarArea(), getWidth(), helpBarScale(), s, colour, helpFontHeight);
     }
 
     void PluginGUI::mouseDown (const juce::MouseEvent& e)

@@ -2,6 +2,7 @@
 
 #include "ui/EditorLayout.h"
 #include "ui/Palette.h"
+#include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
 
 #include <cmath>
@@ -100,12 +101,25 @@ namespace vorn
         g.drawText (letter, box, juce::Justification::centred, true);
     }
 
-    void drawHelpBarGround (juce::Graphics& g, juce::Rectangle<int> bar, float edge)
+    juce::Rectangle<float> helpTextBox (juce::Rectangle<int> bar, int width, float k)
+    {
+        const auto b = bar.toFloat();
+        const float inset = (float) EditorLayout::helpTextInset / (float) EditorLayout::menuUnit;
+        return { inset * k, b.getY() + EditorLayout::helpTextTop * b.getHeight(), (float) width - 2.0f * inset * k,
+                 EditorLayout::helpTextHeight * b.getHeight() };
+    }
+
+    void drawHelpBar (juce::Graphics& g, juce::Rectangle<int> bar, int width, float k, const juce::String& text,
+                      juce::Colour colour, float fontHeight)
     {
         const auto& colours = palette();
         g.setColour (colours.helpBarFill);
         g.fillRect (bar);
         g.setColour (colours.stripLine);
-        g.fillRect (juce::Rectangle<float> ((float) bar.getX(), (float) bar.getY(), (float) bar.getWidth(), edge));
+        g.fillRect (juce::Rectangle<float> ((float) bar.getX(), (float) bar.getY(), (float) bar.getWidth(), juce::jmax (k, 1.0f)));
+
+        if (text.isNotEmpty())
+            drawTextWithEllipsis (g, text, uiFont (k * fontHeight, true), helpTextBox (bar, width, k), colour,
+                                  juce::Justification::topLeft);
     }
 }

@@ -36,7 +36,13 @@ namespace vorn
     /** One of the MIX scale's end letters, W or D, centred in its box (pixels). */
     void drawScaleLetter (juce::Graphics& g, const juce::String& letter, juce::Rectangle<float> box);
 
-    /** The help bar's ground over bar (pixels): its fill, and the line along its upper edge,
-        edge pixels thick. */
-    void drawHelpBarGround (juce::Graphics& g, juce::Rectangle<int> bar, float edge);
+    /** Where the help text goes in the help bar (pixels) of a panel width pixels wide, drawn
+        at k pixels per menu unit: EditorLayout's margins. */
+    juce::Rectangle<float> helpTextBox (juce::Rectangle<int> bar, int width, float k);
+
+    /** The help bar over bar (pixels) of a panel width pixels wide, at k pixels per menu unit:
+        its fill, the line along its upper edge (k thick, at least a pixel) and text, if any, in
+        bold at fontHeight menu units, cut with an ellipsis to fit helpTextBox. */
+    void drawHelpBar (juce::Graphics& g, juce::Rectangle<int> bar, int width, float k, const juce::String& text,
+                      juce::Colour colour, float fontHeight);
 }

@@ -1,5 +1,9 @@
 #include "PreviewComposer.h"
 
+#include "editor/ControlHelp.h"
+#include "editor/HelpFontFit.h"
+#include "editor/PluginGUI.h"
+
 #include "ui/ButtonLAF.h"
 #include "ui/ComboBoxLAF.h"
 #include "ui/MBitScope.h"
@@ -9,8 +13,6 @@
 #include "ui/MToggleButton.h"
 #include "ui/Palette.h"
 #include "ui/SliderLAF.h"
-#include "ui/TextFitting.h"
-#include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
 
 #include <cmath>
@@ -43,6 +45,20 @@ namespace vorn::artwork
                 return { (int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight() };
             }
         };
+
+        /** The help text's height in menu units: the one the editor fits to every help text
+            its panel can show. */
+        float helpFontHeight()
+        {
+            return sharedHelpFontHeight ([]
+            {
+                return everyHelpTextFor (PluginGUI::controlNames(), [] (const juce::String& id)
+                {
+                    const auto* row = ParameterRows::find (id);
+                    return row != nullptr && row->items != nullptr ? row->items->size() : 0;
+                });
+            });
+        }
 
         /** A choice's index of one of its item texts. */
         float item (Param p, const char* text)
@@ -82,21 +98,6 @@ namespace vorn::artwork
             scope.inDb = -6.2f;
             scope.outDb = -7.9f;
             scope.hasData = true;
-        }
-
-        void drawHelpBar (juce::Graphics& g, const Pixels& px, const juce::String& text)
-        {
-            const auto bar = px.bounds (layout::inArtwork (EditorLayout::helpBar));
-            drawHelpBarGround (g, bar, juce::jmax (px.perUnitY() * (float) EditorLayout::menuUnit, 1.0f));
-
-            const bool off = text.startsWith ("HELP OFF");
-            const auto inset = px.perUnitX() * (float) EditorLayout::helpTextInset;
-            const auto b = bar.toFloat();
-            const juce::Rectangle<float> box (inset, b.getY() + EditorLayout::helpTextTop * b.getHeight(),
-                                              (float) px.width - 2.0f * inset, EditorLayout::helpTextHeight * b.getHeight());
-            // The editor fits one height to every help text it can show; 26 units is near it.
-            drawTextWithEllipsis (g, text, uiFont (26.0f * px.perUnitY(), true), box,
-                                  off ? palette().helpOffText : palette().helpText, juce::Justification::topLeft);
         }
     }
 
@@ -245,7 +246,9 @@ namespace vorn::artwork
         }
         drawScaleLetter (g, "W", px.of (layout::mixWetCaption));
         drawScaleLetter (g, "D", px.of (layout::mixDryCaption));
-        drawHelpBar (g, px, scene.helpText);
+        const auto k = px.perUnitY() * (float) EditorLayout::menuUnit;
+        drawHelpBar (g, px.bounds (layout::inArtwork (EditorLayout::helpBar)), px.width, k, scene.helpText,
+                     scene.helpText.startsWith ("HELP OFF") ? palette().helpOffText : palette().helpText, helpFontHeight());
 
         // The children, in the editor's order.
         paintAt (g, scope);
