@@ -8,7 +8,6 @@
 #include "platform/MillisecondClock.h"
 #include "ui/EditorLayout.h"
 #include "ui/Palette.h"
-#include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
 
