@@ -8,7 +8,6 @@
 #include "platform/MillisecondClock.h"
 #include "ui/EditorLayout.h"
 #include "ui/Palette.h"
-#include "ui/TextFitting.h"
 #include "ui/Typefaces.h"
 #include "ui/WidgetDrawing.h"
 
@@ -24,7 +23,6 @@ namespace vorn
     namespace
     {
         constexpr float designWidth = (float) EditorLayout::width;
-        constexpr float dimmedAlpha = 0.35f;
 
         /** Design units per unit of the panel's design height P (a menu unit is two). */
         constexpr float halfUnit = 1.0f / (float) EditorLayout::menuUnit;
@@ -32,16 +30,6 @@ namespace vorn
         juce::uint8 alphaByte (float a)
         {
             return (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * a));
-        }
-
-        /** A component's alpha as the byte that reaches the pixels. */
-        juce::uint8 clampedAlphaByte (float a)
-        {
-            if (! (a > 0.0f))
-                return 0;
-            if (a >= 1.0f)
-                return 255;
-            return (juce::uint8) juce::roundToInt (255.0f * a);
         }
 
         juce::Image loadImage (const void* data, int size)
@@ -367,29 +355,33 @@ namespace vorn
         }
 
         const auto holdMode = processor.getHoldMode();
-        drawBoxChevron (g, EditorLayout::holdBox, true);
-        drawBoxChevron (g, EditorLayout::divisionBox, holdMode == HoldMode::sync);
-        drawBoxChevron (g, EditorLayout::modelBox, true);
+        const auto drawChevron = [&g, sx = (float) getWidth() / designWidth, sy = verticalScale()] (juce::Rectangle<int> editorBox, bool accent)
+        {
+            drawBoxChevron (g, inPanel (editorBox), sx, sy, accent);
+        };
+        drawChevron (EditorLayout::holdBox, true);
+        drawChevron (EditorLayout::divisionBox, holdMode == HoldMode::sync);
+        drawChevron (EditorLayout::modelBox, true);
 
         switch (processor.getModel())
         {
             case ConverterModel::linear:
                 drawPlate (g, bitsPlate, scaledBitsPlate);
                 drawPlate (g, ratePlate, scaledRatePlate);
-                drawBoxChevron (g, EditorLayout::firstPlateBox, true);
-                drawBoxChevron (g, EditorLayout::secondPlateBox, true);
+                drawChevron (EditorLayout::firstPlateBox, true);
+                drawChevron (EditorLayout::secondPlateBox, true);
                 break;
 
             case ConverterModel::m93:
                 drawPlate (g, multiplyPlate, scaledMultiplyPlate);
-                drawBoxChevron (g, EditorLayout::firstPlateBox, true);
+                drawChevron (EditorLayout::firstPlateBox, true);
                 break;
 
             case ConverterModel::zxSpectrum:
                 if (processor.isStereo())
                 {
                     drawPlate (g, channelsPlate, scaledChannelsPlate);
-                    drawBoxChevron (g, EditorLayout::firstPlateBox, true);
+                    drawChevron (EditorLayout::firstPlateBox, true);
                 }
                 break;
 
@@ -404,12 +396,7 @@ namespace vorn
 
         // MIX's box is drawn here, not printed, with the scale's end letters beside it.
         const auto mixPanelBox = inPanel (EditorLayout::valueBox (EditorLayout::knobs[EditorLayout::mixKnob]));
-        const auto mixBox = designToPixels (mixPanelBox);
-        const float corner = 0.18f * mixBox.getHeight();
-        g.setColour (colours.valueBoxFill);
-        g.fillRoundedRectangle (mixBox, corner);
-        g.setColour (colours.valueBoxOutline);
-        g.drawRoundedRectangle (mixBox, corner, 1.0f);
+        drawValueBox (g, designToPixels (mixPanelBox));
         drawValueText (g, mixKnob, mixPanelBox);
         drawCaption (g, "W", EditorLayout::mixWetCaption);
         drawCaption (g, "D", EditorLayout::mixDryCaption);
@@ -426,52 +413,15 @@ namespace vorn
         g.drawImageAt (scaled.image, scaled.origin.x, scaled.origin.y);
     }
 
-    void PluginGUI::drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const
-    {
-        const float sx = (float) getWidth() / designWidth;
-        const float sy = verticalScale();
-        const auto points = EditorLayout::chevron (inPanel (editorBox));
-        const auto toPixels = [sx, sy] (juce::Point<float> p) { return juce::Point<float> (p.x * sx, p.y * sy); };
-
-        juce::Path chevron;
-        chevron.startNewSubPath (toPixels (points[0]));
-        chevron.lineTo (toPixels (points[1]));
-        chevron.lineTo (toPixels (points[2]));
-
-        const float c = juce::jmax (2.2f * (float) getWidth() / 1000.0f, 1.0f);
-        const auto stroke = [&] (juce::Colour colour, float width)
-        {
-            g.setColour (colour);
-            g.strokePath (chevron, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        };
-
-        const auto& colours = palette();
-        if (accent)
-        {
-            stroke (colours.lightCyan.withAlpha ((juce::uint8) 0x33), 2.0f * c);
-            stroke (colours.lightCyan, c);
-        }
-        else
-        {
-            stroke (colours.chevronQuiet, c);
-        }
-    }
-
     void PluginGUI::drawValueText (juce::Graphics& g, MSlider& knob, juce::Rectangle<int> panelBox) const
     {
-        const auto box = designToPixels (panelBox);
-
-        g.setFont (uiFont (0.48f * box.getHeight(), true));
-        g.setColour (palette().valueText.withAlpha (clampedAlphaByte (knob.getAlpha())));
-        g.drawText (knob.getTextFromValue (knob.getValue()), box, juce::Justification::centred, true);
+        vorn::drawValueText (g, designToPixels (panelBox), knob.getTextFromValue (knob.getValue()),
+                             clampedAlphaByte (knob.getAlpha()));
     }
 
     void PluginGUI::drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> editorBox) const
     {
-        const auto box = designToPixels (inPanel (editorBox));
-        g.setFont (uiFont (0.86f * box.getHeight(), false));
-        g.setColour (palette().caption);
-        g.drawText (text, box, juce::Justification::centred, true);
+        drawScaleLetter (g, text, designToPixels (inPanel (editorBox)));
     }
 
     //==============================================================================
@@ -871,11 +821,7 @@ namespace vorn
 
     juce::Rectangle<float> PluginGUI::helpTextArea() const
     {
-        const auto bar = helpBarArea().toFloat();
-        const float k = helpBarScale();
-        const float inset = halfUnit * (float) EditorLayout::helpTextInset;
-        return { inset * k, bar.getY() + EditorLayout::helpTextTop * bar.getHeight(), (float) getWidth() - 2.0f * inset * k,
-                 EditorLayout::helpTextHeight * bar.getHeight() };
+        return helpTextBox (helpBarArea(), getWidth(), helpBarScale());
     }
 
     float PluginGUI::helpSlideAlpha() const noexcept
@@ -1024,35 +970,23 @@ namespace vorn
 
     void PluginGUI::drawHelpBar (juce::Graphics& g)
     {
-        const auto bar = helpBarArea();
-        const float k = helpBarScale();
-
         const auto& colours = palette();
-        g.setColour (colours.helpBarFill);
-        g.fillRect (bar);
-        g.setColour (colours.stripLine);
-        g.fillRect (juce::Rectangle<float> (0.0f, (float) bar.getY(), (float) bar.getWidth(), juce::jmax (k, 1.0f)));
-
-        const auto font = uiFont (k * helpFontHeight, true);
-        const auto box = helpTextArea();
+        juce::String s = helpOffText;
+        auto colour = colours.helpOffText;
 
         if (tooltipOn.load() != 0)
         {
-            juce::String s = computedHelpText;
+            s = computedHelpText;
             float t = 1.0f;
             if (helpShowing)
             {
                 s = displayedIsToast ? juce::String() : displayedHelpText;
                 t = helpSlideAlpha();
             }
+            colour = colours.helpText.withAlpha (alphaByte (t));
+        }
 
-            if (s.isNotEmpty())
-                drawTextWithEllipsis (g, s, font, box, colours.helpText.withAlpha (alphaByte (t)), juce::Justification::topLeft);
-        }
-        else
-        {
-            drawTextWithEllipsis (g, helpOffText, font, box, colours.helpOffText, juce::Justification::topLeft);
-        }
+        vorn::drawHelpBar (g, helpBarArea(), getWidth(), helpBarScale(), s, colour, helpFontHeight);
     }
 
     void PluginGUI::mouseDown (const juce::MouseEvent& e)

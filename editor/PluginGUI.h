@@ -268,7 +268,6 @@ namespace vorn
 
         void slideHelpBar();
 
-        void drawBoxChevron (juce::Graphics& g, juce::Rectangle<int> editorBox, bool accent) const;
         void drawPlate (juce::Graphics& g, const juce::Image& image, const PlacedImage& scaled) const;
         void drawValueText (juce::Graphics& g, MSlider& knob, juce::Rectangle<int> box) const;
         void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> editorBox) const;

@@ -78,6 +78,31 @@ namespace vorn
             p.lightGreen = juce::Colour (0xff3dff8a);
             p.lightTeal = juce::Colour (0xff19e6c8);
             p.lightPale = juce::Colour (0xffc8fbff);
+
+            p.panelTop = juce::Colour (0xff1f252e);
+            p.panelBottom = juce::Colour (0xff151920);
+            p.printedCaption = juce::Colour (0xffaab6c6);
+            p.captionShadow = juce::Colour (0xcc05070a);
+            p.tickMajor = juce::Colour (0xff66727f);
+            p.tickMinor = juce::Colour (0xff3c4754);
+            p.groove = juce::Colour (0xff06080c);
+            p.capTop = juce::Colour (0xff353e4a);
+            p.capBottom = juce::Colour (0xff181d24);
+            p.makerText = juce::Colour (0xff7f8c9c);
+            p.boxFloor = juce::Colour (0xff0a1118);
+            p.wellTop = juce::Colour (0xff080a0e);
+            p.wellBottom = juce::Colour (0xff13171d);
+            p.faceTop = juce::Colour (0xff1b2028);
+            p.faceBottom = juce::Colour (0xff2b333e);
+            p.bezelTop = juce::Colour (0xff2d3540);
+            p.bezelBottom = juce::Colour (0xff171b22);
+            p.glassTop = juce::Colour (0xff020407);
+            p.glassBottom = juce::Colour (0xff070b10);
+            p.holeTop = juce::Colour (0xff010203);
+            p.holeBottom = juce::Colour (0xff0b0e12);
+            p.metalTop = juce::Colour (0xfff4f8ff);
+            p.metalMiddle = juce::Colour (0xffdbe4f0);
+            p.metalBottom = juce::Colour (0xff93a3b8);
             return p;
         }
     }

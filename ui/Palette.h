@@ -5,8 +5,8 @@
 namespace vorn
 {
     /** The one table of interface colours: the editor's strip, control panel and help bar, the
-        panel's widgets and their lights, the inline menu and the preset browser; the artwork
-        tool prints the panel's parts in the same entries. Each role has its own entry even where
+        panel's widgets and their lights, the inline menu, the preset browser and the printed
+        panel that the artwork tool bakes. Each role has its own entry even where
         two share a value today, so that each can be retuned alone.
 
         Built once, on the first call of palette(), and never changed: keep a pointer to it or
@@ -74,6 +74,34 @@ namespace vorn
         juce::Colour lightGreen;     // segment arc
         juce::Colour lightTeal;      // scope output trace and readouts
         juce::Colour lightPale;      // bright core of the knob value arc
+
+        // The printed panel: the material, captions and wells the artwork tool bakes into the
+        // background and plates. The printed parts take the lights, value boxes and MATCH face
+        // from the entries above, so that they sit in the same light as the drawn ones.
+        juce::Colour panelTop;       // the panel's face, a dark blue-grey between the strip and the fields, at the top
+        juce::Colour panelBottom;    // and at the bottom
+        juce::Colour printedCaption; // captions and plate names
+        juce::Colour captionShadow;  // the shadow under a caption
+        juce::Colour tickMajor;      // a knob scale's long ticks, at every tenth of the travel
+        juce::Colour tickMinor;      // its short ticks between them
+        juce::Colour groove;         // a knob's groove, which the value arc lights
+        juce::Colour capTop;         // a knob's cap, top to bottom
+        juce::Colour capBottom;
+        juce::Colour makerText;      // the maker's line under the wordmark
+        juce::Colour boxFloor;       // a printed selector box, at its bottom (valueBoxFill at its top)
+        juce::Colour wellTop;        // a knob's well, top to bottom
+        juce::Colour wellBottom;
+        juce::Colour faceTop;        // a knob's dished face, top to bottom
+        juce::Colour faceBottom;
+        juce::Colour bezelTop;       // the scope's bezel, top to bottom
+        juce::Colour bezelBottom;
+        juce::Colour glassTop;       // the scope's glass, top to bottom
+        juce::Colour glassBottom;
+        juce::Colour holeTop;        // a hole of the grille, top to bottom
+        juce::Colour holeBottom;
+        juce::Colour metalTop;       // the wordmark's metal: top, the band at 0.45, bottom
+        juce::Colour metalMiddle;
+        juce::Colour metalBottom;
     };
 
     /** The process-wide palette (thread-safe first use). */

@@ -7,3 +7,7 @@ endif()
 
 # The tests read the control places from the editor's layout table, as the program does.
 target_link_libraries(vorn_tools_tests PRIVATE vorn_ui)
+
+# The previews' tests draw them in the test program, beside the live widgets they must match.
+target_sources(vorn_tools_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/artwork/PreviewComposer.cpp)
+target_link_libraries(vorn_tools_tests PRIVATE vorn_product)

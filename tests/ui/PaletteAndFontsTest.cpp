@@ -44,6 +44,18 @@ namespace
             { &Palette::matchCaptionOn, 0xffd6ecf2, "matchCaptionOn" }, { &Palette::lightPink, 0xffff2a6d, "lightPink" },
             { &Palette::lightCyan, 0xff27e6ff, "lightCyan" },       { &Palette::lightGreen, 0xff3dff8a, "lightGreen" },
             { &Palette::lightTeal, 0xff19e6c8, "lightTeal" },       { &Palette::lightPale, 0xffc8fbff, "lightPale" },
+            { &Palette::panelTop, 0xff1f252e, "panelTop" },          { &Palette::panelBottom, 0xff151920, "panelBottom" },
+            { &Palette::printedCaption, 0xffaab6c6, "printedCaption" }, { &Palette::captionShadow, 0xcc05070a, "captionShadow" },
+            { &Palette::tickMajor, 0xff66727f, "tickMajor" },        { &Palette::tickMinor, 0xff3c4754, "tickMinor" },
+            { &Palette::groove, 0xff06080c, "groove" },              { &Palette::capTop, 0xff353e4a, "capTop" },
+            { &Palette::capBottom, 0xff181d24, "capBottom" },        { &Palette::makerText, 0xff7f8c9c, "makerText" },
+            { &Palette::boxFloor, 0xff0a1118, "boxFloor" },          { &Palette::wellTop, 0xff080a0e, "wellTop" },
+            { &Palette::wellBottom, 0xff13171d, "wellBottom" },      { &Palette::faceTop, 0xff1b2028, "faceTop" },
+            { &Palette::faceBottom, 0xff2b333e, "faceBottom" },      { &Palette::bezelTop, 0xff2d3540, "bezelTop" },
+            { &Palette::bezelBottom, 0xff171b22, "bezelBottom" },    { &Palette::glassTop, 0xff020407, "glassTop" },
+            { &Palette::glassBottom, 0xff070b10, "glassBottom" },    { &Palette::holeTop, 0xff010203, "holeTop" },
+            { &Palette::holeBottom, 0xff0b0e12, "holeBottom" },      { &Palette::metalTop, 0xfff4f8ff, "metalTop" },
+            { &Palette::metalMiddle, 0xffdbe4f0, "metalMiddle" },    { &Palette::metalBottom, 0xff93a3b8, "metalBottom" },
         };
 
         static_assert (sizeof (Palette) == std::size (table) * sizeof (juce::Colour), "every entry is in the table");

@@ -91,6 +91,37 @@ namespace
         int wheels = 0;
     };
 
+    TEST (WidgetDrawing, ClampedAlphaByteIsTheByteThatReachesThePixels)
+    {
+        struct Case { float alpha; int byte; };
+        const Case cases[] = {
+            { 0.0f, 0 }, { -0.5f, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { 0.35f, 89 },
+            { 0.5f, 128 }, { 0.999f, 255 }, { 1.0f, 255 }, { 7.0f, 255 },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ ((int) vorn::clampedAlphaByte (c.alpha), c.byte) << c.alpha;
+    }
+
+    TEST (WidgetDrawing, TheHelpTextBoxKeepsTheLayoutsMarginsAtEverySize)
+    {
+        // A panel of 1000 x 500 pixels (one per menu unit) and one of 2000 x 1000.
+        struct Case { juce::Rectangle<int> bar; int width; float k; juce::Rectangle<float> box; };
+        const Case cases[] = {
+            { { 0, 460, 1000, 40 }, 1000, 1.0f, { 30.0f, 463.2f, 940.0f, 33.6f } },
+            { { 0, 920, 2000, 80 }, 2000, 2.0f, { 60.0f, 926.4f, 1880.0f, 67.2f } },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto box = vorn::helpTextBox (c.bar, c.width, c.k);
+            EXPECT_NEAR (box.getX(), c.box.getX(), 1.0e-3f) << c.width;
+            EXPECT_NEAR (box.getY(), c.box.getY(), 1.0e-3f) << c.width;
+            EXPECT_NEAR (box.getWidth(), c.box.getWidth(), 1.0e-3f) << c.width;
+            EXPECT_NEAR (box.getHeight(), c.box.getHeight(), 1.0e-3f) << c.width;
+        }
+    }
+
     TEST (MSlider, WheelIsDroppedWhenSwitchedOff)
     {
         struct Case { bool wheel, knobEnabled, parentEnabled, moves, parentSees; const char* what; };

@@ -1,6 +1,6 @@
 #include "ArtworkPainter.h"
 
-#include "ArtworkColours.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 #include <vector>
@@ -53,8 +53,8 @@ namespace vorn::artwork
         const auto h = image.getHeight();
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-        const auto top = colours::panelTop;
-        const auto bottom = colours::panelBottom;
+        const auto top = palette().panelTop;
+        const auto bottom = palette().panelBottom;
 
         for (int y = 0; y < h; ++y)
         {
@@ -115,8 +115,8 @@ namespace vorn::artwork
 
                 g.setColour (juce::Colours::white.withAlpha (0.075f));
                 g.fillEllipse (hole.translated (0.0f, 1.0f));
-                g.setGradientFill (juce::ColourGradient (colours::holeTop, 0.0f, hole.getY(),
-                                                         colours::holeBottom, 0.0f, hole.getBottom(), false));
+                g.setGradientFill (juce::ColourGradient (palette().holeTop, 0.0f, hole.getY(),
+                                                         palette().holeBottom, 0.0f, hole.getBottom(), false));
                 g.fillEllipse (hole);
             }
         }

@@ -3,10 +3,10 @@
 //   vorn_artwork --out <folder> [--fonts <folder>] [--preview <folder>]
 //
 // --out writes vorn_background.png and the four plates (the files in resources/ are its output).
-// --fonts is where Inter Bold (and, for previews, Inter Regular) are, as Inter-Bold.ttf or
-// Inter-Bold.otf: the build passes resources/, which holds the faces the plug-in embeds; Debian's
-// fonts-inter by default. --preview also writes pictures of the panel with stand-ins for its
-// widgets, at full and at half size, for checking the artwork by eye.
+// --fonts is where Inter Bold is, as Inter-Bold.ttf or Inter-Bold.otf: the build passes resources/,
+// which holds the faces the plug-in embeds; Debian's fonts-inter by default. --preview also writes
+// pictures of the panel with its own widgets drawn over the artwork, at full and at half size,
+// for checking the artwork by eye.
 
 #include "ArtworkPainter.h"
 #include "PreviewComposer.h"
@@ -88,7 +88,7 @@ int main (int argc, char* argv[])
         return fail ("usage: vorn_artwork --out <folder> [--fonts <folder>] [--preview <folder>]");
 
     const juce::File fonts (juce::File::getCurrentWorkingDirectory().getChildFile (fontsPath));
-    juce::MemoryBlock boldData, regularData;
+    juce::MemoryBlock boldData;
     const auto bold = loadTypeface (findFace (fonts, "Inter-Bold"), boldData);
     if (bold == nullptr)
         return fail ("cannot read Inter Bold in " + fonts.getFullPathName());
@@ -112,20 +112,15 @@ int main (int argc, char* argv[])
 
     if (previewPath.isNotEmpty())
     {
-        const auto regular = loadTypeface (findFace (fonts, "Inter-Regular"), regularData);
-        if (regular == nullptr)
-            return fail ("cannot read Inter Regular in " + fonts.getFullPathName());
-
         const juce::File preview (juce::File::getCurrentWorkingDirectory().getChildFile (previewPath));
         if (! preview.createDirectory())
             return fail ("cannot create " + preview.getFullPathName());
 
-        const vorn::artwork::PreviewComposer composer (regular, bold);
         for (const auto& scene : vorn::artwork::PreviewComposer::scenes())
             for (const auto scale : { 1.0f, 0.5f })
             {
                 const auto stem = "preview-" + scene.name + "-" + juce::String (juce::roundToInt (2000.0f * scale));
-                const auto picture = composer.compose (scene, background, plates, scale);
+                const auto picture = vorn::artwork::PreviewComposer::compose (scene, background, plates, scale);
                 if (! writePng (picture, preview.getChildFile (stem + ".png")))
                     return fail ("cannot write " + preview.getChildFile (stem + ".png").getFullPathName());
 

@@ -1,6 +1,5 @@
 #include "PanelDrawing.h"
 
-#include "ArtworkColours.h"
 
 #include "ui/Palette.h"
 
@@ -62,9 +61,9 @@ namespace vorn::artwork
                                     juce::Justification justification) const
     {
         g.setFont (boldFont (24.0f, 0.12f));
-        g.setColour (colours::captionShadow);
+        g.setColour (palette().captionShadow);
         g.drawText (text, area.translated (0.0f, 1.5f), justification, false);
-        g.setColour (colours::caption);
+        g.setColour (palette().printedCaption);
         g.drawText (text, area, justification, false);
     }
 
@@ -131,7 +130,7 @@ namespace vorn::artwork
 
         juce::Path shape;
         shape.addRoundedRectangle (r, corner);
-        g.setGradientFill (vertical (palette().valueBoxFill, colours::boxFloor, r));
+        g.setGradientFill (vertical (palette().valueBoxFill, palette().boxFloor, r));
         g.fillPath (shape);
 
         {
@@ -207,7 +206,7 @@ namespace vorn::artwork
         // The recess.
         const auto well = circle (centre, wellRadius);
         const auto wellArea = well.getBounds();
-        g.setGradientFill (vertical (colours::wellTop, colours::wellBottom, wellArea));
+        g.setGradientFill (vertical (palette().wellTop, palette().wellBottom, wellArea));
         g.fillPath (well);
         g.setGradientFill (vertical (juce::Colours::black.withAlpha (0.7f), juce::Colours::white.withAlpha (0.11f), wellArea));
         g.strokePath (circle (centre, wellRadius + 0.5f), juce::PathStrokeType (1.5f));
@@ -216,7 +215,7 @@ namespace vorn::artwork
         juce::Path groove;
         groove.addCentredArc (centre.x, centre.y, grooveRadius, grooveRadius, 0.0f, startAngle, endAngle, true);
         const juce::PathStrokeType grooveStroke (0.088f * half, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-        g.setColour (colours::groove);
+        g.setColour (palette().groove);
         g.strokePath (groove, grooveStroke);
         g.setColour (palette().lightCyan.withAlpha (0.07f));
         g.strokePath (groove, juce::PathStrokeType (0.016f * half, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
@@ -237,7 +236,7 @@ namespace vorn::artwork
             juce::Path tick;
             tick.startNewSubPath (polar (centre, inner, angle));
             tick.lineTo (polar (centre, outer, angle));
-            g.setColour (major ? colours::tickMajor : colours::tickMinor);
+            g.setColour (major ? palette().tickMajor : palette().tickMinor);
             g.strokePath (tick, juce::PathStrokeType (major ? 2.2f : 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
@@ -245,14 +244,14 @@ namespace vorn::artwork
         const auto cap = circle (centre, capRadius);
         const auto capArea = cap.getBounds();
         juce::DropShadow (juce::Colours::black.withAlpha (0.8f), 18, { 0, 8 }).drawForPath (g, cap);
-        g.setGradientFill (vertical (colours::capTop, colours::capBottom, capArea));
+        g.setGradientFill (vertical (palette().capTop, palette().capBottom, capArea));
         g.fillPath (cap);
         drawTurnedSheen (g, centre, capRadius, 0.05f);
 
         // Its dished face.
         const auto face = circle (centre, faceRadius);
         const auto faceArea = face.getBounds();
-        g.setGradientFill (vertical (colours::faceTop, colours::faceBottom, faceArea));
+        g.setGradientFill (vertical (palette().faceTop, palette().faceBottom, faceArea));
         g.fillPath (face);
         drawTurnedSheen (g, centre, faceRadius, 0.035f);
         g.setColour (juce::Colours::black.withAlpha (0.4f));
@@ -273,7 +272,7 @@ namespace vorn::artwork
         juce::Path bezelShape;
         bezelShape.addRoundedRectangle (bezel, 16.0f);
         juce::DropShadow (juce::Colours::black.withAlpha (0.65f), 16, { 0, 6 }).drawForPath (g, bezelShape);
-        g.setGradientFill (vertical (colours::bezelTop, colours::bezelBottom, bezel));
+        g.setGradientFill (vertical (palette().bezelTop, palette().bezelBottom, bezel));
         g.fillPath (bezelShape);
         g.setColour (juce::Colours::black.withAlpha (0.75f));
         g.strokePath (bezelShape, juce::PathStrokeType (1.0f));
@@ -290,7 +289,7 @@ namespace vorn::artwork
         const auto glass = s.expanded (3.0f);
         juce::Path glassShape;
         glassShape.addRoundedRectangle (glass, 7.0f);
-        g.setGradientFill (vertical (colours::glassTop, colours::glassBottom, glass));
+        g.setGradientFill (vertical (palette().glassTop, palette().glassBottom, glass));
         g.fillPath (glassShape);
 
         {

@@ -2,6 +2,8 @@
 
 #include "ArtworkLayout.h"
 
+#include "core/ParameterRows.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
@@ -9,47 +11,32 @@
 namespace vorn::artwork
 {
     /** A picture of the panel as it will look, for checking the artwork by eye: the background
-        and plates under stand-ins for the widgets, drawn the way the panel draws them, and the
-        help bar below. Never part of the product. */
+        and plates under the panel's own widgets (its knobs, selectors, buttons, segment arc and
+        scope, with their look-and-feels), placed and drawn as the editor does at the picture's
+        size, and the help bar below. Never part of the product. */
     class PreviewComposer
     {
     public:
-        /** What the stand-ins show. */
+        /** What the panel shows. */
         struct Scene
         {
             juce::String name;
-            int model = 0;     // 0 Linear, 1 SP-1200, 2 M.93, 3 ZX Spectrum 128 (stereo)
-            int holdMode = 2;  // 0 Off, 1 Free, 2 Sync
-            bool bypass = false;
-            bool match = false;
-            float knobPositions[5] {};
-            juce::String knobTexts[5];
-            juce::String holdText, divisionText, modelText, firstPlateText, secondPlateText;
+            /** Parameter values in their own units, a choice's as its item index; a parameter
+                not given shows its default. */
+            std::map<Param, float> values;
+            bool stereo = true;
+            /** The segment arc's start, a fraction of the hold period (MSegmentArc::setValue);
+                shown in Sync only, as the panel does. */
             float segmentArc = -1.0f;
             juce::String helpText;
+
+            float valueOf (Param p) const;
         };
 
         static juce::Array<Scene> scenes();
 
-        PreviewComposer (juce::Typeface::Ptr regular, juce::Typeface::Ptr bold);
-
         /** The panel (its design units, help bar included) painted at scale pixels per unit. */
-        juce::Image compose (const Scene& scene, const juce::Image& background,
-                             const std::map<juce::String, juce::Image>& plates, float scale) const;
-
-    private:
-        void drawChevron (juce::Graphics& g, juce::Rectangle<int> box, bool accent) const;
-        void drawBoxText (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, float alpha) const;
-        void drawKnob (juce::Graphics& g, juce::Rectangle<int> bounds, float position) const;
-        void drawSegmentArc (juce::Graphics& g, juce::Rectangle<int> bounds, float value) const;
-        void drawValueText (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& text, float alpha) const;
-        void drawMatch (juce::Graphics& g, juce::Rectangle<int> bounds, bool on) const;
-        void drawBypassLight (juce::Graphics& g, juce::Rectangle<int> bounds) const;
-        void drawScope (juce::Graphics& g, juce::Rectangle<int> bounds) const;
-        void drawHelpBar (juce::Graphics& g, const juce::String& text) const;
-
-        juce::Font font (float height, bool isBold) const;
-
-        juce::Typeface::Ptr regular, bold;
+        static juce::Image compose (const Scene& scene, const juce::Image& background,
+                                    const std::map<juce::String, juce::Image>& plates, float scale);
     };
 }

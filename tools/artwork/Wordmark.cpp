@@ -1,6 +1,5 @@
 #include "Wordmark.h"
 
-#include "ArtworkColours.h"
 
 #include "ui/Palette.h"
 
@@ -62,9 +61,9 @@ namespace vorn::artwork
                 g.excludeClipRegion ({ (int) wordBounds.getX() - 4, top, (int) wordBounds.getWidth() + 8, height });
             }
 
-            juce::ColourGradient metal (colours::metalTop, 0.0f, area.getY(),
-                                        colours::metalBottom, 0.0f, area.getY() + capHeight, false);
-            metal.addColour (0.45, colours::metalMiddle);
+            juce::ColourGradient metal (palette().metalTop, 0.0f, area.getY(),
+                                        palette().metalBottom, 0.0f, area.getY() + capHeight, false);
+            metal.addColour (0.45, palette().metalMiddle);
             g.setGradientFill (metal);
             g.fillPath (word);
         }
@@ -100,7 +99,7 @@ namespace vorn::artwork
         }
 
         g.setFont (juce::Font (bold).withHeight (makerHeight * 1.3f).withExtraKerningFactor (0.42f));
-        g.setColour (colours::makerText);
+        g.setColour (palette().makerText);
         g.drawText ("ORVANE", juce::Rectangle<float> (x + 10.0f, makerTop, area.getRight() - x - 10.0f, makerHeight),
                     juce::Justification::centredLeft, false);
     }
