@@ -22,6 +22,52 @@ namespace vorn
             juce::int64 ms = 0;
             return Platform::lastWriteTimeMs (file, ms) ? ms : 0;
         }
+
+        /** A file's time and identity, read together. */
+        struct FileStamp
+        {
+            juce::int64 mtimeMs = 0;
+            Platform::FileIdentity identity;
+        };
+
+        /** Where the preset that a host state names is now, as the disk says. */
+        struct LoadedFileAnswer
+        {
+            juce::File loaded;    // the preset, in the spelling the state stored
+            juce::File missing;   // otherwise the path to remember as missing (empty: neither)
+        };
+
+        /** file is the key's path in the bank (by its text); a path that leads out of the bank
+            through a link names no preset of the bank. Keys compare ignoring letter case, as
+            favourites do: a preset renamed in letter case outside the plug-in is still the
+            loaded one, and keeps the spelling the state stored, so that a save reports it as
+            changed on disk rather than missing. */
+        LoadedFileAnswer findLoadedFile (const juce::String& key, const juce::File& file, const juce::File& root)
+        {
+            if (Platform::leadsThroughLink (file, root))
+                return {};
+
+            auto found = Platform::existsAsFile (file) ? file : PresetStore::existingFileForKey (key);
+            if (Platform::leadsThroughLink (found, root))
+                found = juce::File();
+
+            if (found.getFullPathName().isEmpty())
+                return { {}, file };
+
+            return { PresetStore::childFile (found.getParentDirectory(), file.getFileName()), {} };
+        }
+    }
+
+    template <typename Result>
+    std::optional<Result> PresetSession::askDisk (std::function<Result()> job)
+    {
+        // Host threads may restore while the message thread loads a preset; the worker serves
+        // one of them at a time.
+        std::unique_lock<std::timed_mutex> turn (diskTurn, std::chrono::milliseconds (DiskWorker::defaultWaitMs));
+        if (! turn.owns_lock())
+            return std::nullopt;
+
+        return disk.call<Result> (std::move (job));
     }
 
     PresetSession::PresetSession (juce::AudioProcessor& p, const ParameterRanges& r,
@@ -160,16 +206,19 @@ namespace vorn
 
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name)
     {
-        const auto mtime = lastWriteTimeMs (file);
-        const auto identity = Platform::FileIdentity::fromString (Platform::identityOf (file));
+        std::optional<FileStamp> stamp = FileStamp {};
+        if (file.getFullPathName().isNotEmpty())
+            stamp = askDisk<FileStamp> ([file]
+            {
+                return FileStamp { lastWriteTimeMs (file), Platform::FileIdentity::fromString (Platform::identityOf (file)) };
+            });
 
-        const juce::ScopedLock sl (lock);
-        loadedFile = file;
-        loadedMtimeMs = mtime;
-        loadedIdentity = identity;
-        loadedName = name;
-        missingPath = juce::File();
-        missingName.clear();
+        // Without an answer the file and the name are still the loaded preset's, but nothing
+        // is known of the version that is on disk.
+        if (! stamp.has_value())
+            stamp = FileStamp { unreadTimeMs, {} };
+
+        setLoadedPreset (file, name, stamp->mtimeMs, stamp->identity);
     }
 
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
@@ -331,13 +380,35 @@ namespace vorn
 
     void PresetSession::restoreState (const void* data, int sizeInBytes)
     {
-        const juce::ScopedLock sl (lock);
+        // The parse reads the tree's type, which a restore on another thread may be replacing.
+        std::optional<StateChunk::Parsed> parsed;
+        {
+            const juce::ScopedLock sl (lock);
+            parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
+        }
 
-        auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
         if (! parsed.has_value())
             return;
 
         const auto& xml = *parsed->xml;
+
+        // The loaded preset: the key's path in the bank, and where the disk finds it, asked
+        // before the lock is taken, so that a hung mount holds neither this thread beyond the
+        // bound nor anyone who waits for the lock. Its time is the one stored with the project,
+        // not the file's present one, so a file changed since then counts as changed on disk.
+        const auto name = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+        const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
+        const auto storedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
+        const auto keyFile = key.isNotEmpty() ? PresetStore::fileForLoadedPresetKey (key) : juce::File();
+
+        std::optional<LoadedFileAnswer> where;
+        if (keyFile.getFullPathName().isNotEmpty())
+            where = askDisk<LoadedFileAnswer> ([key, keyFile, root = PresetStore::bankRoot()]
+            {
+                return findLoadedFile (key, keyFile, root);
+            });
+
+        const juce::ScopedLock sl (lock);
 
         // The snaps make the engine jump to the restored values instead of gliding.
         engine.requestSnap();
@@ -345,38 +416,27 @@ namespace vorn
         values.settleOnTreeValues();
         engine.requestSnap();
 
-        // The loaded preset. Its time is the one stored with the project, not the file's
-        // present one, so a file changed since then counts as changed on disk.
-        loadedName = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+        loadedName = name;
         clearLoadedPreset();
 
-        const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
-        if (key.isNotEmpty())
+        if (keyFile.getFullPathName().isNotEmpty())
         {
-            // A path that leads out of the bank through a link names no preset of the bank.
-            auto file = PresetStore::fileForLoadedPresetKey (key);
-            if (Platform::leadsThroughLink (file, PresetStore::bankRoot()))
-                file = juce::File();
-
-            if (file.getFullPathName().isNotEmpty())
+            if (! where.has_value())
             {
-                // Keys compare ignoring letter case, as favourites do. A preset renamed in
-                // letter case outside the plug-in is still the loaded one; it keeps the
-                // spelling the state stored, so that a save reports it as changed on disk
-                // rather than missing.
-                auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
-                if (Platform::leadsThroughLink (found, PresetStore::bankRoot()))
-                    found = juce::File();
-
-                if (found.getFullPathName().isEmpty())
-                {
-                    setMissingLoadedPath (file, loadedName);
-                }
-                else
-                {
-                    loadedFile = PresetStore::childFile (found.getParentDirectory(), file.getFileName());
-                    loadedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
-                }
+                // The disk did not answer in time: the preset stays the one the project names,
+                // with the time the project stored, neither called missing nor dropped, so that
+                // a later SAVE still compares the file with that time.
+                loadedFile = keyFile;
+                loadedMtimeMs = storedMtimeMs;
+            }
+            else if (where->loaded.getFullPathName().isNotEmpty())
+            {
+                loadedFile = where->loaded;
+                loadedMtimeMs = storedMtimeMs;
+            }
+            else if (where->missing.getFullPathName().isNotEmpty())
+            {
+                setMissingLoadedPath (where->missing, loadedName);
             }
         }
 

@@ -20,6 +20,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/ModelLatencyTest.cpp
     plugin/PresetFileTest.cpp
     plugin/PresetValuesTest.cpp
+    plugin/SessionHungFolderTest.cpp
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
@@ -72,6 +73,9 @@ set(VORN_THREAD_TESTS
     # worker asks it, and the message thread gives up after a bound.
     BrowserHungFolder.*
     DiskWorker.*
+    # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
+    # the session's worker, outside the session's lock, and gives up after a bound.
+    SessionHungFolder.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
