@@ -7,6 +7,9 @@
 #include "plugin/StateChunk.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
+#include "presets/SavePlanning.h"
+
+#include <chrono>
 
 namespace vorn
 {
@@ -204,21 +207,57 @@ namespace vorn
         return ! parameters.state.hasProperty (ParamIDs::windowWidth);
     }
 
+    std::pair<juce::int64, Platform::FileIdentity> PresetSession::readStamp (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty())
+            return { 0, {} };
+
+        const auto stamp = askDisk<FileStamp> ([file]
+        {
+            return FileStamp { lastWriteTimeMs (file), Platform::FileIdentity::fromString (Platform::identityOf (file)) };
+        });
+
+        // Without an answer nothing is known of the version that is on disk.
+        if (! stamp.has_value())
+            return { unreadTimeMs, {} };
+
+        return { stamp->mtimeMs, stamp->identity };
+    }
+
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name)
     {
-        std::optional<FileStamp> stamp = FileStamp {};
-        if (file.getFullPathName().isNotEmpty())
-            stamp = askDisk<FileStamp> ([file]
-            {
-                return FileStamp { lastWriteTimeMs (file), Platform::FileIdentity::fromString (Platform::identityOf (file)) };
-            });
+        const auto [mtimeMs, identity] = readStamp (file);
+        setLoadedPreset (file, name, mtimeMs, identity);
+    }
 
-        // Without an answer the file and the name are still the loaded preset's, but nothing
-        // is known of the version that is on disk.
-        if (! stamp.has_value())
-            stamp = FileStamp { unreadTimeMs, {} };
+    juce::File PresetSession::unchangedLoadedDefault()
+    {
+        juce::File file;
+        juce::int64 mtimeMs = 0;
+        juce::String name;
+        Platform::FileIdentity identity;
+        getLoadedPreset (file, mtimeMs, name, identity);
+        if (file.getFullPathName().isEmpty())
+            return {};
 
-        setLoadedPreset (file, name, stamp->mtimeMs, stamp->identity);
+        const auto unchanged = askDisk<bool> ([file, mtimeMs, identity]
+        {
+            return PresetStore::isDefaultPreset (file) && ! PresetStore::changedOnDisk (file, mtimeMs, identity);
+        });
+
+        return unchanged.value_or (false) ? file : juce::File();
+    }
+
+    void PresetSession::takeOwnWrite (const juce::File& file)
+    {
+        const auto [mtimeMs, identity] = readStamp (file);
+
+        const juce::ScopedLock sl (lock);
+        if (file.getFullPathName().isEmpty() || loadedFile != file)
+            return;
+
+        loadedMtimeMs = mtimeMs;
+        loadedIdentity = identity;
     }
 
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,

@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace vorn
 {
@@ -94,6 +95,16 @@ namespace vorn
             file (an unknown identity leaves the changed-on-disk test to the time). */
         void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
                               const Platform::FileIdentity& identity = {});
+        /** The loaded preset when it is the Default and unchanged on disk since it was loaded
+            or last saved (the SAVE rule), asked with the bound before the plug-in rewrites the
+            Default itself: after that write the file's time is the plug-in's, and another
+            program's change would be hidden from the next SAVE. Empty when it is not, or when
+            the disk did not answer in time. */
+        juce::File unchangedLoadedDefault();
+        /** After the plug-in's own write into file: when file is still the loaded preset, its
+            new time and identity become the loaded ones (read as setLoadedPreset reads them),
+            so that the write does not count as a change on disk. */
+        void takeOwnWrite (const juce::File& file);
         /** File, stored time and name at one moment (one acquisition of the lock). */
         void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
         /** The same, with the file's identity as it was loaded or last saved. */
@@ -143,6 +154,10 @@ namespace vorn
             call to end, then at most one for its own. Never called holding lock. */
         template <typename Result>
         std::optional<Result> askDisk (std::function<Result()> job);
+
+        /** The file's last-write time and identity, asked with the bound; unreadTimeMs and an
+            unknown identity without an answer. Never called holding lock. */
+        std::pair<juce::int64, Platform::FileIdentity> readStamp (const juce::File& file);
 
         /** Drops a seeding still waiting for the message thread; a newer one is about to
             happen. Holding the lock. */

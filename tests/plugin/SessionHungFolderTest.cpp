@@ -183,3 +183,31 @@ TEST_F (SessionHungFolder, CallsOnAHostThreadLeaveTheLockFreeWhileTheFolderHangs
         EXPECT_TRUE (saveRefusal (p).startsWith (c.saveRefusalStart)) << saveRefusal (p);
     }
 }
+
+TEST_F (SessionHungFolder, TheEditorsOwnWriteOfTheDefaultAsksTheDiskWithABound)
+{
+    TestHost host;
+    auto& p = host.processor();
+    const auto defaultFile = PresetStore::defaultPresetFile();
+    p.setLoadedPreset (defaultFile, "Default");
+    ASSERT_FALSE (PresetStore::changedOnDisk (defaultFile, p.getLoadedMtimeMs()));
+
+    HungMount hung (root());
+    hung.arm();
+
+    // Before the write: without an answer the Default does not count as unchanged, so the
+    // write's new time is not taken as the loaded one.
+    EXPECT_EQ (p.unchangedLoadedDefault(), juce::File());
+    EXPECT_EQ (hung.askedOnMessageThread(), 0) << "the message thread would have waited for the hung folder";
+    EXPECT_GE (hung.insideNow(), 1) << "the check returned while the folder still held the worker";
+
+    // After it: without an answer nothing is known of the version on disk.
+    p.takeOwnWrite (defaultFile);
+    EXPECT_EQ (hung.askedOnMessageThread(), 0) << "the message thread would have waited for the hung folder";
+    EXPECT_EQ (p.getLoadedFile(), defaultFile);
+    EXPECT_EQ (p.getLoadedMtimeMs(), PresetSession::unreadTimeMs);
+
+    hung.release();
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+    EXPECT_TRUE (saveRefusal (p).startsWith (savedChanged)) << saveRefusal (p);
+}
