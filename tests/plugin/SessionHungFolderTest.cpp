@@ -45,12 +45,53 @@ namespace
         return PresetStore::planSave (file, mtimeMs, {}, false, name, identity).error;
     }
 
+    /** An instance, then the folder armed; the instance goes before the folder lets go. */
+    struct ArmedRig
+    {
+        explicit ArmedRig (const juce::File& folder) : hung (folder) { hung.arm(); }
+
+        HungMount hung;
+        TestHost host;
+    };
+
     bool waitFor (const std::function<bool()>& done, int timeoutMs = 5000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! done() && juce::Time::getMillisecondCounter() < end)
             std::this_thread::yield();
         return done();
+    }
+
+    /** What the call does to the processor, and what it must leave behind. */
+    struct HungCase
+    {
+        const char* what;
+        juce::String onDisk;                                  // the preset's name in Hung, or none
+        std::function<void (TestHost&, juce::int64 fileMs)> call;
+        juce::int64 expectedMs;                               // -1: the file's own time
+        juce::String saveRefusalStart;                        // empty: SAVE goes ahead
+    };
+
+    std::vector<HungCase> hungCases (const juce::File& deep)
+    {
+        const auto restoreWithTime = [] (juce::int64 offsetMs)
+        {
+            return [offsetMs] (TestHost& host, juce::int64 fileMs)
+            {
+                host.restoreState (stateNaming ("Deep", "Hung/Deep.VORNPreset", fileMs + offsetMs));
+            };
+        };
+
+        return {
+            { "a restore naming the preset as it is on disk", "Deep.VORNPreset", restoreWithTime (0), -1, {} },
+            { "a restore naming a preset changed since the project was saved", "Deep.VORNPreset", restoreWithTime (-5000),
+              1700000000000 - 5000, savedChanged },
+            { "a restore naming a preset renamed in letter case", "DEEP.VORNPreset", restoreWithTime (0), -1, savedChanged },
+            { "a restore naming a deleted preset", {}, restoreWithTime (1700000000000), 1700000000000, savedGone },
+            { "marking a preset as loaded", "Deep.VORNPreset",
+              [deep] (TestHost& host, juce::int64) { host.processor().setLoadedPreset (deep, "Deep"); },
+              PresetSession::unreadTimeMs, savedChanged },
+        };
     }
 }
 
@@ -71,52 +112,30 @@ protected:
         return 1700000000000;
     }
 
+    /** Runs check for every case, each in a fresh bank with its own instance and the folder
+        armed. */
+    void forEachCase (const std::function<void (const HungCase&, ArmedRig&, juce::int64 fileMs)>& check)
+    {
+        for (const auto& c : hungCases (deep))
+        {
+            SCOPED_TRACE (c.what);
+            const auto fileMs = freshBankWith (c.onDisk);
+            ArmedRig rig (inBank ("Hung"));
+            check (c, rig, fileMs);
+        }
+    }
+
     const juce::File deep = inBank ("Hung/Deep.VORNPreset");
 };
 
-/** What the call does to the processor, and what it must leave behind. */
-struct HungCase
-{
-    const char* what;
-    juce::String onDisk;                                  // the preset's name in Hung, or none
-    std::function<void (TestHost&, juce::int64 fileMs)> call;
-    juce::int64 expectedMs;                               // -1: the file's own time
-    juce::String saveRefusalStart;                        // empty: SAVE goes ahead
-};
-
-static std::vector<HungCase> hungCases (const juce::File& deep)
-{
-    const auto restoreWithTime = [] (juce::int64 offsetMs)
-    {
-        return [offsetMs] (TestHost& host, juce::int64 fileMs)
-        {
-            host.restoreState (stateNaming ("Deep", "Hung/Deep.VORNPreset", fileMs + offsetMs));
-        };
-    };
-
-    return {
-        { "a restore naming the preset as it is on disk", "Deep.VORNPreset", restoreWithTime (0), -1, {} },
-        { "a restore naming a preset changed since the project was saved", "Deep.VORNPreset", restoreWithTime (-5000),
-          1700000000000 - 5000, savedChanged },
-        { "a restore naming a preset renamed in letter case", "DEEP.VORNPreset", restoreWithTime (0), -1, savedChanged },
-        { "a restore naming a deleted preset", {}, restoreWithTime (1700000000000), 1700000000000, savedGone },
-        { "marking a preset as loaded", "Deep.VORNPreset",
-          [deep] (TestHost& host, juce::int64) { host.processor().setLoadedPreset (deep, "Deep"); },
-          PresetSession::unreadTimeMs, savedChanged },
-    };
-}
-
 TEST_F (SessionHungFolder, TheMessageThreadGetsItsCallBackAndKeepsThePresetAsNamed)
 {
-    for (const auto& c : hungCases (deep))
+    forEachCase ([this] (const HungCase& c, ArmedRig& rig, juce::int64 fileMs)
     {
-        SCOPED_TRACE (c.what);
-        const auto fileMs = freshBankWith (c.onDisk);
-        HungMount hung (inBank ("Hung"));
-        TestHost host;
+        auto& hung = rig.hung;
+        auto& host = rig.host;
         auto& p = host.processor();
         const int generation = p.getStateGeneration();
-        hung.arm();
 
         c.call (host, fileMs);
 
@@ -145,19 +164,16 @@ TEST_F (SessionHungFolder, TheMessageThreadGetsItsCallBackAndKeepsThePresetAsNam
             reopened.restoreState (host.saveState());
             EXPECT_EQ (saveRefusal (reopened.processor()), refusal);
         }
-    }
+    });
 }
 
 TEST_F (SessionHungFolder, CallsOnAHostThreadLeaveTheLockFreeWhileTheFolderHangs)
 {
-    for (const auto& c : hungCases (deep))
+    forEachCase ([this] (const HungCase& c, ArmedRig& rig, juce::int64 fileMs)
     {
-        SCOPED_TRACE (c.what);
-        const auto fileMs = freshBankWith (c.onDisk);
-        HungMount hung (inBank ("Hung"));
-        TestHost host;
+        auto& hung = rig.hung;
+        auto& host = rig.host;
         auto& p = host.processor();
-        hung.arm();
 
         std::atomic<bool> returned { false };
         std::thread hostThread ([&] { c.call (host, fileMs); returned = true; });
@@ -181,7 +197,7 @@ TEST_F (SessionHungFolder, CallsOnAHostThreadLeaveTheLockFreeWhileTheFolderHangs
 
         ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
         EXPECT_TRUE (saveRefusal (p).startsWith (c.saveRefusalStart)) << saveRefusal (p);
-    }
+    });
 }
 
 TEST_F (SessionHungFolder, TheEditorsOwnWriteOfTheDefaultAsksTheDiskWithABound)
