@@ -66,11 +66,21 @@ namespace vorn
     {
         // Host threads may restore while the message thread loads a preset; the worker serves
         // one of them at a time.
-        std::unique_lock<std::timed_mutex> turn (diskTurn, std::chrono::milliseconds (DiskWorker::defaultWaitMs));
-        if (! turn.owns_lock())
-            return std::nullopt;
+        {
+            std::unique_lock<std::mutex> l (diskTurnLock);
+            if (! diskTurnFree.wait_for (l, std::chrono::milliseconds (DiskWorker::defaultWaitMs), [this] { return ! diskBusy; }))
+                return std::nullopt;
+            diskBusy = true;
+        }
 
-        return disk.call<Result> (std::move (job));
+        auto answer = disk.call<Result> (std::move (job));
+
+        {
+            const std::lock_guard<std::mutex> l (diskTurnLock);
+            diskBusy = false;
+        }
+        diskTurnFree.notify_one();
+        return answer;
     }
 
     PresetSession::PresetSession (juce::AudioProcessor& p, const ParameterRanges& r,

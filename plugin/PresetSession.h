@@ -12,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -209,7 +210,10 @@ namespace vorn
         bool startupDefaultDone = false;    // message thread
         bool browserInFavourites = false;   // message thread
 
-        std::timed_mutex diskTurn;          // one caller of disk at a time
+        // One caller of disk at a time.
+        std::mutex diskTurnLock;
+        std::condition_variable diskTurnFree;
+        bool diskBusy = false;              // guarded by diskTurnLock
         DiskWorker disk;
 
         AbCompare abCompare { values };     // message thread
