@@ -893,31 +893,14 @@ namespace vorn
 
         // Whether another program changed the loaded Default is asked before our own write: after
         // it the file's time is ours, and that change would be hidden from the next SAVE.
-        bool defaultChangedBefore = false;
-        {
-            const juce::ScopedLock lock (processor.stateLock());
-            juce::File loaded;
-            juce::int64 mtimeMs = 0;
-            juce::String name;
-            processor.getLoadedPreset (loaded, mtimeMs, name);
-            defaultChangedBefore = loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded)
-                                   && PresetStore::changedOnDisk (loaded, mtimeMs);
-        }
+        const auto unchangedDefault = processor.unchangedLoadedDefault();
 
         const bool ok = PresetStore::writeDefaultWindowWidth (width);
 
-        if (ok && ! defaultChangedBefore)
-        {
-            // The Default's new write time becomes the loaded preset's, or the browser would
-            // report our own write as a change on disk.
-            const juce::ScopedLock lock (processor.stateLock());
-            juce::File loaded;
-            juce::int64 mtimeMs = 0;
-            juce::String name;
-            processor.getLoadedPreset (loaded, mtimeMs, name);
-            if (loaded.getFullPathName().isNotEmpty() && PresetStore::isDefaultPreset (loaded))
-                processor.setLoadedPreset (loaded, name);
-        }
+        // The Default's new write time becomes the loaded preset's, or the browser would
+        // report our own write as a change on disk.
+        if (ok && unchangedDefault.getFullPathName().isNotEmpty())
+            processor.takeOwnWrite (unchangedDefault);
 
         if (ok)
         {

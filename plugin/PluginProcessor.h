@@ -122,6 +122,8 @@ public:
     void setLoadedPreset (const juce::File& file, const juce::String& name) { session.setLoadedPreset (file, name); }
     void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
                           const Platform::FileIdentity& identity = {}) { session.setLoadedPreset (file, name, mtimeMs, identity); }
+    juce::File unchangedLoadedDefault() { return session.unchangedLoadedDefault(); }
+    void takeOwnWrite (const juce::File& file) { session.takeOwnWrite (file); }
     void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name) { session.getLoadedPreset (file, mtimeMs, name); }
     void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name, Platform::FileIdentity& identity)
     {

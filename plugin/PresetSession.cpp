@@ -7,6 +7,9 @@
 #include "plugin/StateChunk.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
+#include "presets/SavePlanning.h"
+
+#include <chrono>
 
 namespace vorn
 {
@@ -22,6 +25,62 @@ namespace vorn
             juce::int64 ms = 0;
             return Platform::lastWriteTimeMs (file, ms) ? ms : 0;
         }
+
+        /** A file's time and identity, read together. */
+        struct FileStamp
+        {
+            juce::int64 mtimeMs = 0;
+            Platform::FileIdentity identity;
+        };
+
+        /** Where the preset that a host state names is now, as the disk says. */
+        struct LoadedFileAnswer
+        {
+            juce::File loaded;    // the preset, in the spelling the state stored
+            juce::File missing;   // otherwise the path to remember as missing (empty: neither)
+        };
+
+        /** file is the key's path in the bank (by its text); a path that leads out of the bank
+            through a link names no preset of the bank. Keys compare ignoring letter case, as
+            favourites do: a preset renamed in letter case outside the plug-in is still the
+            loaded one, and keeps the spelling the state stored, so that a save reports it as
+            changed on disk rather than missing. */
+        LoadedFileAnswer findLoadedFile (const juce::String& key, const juce::File& file, const juce::File& root)
+        {
+            if (Platform::leadsThroughLink (file, root))
+                return {};
+
+            auto found = Platform::existsAsFile (file) ? file : PresetStore::existingFileForKey (key);
+            if (Platform::leadsThroughLink (found, root))
+                found = juce::File();
+
+            if (found.getFullPathName().isEmpty())
+                return { {}, file };
+
+            return { PresetStore::childFile (found.getParentDirectory(), file.getFileName()), {} };
+        }
+    }
+
+    template <typename Result>
+    std::optional<Result> PresetSession::askDisk (std::function<Result()> job)
+    {
+        // Host threads may restore while the message thread loads a preset; the worker serves
+        // one of them at a time.
+        {
+            std::unique_lock<std::mutex> l (diskTurnLock);
+            if (! diskTurnFree.wait_for (l, std::chrono::milliseconds (DiskWorker::defaultWaitMs), [this] { return ! diskBusy; }))
+                return std::nullopt;
+            diskBusy = true;
+        }
+
+        auto answer = disk.call<Result> (std::move (job));
+
+        {
+            const std::lock_guard<std::mutex> l (diskTurnLock);
+            diskBusy = false;
+        }
+        diskTurnFree.notify_one();
+        return answer;
     }
 
     PresetSession::PresetSession (juce::AudioProcessor& p, const ParameterRanges& r,
@@ -158,18 +217,57 @@ namespace vorn
         return ! parameters.state.hasProperty (ParamIDs::windowWidth);
     }
 
+    std::pair<juce::int64, Platform::FileIdentity> PresetSession::readStamp (const juce::File& file)
+    {
+        if (file.getFullPathName().isEmpty())
+            return { 0, {} };
+
+        const auto stamp = askDisk<FileStamp> ([file]
+        {
+            return FileStamp { lastWriteTimeMs (file), Platform::FileIdentity::fromString (Platform::identityOf (file)) };
+        });
+
+        // Without an answer nothing is known of the version that is on disk.
+        if (! stamp.has_value())
+            return { unreadTimeMs, {} };
+
+        return { stamp->mtimeMs, stamp->identity };
+    }
+
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name)
     {
-        const auto mtime = lastWriteTimeMs (file);
-        const auto identity = Platform::FileIdentity::fromString (Platform::identityOf (file));
+        const auto [mtimeMs, identity] = readStamp (file);
+        setLoadedPreset (file, name, mtimeMs, identity);
+    }
+
+    juce::File PresetSession::unchangedLoadedDefault()
+    {
+        juce::File file;
+        juce::int64 mtimeMs = 0;
+        juce::String name;
+        Platform::FileIdentity identity;
+        getLoadedPreset (file, mtimeMs, name, identity);
+        if (file.getFullPathName().isEmpty())
+            return {};
+
+        const auto unchanged = askDisk<bool> ([file, mtimeMs, identity]
+        {
+            return PresetStore::isDefaultPreset (file) && ! PresetStore::changedOnDisk (file, mtimeMs, identity);
+        });
+
+        return unchanged.value_or (false) ? file : juce::File();
+    }
+
+    void PresetSession::takeOwnWrite (const juce::File& file)
+    {
+        const auto [mtimeMs, identity] = readStamp (file);
 
         const juce::ScopedLock sl (lock);
-        loadedFile = file;
-        loadedMtimeMs = mtime;
+        if (file.getFullPathName().isEmpty() || loadedFile != file)
+            return;
+
+        loadedMtimeMs = mtimeMs;
         loadedIdentity = identity;
-        loadedName = name;
-        missingPath = juce::File();
-        missingName.clear();
     }
 
     void PresetSession::setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
@@ -331,13 +429,35 @@ namespace vorn
 
     void PresetSession::restoreState (const void* data, int sizeInBytes)
     {
-        const juce::ScopedLock sl (lock);
+        // The parse reads the tree's type, which a restore on another thread may be replacing.
+        std::optional<StateChunk::Parsed> parsed;
+        {
+            const juce::ScopedLock sl (lock);
+            parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
+        }
 
-        auto parsed = StateChunk::parse (data, sizeInBytes, parameters, engine.getParameter (EngineParameter::transformers));
         if (! parsed.has_value())
             return;
 
         const auto& xml = *parsed->xml;
+
+        // The loaded preset: the key's path in the bank, and where the disk finds it, asked
+        // before the lock is taken, so that a hung mount holds neither this thread beyond the
+        // bound nor anyone who waits for the lock. Its time is the one stored with the project,
+        // not the file's present one, so a file changed since then counts as changed on disk.
+        const auto name = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+        const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
+        const auto storedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
+        const auto keyFile = key.isNotEmpty() ? PresetStore::fileForLoadedPresetKey (key) : juce::File();
+
+        std::optional<LoadedFileAnswer> where;
+        if (keyFile.getFullPathName().isNotEmpty())
+            where = askDisk<LoadedFileAnswer> ([key, keyFile, root = PresetStore::bankRoot()]
+            {
+                return findLoadedFile (key, keyFile, root);
+            });
+
+        const juce::ScopedLock sl (lock);
 
         // The snaps make the engine jump to the restored values instead of gliding.
         engine.requestSnap();
@@ -345,38 +465,27 @@ namespace vorn
         values.settleOnTreeValues();
         engine.requestSnap();
 
-        // The loaded preset. Its time is the one stored with the project, not the file's
-        // present one, so a file changed since then counts as changed on disk.
-        loadedName = PresetStore::sanitiseText (xml.getStringAttribute (ParamIDs::loadedName));
+        loadedName = name;
         clearLoadedPreset();
 
-        const auto key = xml.getStringAttribute (ParamIDs::loadedPath);
-        if (key.isNotEmpty())
+        if (keyFile.getFullPathName().isNotEmpty())
         {
-            // A path that leads out of the bank through a link names no preset of the bank.
-            auto file = PresetStore::fileForLoadedPresetKey (key);
-            if (Platform::leadsThroughLink (file, PresetStore::bankRoot()))
-                file = juce::File();
-
-            if (file.getFullPathName().isNotEmpty())
+            if (! where.has_value())
             {
-                // Keys compare ignoring letter case, as favourites do. A preset renamed in
-                // letter case outside the plug-in is still the loaded one; it keeps the
-                // spelling the state stored, so that a save reports it as changed on disk
-                // rather than missing.
-                auto found = file.existsAsFile() ? file : PresetStore::existingFileForKey (key);
-                if (Platform::leadsThroughLink (found, PresetStore::bankRoot()))
-                    found = juce::File();
-
-                if (found.getFullPathName().isEmpty())
-                {
-                    setMissingLoadedPath (file, loadedName);
-                }
-                else
-                {
-                    loadedFile = PresetStore::childFile (found.getParentDirectory(), file.getFileName());
-                    loadedMtimeMs = StateChunk::leadingDecimal (xml.getStringAttribute (ParamIDs::loadedMtime));
-                }
+                // The disk did not answer in time: the preset stays the one the project names,
+                // with the time the project stored, neither called missing nor dropped, so that
+                // a later SAVE still compares the file with that time.
+                loadedFile = keyFile;
+                loadedMtimeMs = storedMtimeMs;
+            }
+            else if (where->loaded.getFullPathName().isNotEmpty())
+            {
+                loadedFile = where->loaded;
+                loadedMtimeMs = storedMtimeMs;
+            }
+            else if (where->missing.getFullPathName().isNotEmpty())
+            {
+                setMissingLoadedPath (where->missing, loadedName);
             }
         }
 

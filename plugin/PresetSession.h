@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetRecord.h"
+#include "platform/DiskWorker.h"
 #include "platform/FileIdentity.h"
 #include "engine/AudioEngine.h"
 #include "plugin/AbCompare.h"
@@ -11,8 +12,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace vorn
 {
@@ -27,7 +32,11 @@ namespace vorn
         Its lock (getLock) guards the loaded preset, the baseline and a pending A/B seeding. It
         is taken before the parameter tree's own locks, never after: nothing that runs inside a
         parameter or tree listener may take it. Never taken on the audio thread. The A/B slots
-        and the rest are message-thread only. */
+        and the rest are message-thread only.
+
+        The disk is never asked while the lock is held, and never without a bound: the loaded
+        preset's file may lie on a network or FUSE mount that stops answering, and whoever
+        waits for the lock (a host thread, the editor) would hang with it. */
     class PresetSession
     {
     public:
@@ -72,12 +81,31 @@ namespace vorn
         /** True while no editor has stored its window width in the state. Takes the lock. */
         bool lacksWindowWidth();
 
+        /** The stored time of a loaded preset whose file did not answer in time. No file has
+            it, so a SAVE reports the preset as changed on disk rather than overwriting what
+            another program may have written meanwhile (a time of 0 would let it through); it
+            also survives the host state. */
+        static constexpr juce::int64 unreadTimeMs = std::numeric_limits<juce::int64>::max();
+
         // The loaded preset; each takes the lock.
+        /** As the four-argument form, with the file's time and identity read now (before the
+            lock, waiting for the disk no longer than DiskWorker's bound; unreadTimeMs and an
+            unknown identity without an answer). */
         void setLoadedPreset (const juce::File& file, const juce::String& name);
         /** As setLoadedPreset, with the stored time and identity given instead of read from the
             file (an unknown identity leaves the changed-on-disk test to the time). */
         void setLoadedPreset (const juce::File& file, const juce::String& name, juce::int64 mtimeMs,
                               const Platform::FileIdentity& identity = {});
+        /** The loaded preset when it is the Default and unchanged on disk since it was loaded
+            or last saved (the SAVE rule), asked with the bound before the plug-in rewrites the
+            Default itself: after that write the file's time is the plug-in's, and another
+            program's change would be hidden from the next SAVE. Empty when it is not, or when
+            the disk did not answer in time. */
+        juce::File unchangedLoadedDefault();
+        /** After the plug-in's own write into file: when file is still the loaded preset, its
+            new time and identity become the loaded ones (read as setLoadedPreset reads them),
+            so that the write does not count as a change on disk. */
+        void takeOwnWrite (const juce::File& file);
         /** File, stored time and name at one moment (one acquisition of the lock). */
         void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
         /** The same, with the file's identity as it was loaded or last saved. */
@@ -109,7 +137,9 @@ namespace vorn
         /** The state block: parameters, loaded preset and baseline. Takes the lock. */
         void writeState (juce::MemoryBlock& destData);
         /** Restores a block that the reader accepts; ignores any other. Takes the lock. Any
-            thread: off the message thread the A/B seeding is left to the message thread. */
+            thread: off the message thread the A/B seeding is left to the message thread. Where
+            the loaded preset lies is asked between parsing and applying, without the lock and
+            with DiskWorker's bound. */
         void restoreState (const void* data, int sizeInBytes);
 
         /** Called by a restore (holding the lock): seeds both A/B slots now on the message
@@ -120,6 +150,16 @@ namespace vorn
         void cancelPendingSeedingNow();
 
     private:
+        /** Runs job on the disk worker: the answer, or none when it did not come within the
+            bound. Any thread, one at a time: a caller waits at most one bound for another's
+            call to end, then at most one for its own. Never called holding lock. */
+        template <typename Result>
+        std::optional<Result> askDisk (std::function<Result()> job);
+
+        /** The file's last-write time and identity, asked with the bound; unreadTimeMs and an
+            unknown identity without an answer. Never called holding lock. */
+        std::pair<juce::int64, Platform::FileIdentity> readStamp (const juce::File& file);
+
         /** Drops a seeding still waiting for the message thread; a newer one is about to
             happen. Holding the lock. */
         void cancelPendingSeeding();
@@ -169,6 +209,12 @@ namespace vorn
 
         bool startupDefaultDone = false;    // message thread
         bool browserInFavourites = false;   // message thread
+
+        // One caller of disk at a time.
+        std::mutex diskTurnLock;
+        std::condition_variable diskTurnFree;
+        bool diskBusy = false;              // guarded by diskTurnLock
+        DiskWorker disk;
 
         AbCompare abCompare { values };     // message thread
         SlotSeeder slotSeeder { *this };

@@ -21,6 +21,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/ModelLatencyTest.cpp
     plugin/PresetFileTest.cpp
     plugin/PresetValuesTest.cpp
+    plugin/SessionHungFolderTest.cpp
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
@@ -75,6 +76,9 @@ set(VORN_THREAD_TESTS
     # The bank operations ask the same worker whether their folders answer before they act.
     BrowserHungOperations.*
     DiskWorker.*
+    # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
+    # the session's worker, outside the session's lock, and gives up after a bound.
+    SessionHungFolder.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
