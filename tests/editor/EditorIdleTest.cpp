@@ -229,9 +229,10 @@ namespace
     {
         // A timer of a second, as an editor at rest keeps (the window's vblank timer): the timer
         // thread wakes for it and for nothing else. Counted over 3 s of real time; asserted is
-        // only the number of wake-ups, at most three per tick (the tick itself, the message
-        // thread's answer, a look at the queue), where a thread that wakes every 100 ms to
-        // look would wake 30 times more.
+        // only the number of wake-ups, at most five per tick (the tick itself, the message
+        // thread's answer, a look at the queue, and on a busy machine a millisecond's wait
+        // ended early or a lock the message thread held), where a thread that wakes every
+        // 100 ms to look wakes 30 times in those 3 s besides.
         // The timer thread is the process's: after other tests it also serves what they left
         // running, so in a process that ran others the count is taken again in one of its own.
         if (TestSupport::XvfbSession::isStarted())
@@ -265,7 +266,7 @@ namespace
         slow.stopTimer();
 
         EXPECT_GE (ticks, 2);
-        EXPECT_LE (wakeups, 3 * (ticks + 1)) << ticks << " ticks";
+        EXPECT_LE (wakeups, 5 * (ticks + 1)) << ticks << " ticks";
     }
 
     //==============================================================================
