@@ -47,9 +47,9 @@ namespace
 
     double msSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
 
-    // Well above the wait of the listing and the building of a browser on a busy machine, far
-    // below a folder that does not answer.
-    constexpr double boundMs = 20 * BankWatcher::listingWaitMs;
+    // Well above the wait of the listing and the building of a browser on a busy machine (it
+    // took 5.4 s once with eight builds running), half of the 30 s that the hung folder holds.
+    constexpr double boundMs = 60 * BankWatcher::listingWaitMs;
 }
 
 class BrowserHungBank : public BrowserTest

@@ -36,5 +36,7 @@ foreach(case IN LISTS vorn_layer_cases)
             "-DEXPECT_TEXT=${text}"
             -DREVERT=ON
             -P ${CMAKE_CURRENT_LIST_DIR}/driver/planted_include.cmake)
-    set_tests_properties(Layers.${name} PROPERTIES TIMEOUT 120)
+    # Each case configures and builds a small project: on a busy two-core machine that takes
+    # minutes, not the seconds it takes alone.
+    set_tests_properties(Layers.${name} PROPERTIES TIMEOUT 600)
 endforeach()
