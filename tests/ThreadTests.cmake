@@ -22,6 +22,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/PresetFileTest.cpp
     plugin/PresetValuesTest.cpp
     plugin/SessionHungFolderTest.cpp
+    plugin/ProcessorHungDiskTest.cpp
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
@@ -79,6 +80,8 @@ set(VORN_THREAD_TESTS
     # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*
+    # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
+    ProcessorHungDisk.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
