@@ -16,7 +16,9 @@
 #include "ui/TooltipsEnabled.h"
 #include "ui/Typefaces.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace vorn
 {
@@ -326,8 +328,9 @@ namespace vorn
             w = (int) processor.getValueTreeState().state.getProperty (ParamIDs::windowWidth, 0);
         }
 
+        // Without an answer within the bound the editor opens at the default width.
         if (w < 1)
-            w = PresetStore::readDefaultWindowWidth();
+            w = disk.call<int> ([] { return PresetStore::readDefaultWindowWidth(); }).value_or (0);
         if (w < 1)
             w = defaultWidth;
 
@@ -797,8 +800,9 @@ namespace vorn
             InlineMenu::makeSeparator(),
         };
 
-        for (const auto& guide : guides)
-            addGuideItems (manuals, guide);
+        const auto installed = installedGuides();
+        for (size_t i = 0; i < std::size (guides); ++i)
+            addGuideItems (manuals, guides[i], installed[2 * i], installed[2 * i + 1]);
 
         showInlineMenu (menuButton, { 0, menuButton.getHeight() }, std::vector<InlineMenu::Page> { main, manuals },
                         [this] (int id) { handleMenuResult (id); });
@@ -822,7 +826,7 @@ namespace vorn
         /** A guide is there when its path names a file (a folder of that name is not one). */
         bool guideExists (const juce::File& file)
         {
-            return file.getFullPathName().isNotEmpty() && file.existsAsFile();
+            return file.getFullPathName().isNotEmpty() && Platform::existsAsFile (file);
         }
     }
 
@@ -831,16 +835,33 @@ namespace vorn
         return InlineMenu::makeItem ((int) action, text, enabled, ticked);
     }
 
-    void PluginEditor::addGuideItems (InlineMenu::Page& rows, const Guide& guide)
+    void PluginEditor::addGuideItems (InlineMenu::Page& rows, const Guide& guide, bool darkInstalled, bool printInstalled)
     {
         const juce::String code (guide.code);
-        rows.push_back (menuItem (guide.dark, code + " - Dark", guideExists (guideFileFor (code + "_D"))));
-        rows.push_back (menuItem (guide.print, code + " - Print", guideExists (guideFileFor (code))));
+        rows.push_back (menuItem (guide.dark, code + " - Dark", darkInstalled));
+        rows.push_back (menuItem (guide.print, code + " - Print", printInstalled));
+    }
+
+    std::array<bool, 2 * std::size (PluginEditor::guides)> PluginEditor::installedGuides()
+    {
+        using Answer = std::array<bool, 2 * std::size (guides)>;
+        return disk.call<Answer> ([]
+        {
+            Answer installed {};
+            for (size_t i = 0; i < std::size (guides); ++i)
+            {
+                const juce::String code (guides[i].code);
+                installed[2 * i] = guideExists (guideFileFor (code + "_D"));
+                installed[2 * i + 1] = guideExists (guideFileFor (code));
+            }
+            return installed;
+        }).value_or (Answer {});
     }
 
     void PluginEditor::openGuide (const juce::File& file)
     {
-        if (! guideExists (file))
+        // A guide the disk does not confirm within the bound is treated as not installed.
+        if (! disk.call<bool> ([file] { return guideExists (file); }).value_or (false))
         {
             showToast ("MANUALS - that guide is not installed yet.", 4000);
             return;
@@ -880,8 +901,11 @@ namespace vorn
     void PluginEditor::openPresetFolder()
     {
         // A file where the bank's folder belongs is not the preset folder: it is not opened.
+        // A folder the disk does not confirm within the bound is treated as not there.
         const auto root = PresetStore::bankRoot();
-        if (root.getFullPathName().isNotEmpty() && root.isDirectory())
+        const bool isFolder = root.getFullPathName().isNotEmpty()
+                              && disk.call<bool> ([root] { return Platform::isFolder (root); }).value_or (false);
+        if (isFolder)
             Platform::openWithSystemHandler (root.getFullPathName());
         else
             showToast ("The preset folder is not there yet.", 4000);
@@ -895,7 +919,18 @@ namespace vorn
         // it the file's time is ours, and that change would be hidden from the next SAVE.
         const auto unchangedDefault = processor.unchangedLoadedDefault();
 
-        const bool ok = PresetStore::writeDefaultWindowWidth (width);
+        // Without an answer within the bound the width counts as not written, as the toast then
+        // says: a bank that answers only later is left as it was.
+        auto givenUp = std::make_shared<std::atomic<bool>> (false);
+        const auto written = disk.call<bool> ([width, givenUp]
+        {
+            // The bank is asked first: one that answers only after the caller gave up is left as it was.
+            juce::ignoreUnused (Platform::isFolder (PresetStore::bankRoot()));
+            return ! givenUp->load() && PresetStore::writeDefaultWindowWidth (width);
+        });
+        if (! written.has_value())
+            givenUp->store (true);
+        const bool ok = written.value_or (false);
 
         // The Default's new write time becomes the loaded preset's, or the browser would
         // report our own write as a change on disk.
@@ -928,8 +963,9 @@ namespace vorn
     {
         const int now = tooltipOn.load() != 0 ? 0 : 1;
         tooltipOn.store (now);
-        // A settings file that cannot be written leaves the switch changed for this process only.
-        PresetStore::writeGlobalSetting (tooltipSettingKey, now);
+        // A settings file that cannot be written, or does not answer within the bound, leaves the
+        // switch changed for this process only.
+        disk.call<bool> ([now] { return PresetStore::writeGlobalSetting (tooltipSettingKey, now); });
 
         toastDeadline = 0;
         repaint (helpBarArea());

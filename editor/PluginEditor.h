@@ -10,9 +10,11 @@
 #include "ui/ActivityWaker.h"
 #include "ui/InlineMenu.h"
 #include "ui/VORNFontLookAndFeel.h"
+#include "platform/DiskWorker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -140,8 +142,11 @@ namespace vorn
         /** The user guide of a language code ("EN", "DE_D", ...); empty without a documents folder. */
         static juce::File guideFileFor (const juce::String& code);
         static InlineMenu::Item menuItem (MenuAction action, const juce::String& text, bool enabled = true, bool ticked = false);
-        /** Appends a language's two guide rows, Dark first, each enabled when its file exists now. */
-        static void addGuideItems (InlineMenu::Page& rows, const Guide& guide);
+        /** Appends a language's two guide rows, Dark first, each enabled when its file is installed. */
+        static void addGuideItems (InlineMenu::Page& rows, const Guide& guide, bool darkInstalled, bool printInstalled);
+        /** Which user guides are installed, Dark then Print for each of guides in turn, asked in one
+            call on the disk worker: none without an answer within its bound. */
+        std::array<bool, 2 * std::size (guides)> installedGuides();
         void openGuide (const juce::File& file);
         void setDefaultSize();
         void notifyHostStateChanged();
@@ -202,6 +207,11 @@ namespace vorn
         juce::Array<juce::Component*> hiddenChildren;
 
     private:
+        /** Asks the disk for the guide rows, the preset folder, the initial width, the help
+            switch's setting and SIZE: the Documents folder, the bank or the settings may lie on
+            a network or FUSE mount that stops answering, and the host's message thread must not
+            hang with it. */
+        DiskWorker disk;
         HostFitConstrainer hostFitConstrainer;
         bool resting = false;
         int quietTicks = 0;

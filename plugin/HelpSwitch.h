@@ -13,7 +13,8 @@ inline std::atomic<int> tooltipOn { 0 };
 /** The settings key of the help switch. */
 inline constexpr const char* tooltipSettingKey = "tooltip_on";
 
-/** Reads the stored switch into tooltipOn: 1 is on, anything else (missing, 2, -1) off. */
+/** Reads the stored switch into tooltipOn: 1 is on, anything else (missing, 2, -1) off, as is
+    a settings file that does not answer within DiskWorker's bound. */
 void readTooltipSetting();
 
 /** readTooltipSetting the first time it is called in the process, nothing afterwards. Safe on

@@ -6,10 +6,13 @@
 #include "platform/Platform.h"
 #include "plugin/StateChunk.h"
 #include "presets/BankFolders.h"
+#include "presets/CopiedRanges.h"
 #include "presets/PresetFile.h"
 #include "presets/SavePlanning.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace vorn
 {
@@ -95,27 +98,44 @@ namespace vorn
     //==============================================================================
     void PresetSession::writeMissingDefault()
     {
-        // An existing Default is the user's: a new version never replaces it.
-        const auto file = PresetStore::defaultPresetFile();
-        if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
-            return;
-
         auto record = values.captureValues (defaultLabel, "Loaded on every new instance of " + ParamIDs::productName
                                                               + ". An update keeps your own Default preset.");
 
         // Each value exactly as its parameter holds it.
+        juce::StringArray ids;
         for (auto& [id, value] : record.params)
+        {
+            ids.add (id);
             if (auto* p = parameters.getParameter (id))
             {
                 const auto& range = p->getNormalisableRange();
                 value = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, p->getValue())));
             }
+        }
 
-        juce::String reason;
-        if (! PresetStore::writePresetFile (file, record, &ranges, &reason))
+        // The bank may lie on a mount that stops answering: without an answer within the bound
+        // the instance starts as when no Default exists, and none is written, not even once the
+        // disk answers later (a second instance may have written its own meanwhile).
+        auto givenUp = std::make_shared<std::atomic<bool>> (false);
+        const auto notice = askDisk<juce::String> ([record, givenUp, copied = CopiedRanges (ranges, ids)]
+        {
+            // An existing Default is the user's: a new version never replaces it.
+            const auto file = PresetStore::defaultPresetFile();
+            if ((file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory()) || givenUp->load())
+                return juce::String();
+
+            juce::String reason;
+            if (! PresetStore::writePresetFile (file, record, &copied, &reason))
+                return PresetStore::defaultWriteErrorText (file, reason);
+            return juce::String();
+        });
+
+        if (! notice.has_value())
+            givenUp->store (true);
+        else if (notice->isNotEmpty())
         {
             const juce::ScopedLock sl (lock);
-            startupNotice = PresetStore::defaultWriteErrorText (file, reason);
+            startupNotice = *notice;
         }
     }
 
@@ -126,10 +146,14 @@ namespace vorn
 
     std::optional<PresetRecord> PresetSession::readStartupDefault()
     {
-        PresetRecord r;
-        if (! PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r))
-            return std::nullopt;
-        return r;
+        // Without an answer within the bound the instance starts as when no Default exists.
+        return askDisk<std::optional<PresetRecord>> ([]() -> std::optional<PresetRecord>
+        {
+            PresetRecord r;
+            if (! PresetStore::readPresetFile (PresetStore::defaultPresetFile(), r))
+                return std::nullopt;
+            return r;
+        }).value_or (std::nullopt);
     }
 
     void PresetSession::loadStartupDefaultFrom (const std::function<std::optional<PresetRecord>()>& read)

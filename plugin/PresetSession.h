@@ -54,7 +54,8 @@ namespace vorn
         // Startup
 
         /** Writes the Default into the bank when none is there (or a folder is), with every
-            preset parameter at its default; a failure leaves the startup notice. */
+            preset parameter at its default; a failure leaves the startup notice. Asked with
+            DiskWorker's bound: without an answer nothing is written and there is no notice. */
         void writeMissingDefault();
         /** Loads the startup Default into the parameters, once per instance, keeping Bypass. */
         void loadStartupDefault();
@@ -165,7 +166,7 @@ namespace vorn
         void cancelPendingSeeding();
 
         /** Reads the startup Default from the bank: the record, or nothing when it is missing,
-            unreadable or empty. */
+            unreadable or empty, or did not answer within DiskWorker's bound. */
         std::optional<PresetRecord> readStartupDefault();
 
         /** Runs a seeding of the A/B slots that a restore on another thread left for the

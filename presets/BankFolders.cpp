@@ -4,14 +4,23 @@
 #include "presets/SettingsFile.h"
 #include "presets/StaleTemporaryFiles.h"
 #include "presets/SystemReasons.h"
+#include "platform/DiskWorker.h"
 #include "platform/Platform.h"
+
+#include <atomic>
+#include <memory>
 
 namespace vorn::PresetStore
 {
-    juce::File createBankRoot()
+    juce::File bankRootPath()
     {
         const auto base = Platform::documentsFolder();
-        const auto root = childFile (childFile (childFile (base, "Orvane"), ParamIDs::productName), "Presets");
+        return childFile (childFile (childFile (base, "Orvane"), ParamIDs::productName), "Presets");
+    }
+
+    juce::File createBankRoot()
+    {
+        const auto root = bankRootPath();
 
         if (root.getFullPathName().isNotEmpty() && ! root.exists())
             root.createDirectory();
@@ -19,14 +28,39 @@ namespace vorn::PresetStore
         return root;
     }
 
+    bool prepareBankRoot (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs)
+    {
+        // The job outlives a call given up on: it shares only the flag that tells it so.
+        auto givenUp = std::make_shared<std::atomic<bool>> (false);
+        DiskWorker disk;
+        const auto answer = disk.call<bool> ([root, settingsFile, nowMs, givenUp]
+        {
+            if (root.getFullPathName().isNotEmpty() && ! Platform::isFolder (root) && ! root.exists())
+                root.createDirectory();
+
+            // Late, another instance may already be writing: the tidy-up waits for the next
+            // process rather than race it.
+            if (givenUp->load())
+                return false;
+
+            removeStaleTemporaryFiles (root, settingsFile, nowMs);
+            return true;
+        });
+
+        if (! answer.has_value())
+            givenUp->store (true);
+        return answer.value_or (false);
+    }
+
     juce::File bankRoot()
     {
         // Once per process, at the first use of the bank: temporary files that a stopped
-        // process left behind go (the browser never lists them, so nobody else would).
+        // process left behind go (the browser never lists them, so nobody else would). Every
+        // caller waits for that, so no longer than the bound.
         static const juce::File root = []
         {
-            auto r = createBankRoot();
-            removeStaleTemporaryFiles (r, globalSettingsFile(), juce::Time::currentTimeMillis());
+            auto r = bankRootPath();
+            prepareBankRoot (r, globalSettingsFile(), juce::Time::currentTimeMillis());
             return r;
         }();
         return root;

@@ -11,13 +11,23 @@
 namespace vorn::PresetStore
 {
     /** The bank root: "Orvane/Vorn/Presets" in the user's documents folder. Computed (and
-        created when missing) by the first call in the process; empty when the system has no
-        documents folder. Safe on any thread. */
+        created when missing, waited for no longer than prepareBankRoot's bound) by the first
+        call in the process; empty when the system has no documents folder. Safe on any thread. */
     juce::File bankRoot();
 
-    /** What bankRoot computes once: the root, created with its parents when nothing is there
-        (a failure shows at the first write into the bank). */
+    /** Where the bank root is, without asking the disk (beyond the desktop's settings). */
+    juce::File bankRootPath();
+
+    /** The root at bankRootPath, created with its parents when nothing is there (a failure
+        shows at the first write into the bank). */
     juce::File createBankRoot();
+
+    /** What the first bankRoot call does to root: creates it as createBankRoot does, then
+        removes the stale temporary files below it and beside settingsFile (as of nowMs). Done
+        on a disk worker and waited for no longer than its bound: the documents folder may lie
+        on a mount that stops answering. False when it did not answer in time; the tidy-up is
+        then skipped, even once the disk answers. */
+    bool prepareBankRoot (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs);
 
     /** "Default.VORNPreset" directly in the bank root; when only another letter case of that
         name is there, that spelling (letter case never makes two names in the bank). */

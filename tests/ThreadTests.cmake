@@ -14,6 +14,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BrowserOperationsTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     editor/ControlPanelAudioThreadTest.cpp
+    editor/EditorHungDiskTest.cpp
     editor/EditorStateThreadTest.cpp
     engine/AtomicPeakTest.cpp
     plugin/AbCompareTest.cpp
@@ -22,6 +23,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/PresetFileTest.cpp
     plugin/PresetValuesTest.cpp
     plugin/SessionHungFolderTest.cpp
+    plugin/ProcessorHungDiskTest.cpp
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
@@ -79,6 +81,11 @@ set(VORN_THREAD_TESTS
     # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*
+    # The editor's guide and preset folder rows, its opening width, the help switch and SIZE:
+    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound.
+    EditorHungDisk.*
+    # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
+    ProcessorHungDisk.*
     BankPollThread.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread

@@ -1,0 +1,198 @@
+// The user guides lie in the Documents folder, the presets in the bank and the help switch in the
+// settings file, any of which may be on a network or FUSE mount that stops answering. The
+// editor's menu, its guide and preset folder rows, its opening width and the help switch must
+// then come back within the disk worker's bound, as if nothing were there (the switch changed
+// for this session), and the message thread must not ask the folder at all (HungMount).
+
+#include "editor/PluginEditor.h"
+#include "plugin/HelpSwitch.h"
+#include "platform/Platform.h"
+#include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
+#include "presets/SettingsFile.h"
+#include "support/HungMount.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorn;
+
+namespace
+{
+    /** A guide file in the Documents folder, removed with the scope. */
+    struct InstalledGuide
+    {
+        explicit InstalledGuide (const juce::String& code) : file (PluginEditor::guideFileFor (code))
+        {
+            EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            EXPECT_TRUE (file.replaceWithText ("%PDF-1.4"));
+        }
+        ~InstalledGuide() { file.getParentDirectory().deleteRecursively(); }
+
+        const juce::File file;
+    };
+
+    /** A folder that hangs once armed, an instance and its editor; the editor and the instance
+        go before the folder lets go. */
+    struct HungRig
+    {
+        explicit HungRig (const juce::File& folder) : hung (folder) {}
+
+        TestSupport::ManualClock clock { 10000 };
+        HungMount hung;
+        PluginProcessor processor;
+        std::unique_ptr<PluginEditor> editor;
+        juce::StringArray opened;
+
+        void openEditor() { editor = std::make_unique<PluginEditor> (processor); }
+
+        /** Lets the folder answer again and opens a fresh editor once the old one's stuck call
+            has ended: the old worker gives up at once until then. */
+        void releaseAndReopen()
+        {
+            hung.release();
+            editor.reset();
+            ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+            openEditor();
+        }
+    };
+
+    struct OpenerRecorded
+    {
+        explicit OpenerRecorded (juce::StringArray& opened)
+        {
+            Platform::setOpenFunction ([&opened] (const juce::String& what) { opened.add (what); return true; });
+        }
+        ~OpenerRecorded() { Platform::setOpenFunction ({}); }
+    };
+
+    void expectFolderAskedOnlyByTheWorker (const HungMount& hung)
+    {
+        EXPECT_EQ (hung.askedOnMessageThread(), 0) << "the message thread would have waited for the hung folder";
+        EXPECT_GE (hung.insideNow(), 1) << "the call returned while the folder still held the worker";
+    }
+}
+
+TEST (EditorHungDisk, GuideRowsShowOffAndAGuideDoesNotOpenWhileTheDocumentsFolderHangs)
+{
+    const InstalledGuide guide ("EN");
+    HungRig rig (Platform::documentsFolder());
+    OpenerRecorded recorder (rig.opened);
+    rig.openEditor();
+    auto& editor = *rig.editor;
+
+    rig.hung.arm();
+    editor.showMenu();
+    expectFolderAskedOnlyByTheWorker (rig.hung);
+    ASSERT_TRUE (editor.inlineMenu.isShowingPages());
+    const auto& manuals = editor.inlineMenu.getPages().at (1);
+    int guideRows = 0;
+    for (const auto& item : manuals)
+        if (item.text.contains (" - "))
+        {
+            ++guideRows;
+            EXPECT_FALSE (item.enabled) << item.text << ": shown as installed without an answer";
+        }
+    EXPECT_EQ (guideRows, 6);
+    editor.inlineMenu.hide();
+
+    editor.handleMenuResult (3);   // EN - Print, installed but unconfirmed
+    EXPECT_EQ (editor.gui.toastProvider(), "MANUALS - that guide is not installed yet.");
+    EXPECT_TRUE (rig.opened.isEmpty());
+    EXPECT_EQ (rig.hung.askedOnMessageThread(), 0);
+
+    // Once the folder answers again, the installed guide opens.
+    rig.releaseAndReopen();
+    rig.editor->handleMenuResult (3);
+    EXPECT_EQ (rig.opened, juce::StringArray (guide.file.getFullPathName()));
+}
+
+TEST (EditorHungDisk, ThePresetFolderIsNotOpenedWhileTheBankHangs)
+{
+    HungRig rig (PresetStore::bankRoot());
+    OpenerRecorded recorder (rig.opened);
+    ASSERT_TRUE (PresetStore::bankRoot().isDirectory());
+    rig.openEditor();
+    auto& editor = *rig.editor;
+
+    rig.hung.arm();
+    editor.handleMenuResult (10);
+    expectFolderAskedOnlyByTheWorker (rig.hung);
+    EXPECT_EQ (editor.gui.toastProvider(), "The preset folder is not there yet.");
+    EXPECT_TRUE (rig.opened.isEmpty());
+
+    rig.releaseAndReopen();
+    rig.editor->handleMenuResult (10);
+    EXPECT_EQ (rig.opened, juce::StringArray (PresetStore::bankRoot().getFullPathName()));
+}
+
+TEST (EditorHungDisk, AnEditorOpensAtTheDefaultWidthWhileTheBankHangs)
+{
+    // The width an editor opens at when the Default names none.
+    int plainWidth = 0;
+    {
+        PresetStore::defaultPresetFile().deleteFile();
+        PluginProcessor processor;
+        PluginEditor editor (processor);
+        plainWidth = editor.getWidth();
+    }
+
+    const int storedWidth = plainWidth + 120;
+    ASSERT_TRUE (PresetStore::writeDefaultWindowWidth (storedWidth));
+    {
+        HungRig rig (PresetStore::bankRoot());
+        rig.openEditor();
+        ASSERT_EQ (rig.editor->getWidth(), storedWidth) << "the Default's width, while the bank answers";
+    }
+
+    HungRig rig (PresetStore::bankRoot());
+    rig.hung.arm();
+    rig.openEditor();
+    expectFolderAskedOnlyByTheWorker (rig.hung);
+    EXPECT_EQ (rig.editor->getWidth(), plainWidth);
+
+    rig.hung.release();
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+TEST (EditorHungDisk, TheHelpSwitchChangesForThisSessionWhileTheSettingsFolderHangs)
+{
+    ASSERT_TRUE (PresetStore::writeGlobalSetting (tooltipSettingKey, 0));
+    tooltipOn.store (0);
+    HungRig rig (PresetStore::globalSettingsFile().getParentDirectory());
+    rig.openEditor();
+
+    rig.hung.arm();
+    rig.editor->handleMenuResult (12);
+    expectFolderAskedOnlyByTheWorker (rig.hung);
+    EXPECT_EQ (tooltipOn.load(), 1);
+
+    rig.editor->handleMenuResult (12);
+    EXPECT_EQ (tooltipOn.load(), 0);
+    EXPECT_EQ (rig.hung.askedOnMessageThread(), 0);
+
+    rig.hung.release();
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+}
+
+TEST (EditorHungDisk, SetDefaultSizeSaysTheSizeWasNotChangedWhileTheBankHangs)
+{
+    PresetStore::defaultPresetFile().deleteFile();
+    HungRig rig (PresetStore::bankRoot());
+    rig.openEditor();
+    ASSERT_EQ (PresetStore::readDefaultWindowWidth(), 0);
+
+    rig.hung.arm();
+    rig.editor->handleMenuResult (11);
+    expectFolderAskedOnlyByTheWorker (rig.hung);
+    EXPECT_EQ (rig.editor->gui.toastProvider(), "SIZE - could not write the Default preset. The default size was NOT changed.");
+
+    rig.releaseAndReopen();
+    EXPECT_EQ (PresetStore::readDefaultWindowWidth(), 0) << "written once the bank answered, after the toast said it was not";
+
+    // Once the bank answers, the size is written.
+    rig.editor->handleMenuResult (11);
+    EXPECT_GT (PresetStore::readDefaultWindowWidth(), 0);
+    PresetStore::defaultPresetFile().deleteFile();
+}
