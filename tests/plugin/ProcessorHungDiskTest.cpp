@@ -75,7 +75,9 @@ TEST_F (ProcessorHungDisk, ANewInstanceStartsFromTheDefaultsWithoutWritingADefau
 
         EXPECT_EQ (defaultPresetFile().existsAsFile(), c.defaultOnDisk) << "a Default written once the folder answered";
         if (c.defaultOnDisk)
+        {
             EXPECT_EQ (bytesOf (defaultPresetFile()), before);
+        }
     }
 }
 
@@ -121,7 +123,9 @@ TEST_F (ProcessorHungDisk, TheBanksFirstTidyUpIsSkippedWhenItsFolderHangs)
             EXPECT_EQ (prepareBankRoot (bank, settings, later), ! c.hangs);
             EXPECT_EQ (hung.askedOnMessageThread(), 0);
             if (c.hangs)
+            {
                 EXPECT_GE (hung.insideNow(), 1) << "the call returned while the folder still held the worker";
+            }
         }
         ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
         EXPECT_EQ (stale.existsAsFile(), c.hangs);
