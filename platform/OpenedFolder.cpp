@@ -2,10 +2,10 @@
 
 #if JUCE_LINUX
 
+#include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -146,32 +146,21 @@ bool OpenedFolder::forEachEntry (const std::function<bool (const juce::String& n
     if (! isOpen())
         return false;
 
-    // The listing reads through a descriptor of its own (closedir closes it).
-    const int listed = ::openat (handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
+    // The listing reads through a descriptor of its own (the reader closes it).
+    DirectoryReader reader (::openat (handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (! reader.isOpen())
         return false;
 
-    DIR* dir = ::fdopendir (listed);
-    if (dir == nullptr)
+    DirectoryReader::Entry entry;
+    while (reader.next (entry))
     {
-        ::close (listed);
-        return false;
-    }
-
-    while (const auto* entry = ::readdir (dir))
-    {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-
         struct stat st;
-        const bool known = ::fstatat (listed, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool known = ::fstatat (reader.descriptor(), entry.name.toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         const auto info = known ? PosixFiles::entryInfoOf (st) : EntryInfo();
-        if (! visit (juce::String (juce::CharPointer_UTF8 (name)), known ? &info : nullptr))
+        if (! visit (entry.name, known ? &info : nullptr))
             break;
     }
 
-    ::closedir (dir);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 #include "platform/QueryHook.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <pwd.h>
@@ -263,9 +263,8 @@ namespace
         return WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
-    // Lists a folder once, leaving out "." and ".." and every name that is no usable text
-    // (Platform::entryNameFromBytes); visit gets the folder's descriptor (for lookups relative
-    // to it), the entry and its name, and returns false to stop.
+    // Lists a folder once, through the one reader of names (DirectoryReader): visit gets the
+    // folder's descriptor (for lookups relative to it) and the entry, and returns false to stop.
     template <typename Visit>
     bool forEachDirectoryEntry (const juce::File& folder, Visit&& visit)
     {
@@ -274,22 +273,15 @@ namespace
             return false;
 
         Platform::beforeQuery (folder);
-        DIR* dir = ::opendir (path.toRawUTF8());
-        if (dir == nullptr)
+        Platform::DirectoryReader reader (::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (! reader.isOpen())
             return false;
 
-        const int fd = ::dirfd (dir);
-        while (const auto* entry = ::readdir (dir))
-        {
-            juce::String name;
-            if (! Platform::entryNameFromBytes (entry->d_name, std::strlen (entry->d_name), name))
-                continue;
-
-            if (! visit (fd, *entry, name))
+        Platform::DirectoryReader::Entry entry;
+        while (reader.next (entry))
+            if (! visit (reader.descriptor(), entry))
                 break;
-        }
 
-        ::closedir (dir);
         return true;
     }
 }
@@ -356,40 +348,32 @@ namespace Platform
     bool forEachEntry (const juce::File& folder,
                        const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit)
     {
-        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry, const juce::String& name)
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const DirectoryReader::Entry& entry)
         {
             struct stat st;
-            const bool known = ::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+            const bool known = ::fstatat (fd, entry.name.toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0;
             const auto info = known ? entryInfoOf (st) : EntryInfo();
-            return visit (name, known ? &info : nullptr);
+            return visit (entry.name, known ? &info : nullptr);
         });
     }
 
     bool forEachEntryKind (const juce::File& folder,
                            const std::function<bool (const juce::String& name, EntryInfo::Kind kind)>& visit)
     {
-        return forEachDirectoryEntry (folder, [&visit] (int fd, const struct dirent& entry, const juce::String& name)
+        return forEachDirectoryEntry (folder, [&visit] (int fd, const DirectoryReader::Entry& entry)
         {
             // The listing itself names the kind on most file systems; only where it does not is
             // the entry looked at. Besides the system call per entry, this spares a folder that
             // is a mount point: looking at it asks the mounted file system, which may hang.
-            auto kind = EntryInfo::Kind::other;
-            switch (entry.d_type)
+            auto kind = entry.kind;
+            if (! entry.kindKnown)
             {
-                case DT_REG: kind = EntryInfo::Kind::file; break;
-                case DT_DIR: kind = EntryInfo::Kind::folder; break;
-                case DT_LNK: kind = EntryInfo::Kind::link; break;
-                case DT_UNKNOWN:
-                {
-                    struct stat st;
-                    if (::fstatat (fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                        kind = entryInfoOf (st).kind;
-                    break;
-                }
-                default: break;
+                struct stat st;
+                if (::fstatat (fd, entry.name.toRawUTF8(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    kind = entryInfoOf (st).kind;
             }
 
-            return visit (name, kind);
+            return visit (entry.name, kind);
         });
     }
 
@@ -449,12 +433,12 @@ namespace Platform
         if (name.isEmpty() || folder.getFullPathName().isEmpty())
             return found;
 
-        forEachDirectoryEntry (folder, [&] (int, const struct dirent&, const juce::String& entryName)
+        forEachDirectoryEntry (folder, [&] (int, const DirectoryReader::Entry& entry)
         {
-            if (entryName == name)
-                found.insert (0, literalChild (folder, entryName));
-            else if (equalsIgnoringCase (entryName, name))
-                found.add (literalChild (folder, entryName));
+            if (entry.name == name)
+                found.insert (0, literalChild (folder, entry.name));
+            else if (equalsIgnoringCase (entry.name, name))
+                found.add (literalChild (folder, entry.name));
             return true;
         });
 

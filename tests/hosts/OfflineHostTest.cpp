@@ -2,6 +2,7 @@
 // hosting; what it renders must be exactly what the processor renders in this process.
 
 #include "hosts/RenderTool.h"
+#include "support/RawNames.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,42 @@ TEST (OfflineHost, FindsAnInstalledLv2ByItsUri)
                                          { "HOME=" + scratch.file ("home").getFullPathName() });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("urn:orvane:vorn in " + installed.getFullPathName())) << result.output;
+}
+
+// Names in the bank that are no text (an overlong form, a surrogate, a cut sequence) are left
+// out by every listing, the first use's tidy-up of the bank included: a host loads the plug-in
+// beside them, before and after the Default is written.
+TEST (OfflineHost, LoadsBesideBankNamesThatAreNoText)
+{
+    if (! RenderTool::isBuilt())
+        GTEST_SKIP() << "vorn_render is not built (VORN_BUILD_TOOLS is off)";
+
+    for (const bool lv2 : { false, true })
+    {
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        RenderTool::Scratch scratch;
+        const auto home = scratch.file ("home");
+        const auto bank = home.getChildFile ("Documents/Orvane/Vorn/Presets");
+        ASSERT_TRUE (bank.createDirectory());
+
+        // Made and removed by their bytes, before the scratch folder goes with JUCE's listing.
+        TestSupport::RawEntries raw;
+        for (const auto& n : TestSupport::unusableNames())
+        {
+            const auto at = TestSupport::RawEntries::path (bank, n.bytes);
+            ASSERT_TRUE (n.bytes.find (".VORNPreset") != std::string::npos ? raw.file (at) : raw.folder (at)) << n.what;
+        }
+
+        for (const auto* run : { "without a Default", "with the Default the first run wrote" })
+        {
+            const auto result = RenderTool::run ({ "--plugin", (lv2 ? RenderTool::lv2Bundle() : RenderTool::vst3Bundle()).getFullPathName(),
+                                                   "--signal", "silence", "--duration", "0.01",
+                                                   "--output", scratch.file ("out.wav").getFullPathName() },
+                                                 { "HOME=" + home.getFullPathName() });
+            EXPECT_EQ (result.exitCode, 0) << run << "\n" << result.output;
+        }
+        EXPECT_TRUE (bank.getChildFile ("Default.VORNPreset").existsAsFile());
+    }
 }
 
 // The state saved after a render comes back in a new instance of the same binary: restored

@@ -1,5 +1,6 @@
 #include "RenderTool.h"
 
+#include "support/ChildRun.h"
 #include "support/IsolatedHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -49,24 +50,9 @@ RenderTool::Result RenderTool::run (const juce::StringArray& args, const juce::S
     command.add (program().getFullPathName());
     command.addArray (args);
 
-    Result result;
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        result.output = "could not start " + command.joinIntoString (" ");
-        return result;
-    }
-
-    result.output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (60000))
-    {
-        process.kill();
-        result.output << "\n(timed out)";
-        return result;
-    }
-
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    // A crash shows as its signal (134, 139), never as success.
+    const auto outcome = TestSupport::runChild (command, 60000);
+    return { outcome.exitCode, outcome.output };
 }
 
 void RenderTool::writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)

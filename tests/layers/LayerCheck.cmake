@@ -11,7 +11,9 @@ set(vorn_layer_cases
     "DotSlashUpwardIncludeFailsTheBuild|core/Words.cpp|#include \"./plugin/Processor.h\"|plugin/ is not below core/"
     "RoundaboutUpwardIncludeFailsTheBuild|core/Words.h|#include \"core/../plugin/Processor.h\"|plugin/ is not below core/"
     "DotSlashGuiModuleInTheEngineFailsTheBuild|engine/Stage.cpp|#include <./juce_gui_basics/juce_gui_basics.h>|may use only the JUCE modules"
-    "RoundaboutClimbingIncludeFailsTheBuild|plugin/Processor.cpp|#include \"plugin/../../engine/Stage.h\"|outside its own folder")
+    "RoundaboutClimbingIncludeFailsTheBuild|plugin/Processor.cpp|#include \"plugin/../../engine/Stage.h\"|outside its own folder"
+    "FolderReadOutsideTheReaderFailsTheBuild|presets/Store.cpp|#define READ_NEXT ::readdir|reads a folder's entries (readdir)"
+    "UncheckedEntryNameFailsTheBuild|presets/Store.cpp|#define NAME_OF(e) juce::String (e->d_name)|reads a folder's entries (d_name)")
 
 foreach(case IN LISTS vorn_layer_cases)
     string(REPLACE "|" ";" fields "${case}")

@@ -1,3 +1,4 @@
+#include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 
 #include "presets/StoreFixture.h"
@@ -100,10 +101,19 @@ TEST_F (EntryNamesOnDisk, ListingsLeaveOutNamesThatAreNotText)
                                                  kinds.add (name + (kind == Platform::EntryInfo::Kind::folder ? "/" : ""));
                                                  return true;
                                              }));
+    juce::StringArray opened;
+    EXPECT_TRUE (Platform::OpenedFolder (root(), root()).forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
+                                                                        {
+                                                                            opened.add (name);
+                                                                            EXPECT_NE (info, nullptr);
+                                                                            return true;
+                                                                        }));
     seen.sort (false);
     kinds.sort (false);
+    opened.sort (false);
     EXPECT_EQ (seen, juce::StringArray (utf8 ("Stra\xc3\x9f" "e.VORNPreset"), utf8 ("\xf0\x9f\x98\x80")));
     EXPECT_EQ (kinds, juce::StringArray (utf8 ("Stra\xc3\x9f" "e.VORNPreset"), utf8 ("\xf0\x9f\x98\x80/")));
+    EXPECT_EQ (opened, seen);
 
     // The lookups by letter case list the folder too: only the real name is found.
     EXPECT_EQ (Platform::entriesIgnoringCase (inBank (utf8 ("STRASSE.VORNPreset"))).size(), 0);
