@@ -2,6 +2,7 @@
 
 #include "platform/LingerCount.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace vorn
@@ -21,6 +22,8 @@ namespace vorn
 
     namespace
     {
+        std::atomic<int> writeWaitForTesting { 0 };
+
         /** Threads left blocked by their owners. */
         LingerCount& lingering()
         {
@@ -149,6 +152,17 @@ namespace vorn
         }
 
         shared.reset();
+    }
+
+    int DiskWorker::writeWaitMs() noexcept
+    {
+        const int ms = writeWaitForTesting.load();
+        return ms > 0 ? ms : defaultWaitMs;
+    }
+
+    void DiskWorker::setWriteWaitForTesting (int ms) noexcept
+    {
+        writeWaitForTesting.store (juce::jmax (0, ms));
     }
 
     int DiskWorker::getLingering()

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 
+#include "platform/CommitGate.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 
@@ -45,6 +46,14 @@ namespace
     bool isEntryName (const juce::String& name)
     {
         return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
+    }
+
+    /** folder's path, "/" and name as it stands (getChildFile would read a leading "~" as a
+        home folder). */
+    juce::File entryPath (const juce::File& folder, const juce::String& name)
+    {
+        const auto path = folder.getFullPathName();
+        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
     }
 
     std::function<void (const juce::File&)>& beforeSwapHook()
@@ -191,9 +200,13 @@ juce::String OpenedFolder::writeCompleteFile (const juce::String& tempName, cons
     if (! isOpen() || ! isEntryName (tempName))
         return "No file name";
 
+    const auto path = entryPath (folder, tempName);
+    if (! beginChange (path))
+        return PosixFiles::reasonText (ECANCELED);
+
     struct stat model;
     const bool hasModel = statAt (handle, ownerOf, model);
-    return PosixFiles::writeNewFile (handle, tempName.toRawUTF8(), hasModel ? &model : nullptr, data, size);
+    return PosixFiles::writeNewFile (handle, tempName.toRawUTF8(), path, hasModel ? &model : nullptr, data, size);
 }
 
 bool OpenedFolder::removeFile (const juce::String& name) const
@@ -217,7 +230,10 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
     const char* temp = tempName.toRawUTF8();
     const char* target = targetName.toRawUTF8();
-    const auto targetFile = folder.getChildFile (targetName);
+    const auto targetFile = entryPath (folder, targetName);
+
+    if (! beginChange (targetFile))
+        return fail (ECANCELED);
 
     switch (mode)
     {
@@ -282,7 +298,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
         }
     }
 
-    PosixFiles::syncFolder (handle);
+    PosixFiles::syncFolder (handle, folder);
 
     if (committedIdentity != nullptr)
     {
@@ -295,12 +311,12 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
 CreateResult OpenedFolder::createFolder (const juce::String& name) const
 {
-    if (! isOpen() || ! isEntryName (name))
+    if (! isOpen() || ! isEntryName (name) || ! beginChange (entryPath (folder, name)))
         return CreateResult::failed;
 
     if (::mkdirat (handle, name.toRawUTF8(), 0777) == 0)
     {
-        PosixFiles::syncFolder (handle);
+        PosixFiles::syncFolder (handle, folder);
         return CreateResult::created;
     }
 
@@ -310,7 +326,8 @@ CreateResult OpenedFolder::createFolder (const juce::String& name) const
 RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String& fromName,
                                    const OpenedFolder& to, const juce::String& toName)
 {
-    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName))
+    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName)
+        || ! beginChange (entryPath (to.folder, toName)))
         return RenameResult::failed;
 
     const char* source = fromName.toRawUTF8();
@@ -318,8 +335,8 @@ RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String&
 
     const auto done = [&]
     {
-        PosixFiles::syncFolder (to.handle);
-        PosixFiles::syncFolder (from.handle);
+        PosixFiles::syncFolder (to.handle, to.folder);
+        PosixFiles::syncFolder (from.handle, from.folder);
         return RenameResult::renamed;
     };
 

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/CommitGate.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 #include "platform/QueryHook.h"
@@ -466,7 +467,7 @@ namespace Platform
     {
         const auto fromPath = from.getFullPathName();
         const auto toPath = to.getFullPathName();
-        if (fromPath.isEmpty() || toPath.isEmpty())
+        if (fromPath.isEmpty() || toPath.isEmpty() || ! beginChange (to))
             return RenameResult::failed;
 
         const char* source = fromPath.toRawUTF8();
@@ -495,7 +496,7 @@ namespace Platform
         const auto fromPath = from.getFullPathName();
         const auto toPath = to.getFullPathName();
         struct stat own;
-        if (fromPath.isEmpty() || toPath.isEmpty() || ! lstatOf (from, own))
+        if (fromPath.isEmpty() || toPath.isEmpty() || ! lstatOf (from, own) || ! beginChange (to))
             return RenameResult::failed;
 
         if (! isSameFile (from, to))
@@ -562,7 +563,7 @@ namespace Platform
     CreateResult createFolderNoReplace (const juce::File& folder)
     {
         const auto path = folder.getFullPathName();
-        if (path.isEmpty())
+        if (path.isEmpty() || ! beginChange (folder))
             return CreateResult::failed;
 
         if (::mkdir (path.toRawUTF8(), 0777) == 0)
@@ -582,7 +583,7 @@ namespace Platform
     {
         const auto s = source.getFullPathName();
         const auto t = target.getFullPathName();
-        if (s.isEmpty() || t.isEmpty())
+        if (s.isEmpty() || t.isEmpty() || ! beginChange (target))
             return false;
 
         if (::rename (s.toRawUTF8(), t.toRawUTF8()) != 0)
@@ -593,9 +594,10 @@ namespace Platform
         }
 
         // The new name is on the disk too; a failure here loses nothing that was there.
-        const auto folder = target.getParentDirectory().getFullPathName();
-        if (const int dir = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+        const auto folder = target.getParentDirectory();
+        if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
         {
+            beforeFlush (folder);
             ::fsync (dir);
             ::close (dir);
         }
@@ -619,6 +621,9 @@ namespace Platform
 
         if ((info.st_mode & S_IWUSR) != 0)
             return true;
+
+        if (! beginChange (f))
+            return false;
 
         return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
     }
@@ -688,10 +693,13 @@ namespace Platform
         if (tempPath.isEmpty())
             return "No file name";
 
+        if (! beginChange (temp))
+            return PosixFiles::reasonText (ECANCELED);
+
         struct stat old;
         const auto modePath = modeOf.getFullPathName();
         const bool hasModel = modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0;
-        return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), hasModel ? &old : nullptr, data, size);
+        return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), temp, hasModel ? &old : nullptr, data, size);
     }
 
     TrashResult moveToTrash (const juce::File& f)
@@ -703,6 +711,9 @@ namespace Platform
         struct stat info;
         if (::lstat (path.toRawUTF8(), &info) != 0)
             return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
+
+        if (! beginChange (f))
+            return TrashResult::failed;
 
         GFile* file = g_file_new_for_path (path.toRawUTF8());
         GError* error = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/PosixFiles.h"
 
+#include "platform/CommitGate.h"
+
 #if JUCE_LINUX
 
 #include <cerrno>
@@ -88,7 +90,8 @@ namespace vorn::Platform::PosixFiles
         return ReadResult::read;
     }
 
-    juce::String writeNewFile (int folder, const char* name, const struct stat* model, const void* data, size_t size)
+    juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
+                               const void* data, size_t size)
     {
         const int fd = ::openat (folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0)
@@ -115,6 +118,7 @@ namespace vorn::Platform::PosixFiles
             written += (size_t) n;
         }
 
+        beforeFlush (path);
         if (::fsync (fd) != 0)
             return failed (errno);
 
@@ -151,8 +155,9 @@ namespace vorn::Platform::PosixFiles
         return {};
     }
 
-    void syncFolder (int folder)
+    void syncFolder (int folder, const juce::File& path)
     {
+        beforeFlush (path);
         ::fsync (folder);
     }
 }

@@ -23,9 +23,12 @@ namespace vorn::Platform::PosixFiles
     /** Creates name in folder (never following or replacing anything), writes data, flushes and
         measures it; with model (a regular file's attributes) it takes model's permission bits
         and, where the system allows it, model's owner and group. Always with the owner's write
-        access. Empty on success, otherwise the system's reason with the file removed. */
-    juce::String writeNewFile (int folder, const char* name, const struct stat* model, const void* data, size_t size);
+        access. Empty on success, otherwise the system's reason with the file removed. path is
+        the new file's, for the flush hook (beforeFlush). */
+    juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
+                               const void* data, size_t size);
 
-    /** Flushes a folder's entries to the disk; failure loses nothing that was there. */
-    void syncFolder (int folder);
+    /** Flushes a folder's entries to the disk; failure loses nothing that was there. path is the
+        folder's, for the flush hook. */
+    void syncFolder (int folder, const juce::File& path);
 }

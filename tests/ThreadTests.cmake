@@ -27,6 +27,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
+    platform/DiskWriteTest.cpp
     presets/SettingsFileTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
@@ -78,6 +79,10 @@ set(VORN_THREAD_TESTS
     # The bank operations ask the same worker whether their folders answer before they act.
     BrowserHungOperations.*
     DiskWorker.*
+    # A write waited for with a bound: its first change and its caller's giving up, decided in
+    # one step on two threads; a late answer handed over from the worker.
+    DiskWriteTest.*
+    CommitGate.*
     # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*

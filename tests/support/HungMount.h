@@ -13,32 +13,41 @@
     message thread is never held: its attempts are counted instead (each one would have frozen
     it), so that a test of a call that still asks the folder there fails at once.
 
+    A mount may also answer every lookup and listing and hang only where the disk is written
+    (Hangs::writes: every new file or folder, rename, move to the Trash and flush the platform
+    layer makes there), or only where it flushes (Hangs::flushes: a slow disk, whose every
+    fsync takes longer than the bound).
+
     insideNow tells whether some thread is held at this moment: a message-thread call that
-    returned while one still is did not wait for the folder. */
+    returned while one still is did not wait for the folder.
+
+    While it exists, the bound of the writes that the code under test waits for is the real one
+    (DiskWorker::defaultWaitMs), whatever the fixture set. */
 class HungMount
 {
 public:
     static constexpr int holdMs = 20000;
 
-    explicit HungMount (const juce::File& folder) : path (folder.getFullPathName())
+    enum class Hangs
     {
-        vorn::Platform::setQueryHook ([this] (const juce::File& target)
-        {
-            const auto p = target.getFullPathName();
-            if (! armed.load() || ! (p == path || p.startsWith (path + "/")))
-                return;
+        lookups,    // listings, attribute queries and reads
+        writes,     // changes and flushes; lookups answer
+        flushes     // flushes only (a slow disk)
+    };
 
-            if (juce::MessageManager::existsAndIsCurrentThread())
+    explicit HungMount (const juce::File& folder, Hangs what = Hangs::lookups)
+        : path (folder.getFullPathName()), writeWaitBefore (vorn::DiskWorker::writeWaitMs())
+    {
+        vorn::DiskWorker::setWriteWaitForTesting (vorn::DiskWorker::defaultWaitMs);
+
+        if (what == Hangs::lookups)
+            vorn::Platform::setQueryHook ([this] (const juce::File& target) { hold (target); });
+        else
+            vorn::Platform::setChangeHook ([this, what] (const juce::File& target, vorn::Platform::Change change)
             {
-                ++onMessageThread;
-                return;
-            }
-
-            ++entered;
-            ++inside;
-            released.wait (holdMs);
-            --inside;
-        });
+                if (what == Hangs::writes || change == vorn::Platform::Change::flush)
+                    hold (target);
+            });
     }
 
     /** Releases the folder and waits until every thread it held has left the hook and ended
@@ -48,6 +57,8 @@ public:
         release();
         vorn::DiskWorker::waitUntilNoneLinger (holdMs);
         vorn::Platform::setQueryHook ({});
+        vorn::Platform::setChangeHook ({});
+        vorn::DiskWorker::setWriteWaitForTesting (writeWaitBefore);
     }
 
     void arm() { armed.store (true); }
@@ -61,14 +72,41 @@ public:
     int insideNow() const { return inside.load(); }
     int enteredSoFar() const { return entered.load(); }
 
-    /** Queries of the folder that the message thread made while it was armed. */
+    /** Calls into the folder that the message thread made while it was armed. */
     int askedOnMessageThread() const { return onMessageThread.load(); }
 
+    /** Waits until some thread is held in the folder; false after timeoutMs. */
+    bool waitUntilEntered (int timeoutMs = holdMs) const
+    {
+        return firstEntered.wait (timeoutMs);
+    }
+
 private:
+    void hold (const juce::File& target)
+    {
+        const auto p = target.getFullPathName();
+        if (! armed.load() || ! (p == path || p.startsWith (path + "/")))
+            return;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            ++onMessageThread;
+            return;
+        }
+
+        ++entered;
+        ++inside;
+        firstEntered.signal();
+        released.wait (holdMs);
+        --inside;
+    }
+
     const juce::String path;
+    const int writeWaitBefore;
     std::atomic<bool> armed { false };
     std::atomic<int> entered { 0 };
     std::atomic<int> inside { 0 };
     std::atomic<int> onMessageThread { 0 };
     juce::WaitableEvent released { true };
+    mutable juce::WaitableEvent firstEntered { true };
 };
