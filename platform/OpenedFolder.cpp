@@ -189,7 +189,7 @@ ReadResult OpenedFolder::readRegularFile (const juce::String& name, juce::int64 
     ::close (fd);
 
     if (result == ReadResult::read && identity != nullptr)
-        *identity = PosixFiles::identityOf (st);
+        *identity = PosixFiles::identityOfRead (st, data);
 
     return result;
 }

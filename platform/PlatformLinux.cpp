@@ -652,7 +652,7 @@ namespace Platform
             if (modifiedMs != nullptr)
                 *modifiedMs = entryInfoOf (info).modifiedMs;
             if (identity != nullptr)
-                *identity = PosixFiles::identityOf (info);
+                *identity = PosixFiles::identityOfRead (info, data);
         }
 
         return result;

@@ -41,6 +41,13 @@ namespace vorn::Platform::PosixFiles
         return id;
     }
 
+    FileIdentity identityOfRead (const struct stat& st, const juce::MemoryBlock& data)
+    {
+        auto id = identityOf (st);
+        id.contentHash = FileIdentity::hashOf (data.getData(), data.getSize());
+        return id;
+    }
+
     juce::String reasonText (int error)
     {
         return juce::String (juce::CharPointer_UTF8 (std::strerror (error)));

@@ -13,6 +13,9 @@ namespace vorn::Platform::PosixFiles
     EntryInfo entryInfoOf (const struct stat& st);
     FileIdentity identityOf (const struct stat& st);
 
+    /** identityOf, with the hash of the bytes that were read from the file st describes. */
+    FileIdentity identityOfRead (const struct stat& st, const juce::MemoryBlock& data);
+
     /** The system's text for an error number. */
     juce::String reasonText (int error);
 

@@ -225,9 +225,11 @@ namespace vorn
 
         /** Makes now the loaded preset after an own change to it: with the old stored time and
             identity when the file had changed on disk before (checked before the change), so the
-            next SAVE still sees that; else with the file's time and identity now. */
+            next SAVE still sees that; else with the file's time and identity now: written's,
+            when the change wrote the file (its hash is of the bytes written), otherwise the
+            file's own with the hash of the bytes loaded (a rename or move keeps them). */
         void followOwnChange (bool changedBefore, const LoadedPreset& loaded, const juce::File& now,
-                              const juce::String& name);
+                              const juce::String& name, const Platform::FileIdentity& written = {});
 
         static Platform::FileIdentity identityNow (const juce::File& f);
 

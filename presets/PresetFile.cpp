@@ -462,7 +462,10 @@ namespace PresetStore
 
         committed = true;
         if (commit.writtenIdentity != nullptr)
+        {
+            identity.contentHash = Platform::FileIdentity::hashOf (data.getData(), data.getSize());
             *commit.writtenIdentity = identity;
+        }
         return WriteResult::written;
     }
 

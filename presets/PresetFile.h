@@ -62,7 +62,8 @@ namespace vorn::PresetStore
             target's place; false cancels the write and leaves the target as it was. */
         std::function<bool()> mayCommit;
 
-        /** When set, receives the identity of the file written (on written). */
+        /** When set, receives the identity of the file written (on written), with the hash of
+            its bytes. */
         Platform::FileIdentity* writtenIdentity = nullptr;
     };
 
