@@ -65,6 +65,10 @@ namespace vorn::PresetStore
         /** When set, receives the identity of the file written (on written), with the hash of
             its bytes. */
         Platform::FileIdentity* writtenIdentity = nullptr;
+
+        /** When set, receives the system's reason on failed (empty when the store refused by
+            itself: a folder or a locked file at the path). */
+        juce::String* reason = nullptr;
     };
 
     /** writePresetFile and writeXmlFile with a choice of commit and an answer that tells a

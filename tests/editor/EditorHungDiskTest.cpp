@@ -66,6 +66,19 @@ namespace
         ~OpenerRecorded() { Platform::setOpenFunction ({}); }
     };
 
+    /** Runs the message loop until the condition holds; false after timeoutMs. */
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = HungMount::holdMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if ((int) (juce::Time::getMillisecondCounter() - end) > 0)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
     void expectFolderAskedOnlyByTheWorker (const HungMount& hung)
     {
         EXPECT_EQ (hung.askedOnMessageThread(), 0) << "the message thread would have waited for the hung folder";
@@ -194,5 +207,43 @@ TEST (EditorHungDisk, SetDefaultSizeSaysTheSizeWasNotChangedWhileTheBankHangs)
     // Once the bank answers, the size is written.
     rig.editor->handleMenuResult (11);
     EXPECT_GT (PresetStore::readDefaultWindowWidth(), 0);
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+// A first start on a slow disk (every flush takes longer than the bound): the instance goes on
+// without its Default while the write is on its way, and once the write has landed, the Default
+// is what the instance shows, as a start-up load would have made it. The screen and the disk
+// agree.
+TEST (EditorHungDisk, AFirstStartOnASlowDiskShowsItsDefaultOnceItsWriteHasLanded)
+{
+    PresetStore::defaultPresetFile().deleteFile();
+    ASSERT_TRUE (PresetStore::bankRoot().createDirectory().wasOk());
+    {
+        HungMount slow (PresetStore::bankRoot(), HungMount::Hangs::flushes);
+        slow.arm();
+
+        PluginProcessor processor;
+        ASSERT_TRUE (slow.waitUntilEntered()) << "the write of the Default reached the disk's flush";
+        EXPECT_EQ (slow.askedOnMessageThread(), 0);
+        EXPECT_EQ (processor.getLoadedName(), "") << "nothing loaded while the write is on its way";
+
+        auto editor = std::make_unique<PluginEditor> (processor);
+        EXPECT_EQ (editor->bankBar->getPresetName(), "INIT");
+
+        slow.release();
+        EXPECT_TRUE (pumpUntil ([&] { return processor.getLoadedName() == "Default"; }));
+        EXPECT_TRUE (pumpUntil ([&] { return editor->bankBar->getPresetName() == "Default"; }))
+            << editor->bankBar->getPresetName();
+        EXPECT_EQ (processor.abCompare().labels[0], "Default");
+
+        PresetRecord written;
+        ASSERT_TRUE (PresetStore::readPresetFile (PresetStore::defaultPresetFile(), written));
+        EXPECT_EQ (written.params.size(), (size_t) 13);
+        for (const auto& [id, value] : written.params)
+            EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(), value) << id;
+
+        editor.reset();
+    }
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
     PresetStore::defaultPresetFile().deleteFile();
 }
