@@ -700,6 +700,49 @@ namespace vorn
         return true;
     }
 
+    BankOutcome BankOperations::toggleTag (const juce::File& file, const juce::String& tag)
+    {
+        // What the file is before it is read: the write happens only while it is still that
+        // file, so a rewrite by another program in between is never undone.
+        const auto identityAtRead = Platform::identityOf (file);
+        PresetRecord record;
+        if (! PresetStore::readPresetFile (file, record))
+            return report ("Could not read that preset.");
+
+        int present = -1;
+        for (int i = 0; i < record.tags.size() && present < 0; ++i)
+            if (Platform::equalsIgnoringCase (record.tags[i], tag))
+                present = i;
+
+        const bool adding = present < 0;
+        if (adding)
+        {
+            record.tags.add (tag);
+
+            auto error = PresetStore::checkTag (tag);
+            if (error.isEmpty())
+                error = PresetStore::checkTagList (PresetStore::splitTags (record.tags.joinIntoString (",")).joinIntoString (", "));
+
+            if (error.isNotEmpty())
+                return report (PresetStore::capitaliseFirst (error));
+        }
+        else
+        {
+            record.tags.remove (present);
+        }
+
+        // The loaded preset's stored time follows this write only when the file had not changed
+        // on disk before it, as for every other own change.
+        if (! rewriteNoteAndTags (file, record.note, record.tags, identityAtRead))
+            return report ("Could not update that preset's tags.");
+
+        BankOutcome o;
+        o.done = true;
+        o.refreshInfo = true;
+        o.status = quoted (tag) + (adding ? " added to " : " removed from ") + quoted (file.getFileNameWithoutExtension()) + ".";
+        return o;
+    }
+
     //==============================================================================
     DeleteQuestion BankOperations::askDeletePreset (const juce::File& selectedFile)
     {

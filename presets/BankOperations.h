@@ -149,6 +149,11 @@ namespace vorn
         bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags,
                                  const juce::String& identityAtRead);
 
+        /** A tag toggled from the tag menu: added when the preset does not carry it (ignoring
+            case), after the tag and list checks; removed when it does. Written in place as
+            rewriteNoteAndTags writes. */
+        BankOutcome toggleTag (const juce::File& file, const juce::String& tag);
+
         //==============================================================================
         // Deletion, always to the desktop's Trash.
 

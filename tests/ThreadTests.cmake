@@ -76,7 +76,8 @@ set(VORN_THREAD_TESTS
     # The same for every other call the browser and the bank bar make into such a folder: a
     # worker asks it, and the message thread gives up after a bound.
     BrowserHungFolder.*
-    # The bank operations ask the same worker whether their folders answer before they act.
+    # The bank operations run on the same worker, and their outcome comes back by message when
+    # their write answers after the bound.
     BrowserHungOperations.*
     DiskWorker.*
     # A write waited for with a bound: its first change and its caller's giving up, decided in

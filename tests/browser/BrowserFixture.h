@@ -5,6 +5,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/StoreFixture.h"
+#include "platform/DiskWorker.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +46,22 @@ protected:
     {
         StoreTest::SetUp();
         host = std::make_unique<TestHost>();
+
+        // A test of what an operation leaves on disk wants it done: a busy machine's flush may
+        // take longer than the bound. Tests of a hung or slow disk take the real bound back
+        // (HungMount).
+        vorn::DiskWorker::setWriteWaitForTesting (patientWriteWaitMs);
     }
 
     void TearDown() override
     {
         destroyBrowser();
         host.reset();
+        vorn::DiskWorker::setWriteWaitForTesting (0);
         StoreTest::TearDown();
     }
+
+    static constexpr int patientWriteWaitMs = 30000;
 
     vorn::PluginProcessor& processor() { return host->processor(); }
 
