@@ -40,12 +40,13 @@ namespace vorn
                 Never waits for the thread. */
             virtual void requestStop() = 0;
 
-            /** True once the thread runs no code of this module any more (also when it never
-                started). Never waits. */
+            /** True once the thread has done all it will do (also when it never started): at
+                most a join that returns at once is left, which whoever lets go of the member
+                last does. Never waits. */
             virtual bool hasEnded() = 0;
 
-            /** Waits until hasEnded, or until deadline; true when it has ended. By default
-                asks hasEnded every millisecond. */
+            /** Waits until hasEnded, or until deadline, and joins; true when the thread runs no
+                code of this module any more. By default asks hasEnded every millisecond. */
             virtual bool waitForEnd (Clock::time_point deadline);
         };
 
