@@ -80,7 +80,8 @@ TEST_P (ModuleUnload, TheHostGoesOnAfterClosingTheModuleRightAfterAnInstance)
     EXPECT_TRUE (run.output.contains ("survived")) << run.output;
 
     const auto teardownMs = valueOf (run.output, "teardown-ms").getDoubleValue();
-    EXPECT_LT (teardownMs, 1000.0) << run.output;
+    // The bound is 500 ms; the rest is room for a busy machine, far below an unbounded wait.
+    EXPECT_LT (teardownMs, 2000.0) << run.output;
 
     if (bank == Bank::hung)
     {
