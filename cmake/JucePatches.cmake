@@ -10,8 +10,13 @@
 # test fails without it. A patch that no longer applies stops the configure step.
 #
 # Include after find_package(JUCE) and before the modules' sources are read (cmake/VornJuce.cmake).
+# VORN_JUCE_PATCHES_DIR names another folder of patches (the checks in tests/jucepatches use
+# small ones of their own).
 
 find_program(VORN_PATCH_PROGRAM patch REQUIRED)
+if(NOT DEFINED VORN_JUCE_PATCHES_DIR)
+    set(VORN_JUCE_PATCHES_DIR "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
+endif()
 
 function(_vorn_point_sources_at target from to)
     if(NOT TARGET ${target})
@@ -25,7 +30,7 @@ function(_vorn_point_sources_at target from to)
 endfunction()
 
 function(vorn_apply_juce_patches)
-    file(GLOB patches "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
+    file(GLOB patches "${VORN_JUCE_PATCHES_DIR}/*.patch")
     set(modules "")
     foreach(patch IN LISTS patches)
         get_filename_component(name "${patch}" NAME)
