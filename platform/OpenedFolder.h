@@ -106,6 +106,18 @@ namespace vorn::Platform
         static RenameResult rename (const OpenedFolder& from, const juce::String& fromName,
                                     const OpenedFolder& to, const juce::String& toName);
 
+        /** rename, but where toName in to is another name of fromName's own file (another
+            letter case of the same entry on a file system that ignores case, or a second link
+            to it), fromName takes that name and the other link goes. Never replaces anything
+            else, also not when another program puts a file at toName meanwhile: fromName is
+            first renamed to a free name of its own, then into toName's place without replacing,
+            and where toName is still taken the two are swapped atomically and kept swapped only
+            when what came out is fromName's own file; otherwise everything is put back.
+            targetExists when toName is another object. Every step acts in the two folders as
+            opened, and the identities compared are those seen in them. */
+        static RenameResult renameOntoSameFile (const OpenedFolder& from, const juce::String& fromName,
+                                                const OpenedFolder& to, const juce::String& toName);
+
         /** Tests: runs after commit's last look at the target and before it swaps (or renames), so
             that a test can let a second process replace the file in that gap. Empty removes it. */
         static void setBeforeSwapHook (std::function<void (const juce::File& target)> hook);

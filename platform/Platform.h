@@ -122,15 +122,6 @@ namespace vorn::Platform
         with another program). */
     RenameResult renameNoReplace (const juce::File& from, const juce::File& to);
 
-    /** Gives from the spelling of to when to's name already leads to from itself: another
-        letter case of the same entry on a file system that ignores case, or a second link to
-        the same file. Never replaces anything else, also not when another program puts a file
-        at to meanwhile: from is first renamed to a free name of its own, then into to's place
-        without replacing, and where to's name is still taken the two are swapped atomically and
-        kept swapped only when what came out of to's place is from's own file (another link to
-        it); otherwise everything is put back. targetExists when to leads to something else. */
-    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to);
-
     enum class CreateResult
     {
         created,
