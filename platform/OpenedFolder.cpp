@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 
+#include "platform/DesktopTrash.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 
@@ -398,6 +399,11 @@ RenameResult OpenedFolder::renameOntoSameFile (const OpenedFolder& from, const j
     return RenameResult::targetExists;
 }
 
+TrashResult OpenedFolder::moveToTrash (const juce::String& name) const
+{
+    return DesktopTrash::moveEntry (*this, name);
+}
+
 void OpenedFolder::setBeforeSwapHook (std::function<void (const juce::File&)> hook)
 {
     beforeSwapHook() = std::move (hook);
@@ -452,25 +458,22 @@ TrashResult moveToTrashInside (const juce::File& f, const juce::File& root)
     if (! elementsBelow (f.getFullPathName(), root, elements) || elements.isEmpty())
         return TrashResult::failed;
 
-    const OpenedFolder parent (root, f.getParentDirectory());
-    if (! parent.isOpen())
+    // The entry is taken from the folder as opened, so whatever another program renames or
+    // swaps along the path meanwhile, only what is inside the bank can go.
+    return OpenedFolder (root, f.getParentDirectory()).moveToTrash (f.getFileName());
+}
+
+TrashResult moveToTrash (const juce::File& f)
+{
+    const auto parent = f.getParentDirectory();
+    if (f.getFullPathName().isEmpty() || parent == f)
         return TrashResult::failed;
 
-    struct stat entry;
-    if (! statAt (parent.handle, f.getFileName(), entry))
-        return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
+    const OpenedFolder folder (parent, parent);
+    if (! folder.isOpen())
+        return folder.openError == ENOENT || folder.openError == ENOTDIR ? TrashResult::alreadyGone : TrashResult::failed;
 
-    // The desktop's trash takes a path. It must still lead to the folder that was opened and to
-    // the entry seen in it: a link put anywhere along the path since the walk leads elsewhere.
-    struct stat folderNow, folderOpened, entryNow;
-    if (::fstat (parent.handle, &folderOpened) != 0
-        || ::stat (parent.folder.getFullPathName().toRawUTF8(), &folderNow) != 0
-        || folderNow.st_dev != folderOpened.st_dev || folderNow.st_ino != folderOpened.st_ino
-        || ::lstat (f.getFullPathName().toRawUTF8(), &entryNow) != 0
-        || entryNow.st_dev != entry.st_dev || entryNow.st_ino != entry.st_ino)
-        return TrashResult::failed;
-
-    return moveToTrash (f);
+    return folder.moveToTrash (f.getFileName());
 }
 
 } // namespace vorn::Platform

@@ -22,6 +22,10 @@ namespace vorn::Platform
     /** The base folder of per-user settings files. */
     juce::File userSettingsFolder();
 
+    /** The base folder of per-user data files ($XDG_DATA_HOME, else ~/.local/share), where the
+        desktop keeps the home trash. */
+    juce::File userDataFolder();
+
     //==============================================================================
     /** The last-write time of a file or folder (of what a link leads to) in milliseconds since
         1970-01-01 UTC, at millisecond resolution. False (and ms untouched) when the attributes
@@ -189,7 +193,9 @@ namespace vorn::Platform
         failed          // the item is still where it was
     };
 
-    /** Moves a file or folder to the desktop's recycle bin. Never deletes it instead. */
+    /** Moves a file or folder (a link as the link itself) to the desktop's trash on its own
+        file system, from its folder as opened by its path. Never deletes it instead, and never
+        copies it to another file system. */
     TrashResult moveToTrash (const juce::File& f);
 
     //==============================================================================

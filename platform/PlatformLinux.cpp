@@ -5,8 +5,6 @@
 
 #if JUCE_LINUX
 
-#include <gio/gio.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -310,6 +308,16 @@ namespace Platform
 
         const auto home = homeFolder();
         return home == juce::File() ? juce::File() : literalChild (home, ".config");
+    }
+
+    juce::File userDataFolder()
+    {
+        const auto dataHome = fromUtf8 (std::getenv ("XDG_DATA_HOME"));
+        if (isAbsolute (dataHome))
+            return juce::File (dataHome);
+
+        const auto home = homeFolder();
+        return home == juce::File() ? juce::File() : literalChild (literalChild (home, ".local"), "share");
     }
 
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms)
@@ -623,29 +631,6 @@ namespace Platform
         const auto modePath = modeOf.getFullPathName();
         const bool hasModel = modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0;
         return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), hasModel ? &old : nullptr, data, size);
-    }
-
-    TrashResult moveToTrash (const juce::File& f)
-    {
-        const auto path = f.getFullPathName();
-        if (path.isEmpty())
-            return TrashResult::failed;
-
-        struct stat info;
-        if (::lstat (path.toRawUTF8(), &info) != 0)
-            return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
-
-        GFile* file = g_file_new_for_path (path.toRawUTF8());
-        GError* error = nullptr;
-        const bool moved = g_file_trash (file, nullptr, &error) != FALSE;
-        g_object_unref (file);
-
-        if (moved)
-            return TrashResult::moved;
-
-        const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) != FALSE;
-        g_clear_error (&error);
-        return gone ? TrashResult::alreadyGone : TrashResult::failed;
     }
 
     bool openWithSystemHandler (const juce::String& pathOrUrl)
