@@ -23,6 +23,14 @@ namespace vorn
         virtual void showInlineMenu (juce::Component& anchorComponent, juce::Point<int> anchor,
                                      std::vector<InlineMenu::Item> rows, std::function<void (int)> onResult) = 0;
 
+        /** The same for the menu of a box (a selector): it opens at the box's bottom-left corner,
+            and where it does not fit below, above the box or beside it, never over it. */
+        virtual void showInlineMenuFor (juce::Component& box, std::vector<InlineMenu::Item> rows,
+                                        std::function<void (int)> onResult)
+        {
+            showInlineMenu (box, { 0, box.getHeight() }, std::move (rows), std::move (onResult));
+        }
+
         /** Where the last inline menu opened (its anchor, after the editor's rounding and
             clamping), in component's coordinates; nothing when the editor cannot say. A menu
             opened from a menu entry opens there too. */

@@ -392,7 +392,7 @@ namespace vorn
             the disk answers. */
         bool rowsFromIndex = false;
 
-        /** The bank index, its polling thread ("Vorn preset bank poll") and the hiding of the
+        /** The bank index, its polling thread ("Vorn bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it
             could reach goes. */
         BankWatcher watcher { *this };

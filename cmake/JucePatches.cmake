@@ -7,11 +7,46 @@
 #
 # A patch is a unified diff taken from the module's own folder (`patch -p1` inside it), named
 # <module>--<what it mends>.patch; cmake/juce-patches/README.md says why each one exists and which
-# test fails without it. A patch that no longer applies stops the configure step.
+# test fails without it. Patches to one module apply in name order, each made against the files
+# as the ones before it leave them.
+#
+# The copy never goes stale or wrong without a word: another JUCE than the one the patches are
+# made for stops the configure step; so does a patch that does not apply exactly, at the very
+# lines it was made at (no fuzz, no offset: an offset means the installed file is not the one the
+# patch was made for, and a hunk moved to a lookalike place would compile and mend nothing). The
+# copy is made again whenever a patch or the installed original of a patched file changes; the
+# build itself runs the configure step again when one of them does.
 #
 # Include after find_package(JUCE) and before the modules' sources are read (cmake/VornJuce.cmake).
+# VORN_JUCE_PATCHES_DIR names another folder of patches (the checks in tests/jucepatches use
+# small ones of their own).
 
 find_program(VORN_PATCH_PROGRAM patch REQUIRED)
+if(NOT DEFINED VORN_JUCE_PATCHES_DIR)
+    set(VORN_JUCE_PATCHES_DIR "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
+endif()
+# The release of JUCE that every patch is made for.
+set(VORN_JUCE_PATCHES_MADE_FOR 7.0.5)
+
+# The version a module declares in its header's module declaration ("version: 7.0.5").
+function(_vorn_declared_module_version module_folder module result_var)
+    set(version "")
+    if(EXISTS "${module_folder}/${module}.h")
+        file(STRINGS "${module_folder}/${module}.h" lines REGEX "^[ \t]*version:[ \t]*[^ \t]+")
+        if(lines)
+            list(GET lines 0 line)
+            string(REGEX REPLACE "^[ \t]*version:[ \t]*([^ \t]+).*$" "\\1" version "${line}")
+        endif()
+    endif()
+    set(${result_var} "${version}" PARENT_SCOPE)
+endfunction()
+
+function(_vorn_refuse_other_juce found)
+    message(FATAL_ERROR "The JUCE patches in ${VORN_JUCE_PATCHES_DIR} are made for JUCE "
+        "${VORN_JUCE_PATCHES_MADE_FOR}, but ${found}. Build against JUCE "
+        "${VORN_JUCE_PATCHES_MADE_FOR} (Debian 12's juce-modules-source), or remake every patch "
+        "for the JUCE found and set VORN_JUCE_PATCHES_MADE_FOR in cmake/JucePatches.cmake.")
+endfunction()
 
 function(_vorn_point_sources_at target from to)
     if(NOT TARGET ${target})
@@ -25,7 +60,10 @@ function(_vorn_point_sources_at target from to)
 endfunction()
 
 function(vorn_apply_juce_patches)
-    file(GLOB patches "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
+    file(GLOB patches CONFIGURE_DEPENDS "${VORN_JUCE_PATCHES_DIR}/*.patch")
+    if(patches AND NOT JUCE_VERSION VERSION_EQUAL VORN_JUCE_PATCHES_MADE_FOR)
+        _vorn_refuse_other_juce("the JUCE found is ${JUCE_VERSION} (${JUCE_DIR})")
+    endif()
     set(modules "")
     foreach(patch IN LISTS patches)
         get_filename_component(name "${patch}" NAME)
@@ -41,10 +79,14 @@ function(vorn_apply_juce_patches)
             message(FATAL_ERROR "JUCE patch for unknown module ${module}")
         endif()
         get_target_property(installed_root ${module} INTERFACE_JUCE_MODULE_PATH)
+        _vorn_declared_module_version("${installed_root}/${module}" ${module} module_version)
+        if(NOT module_version VERSION_EQUAL VORN_JUCE_PATCHES_MADE_FOR)
+            _vorn_refuse_other_juce("the module ${module} in ${installed_root} is version '${module_version}'")
+        endif()
 
-        # Copy and patch again only when a patch changed, so a configure run does not make every
-        # unit of the module compile anew.
-        set(stamp_text "links to the installed files but the patched ones\n")
+        # Copy and patch again only when a patch or the installed original of a patched file
+        # changed, so a configure run does not make every unit of the module compile anew.
+        set(stamp_text "links to ${installed_root}/${module}, but the patched files\n")
         set(patched_files "")
         foreach(patch IN LISTS patches_of_${module})
             file(SHA256 "${patch}" hash)
@@ -56,6 +98,19 @@ function(vorn_apply_juce_patches)
                 list(APPEND patched_files "${target}")
             endforeach()
         endforeach()
+        list(REMOVE_DUPLICATES patched_files)
+        foreach(relative IN LISTS patched_files)
+            set(original "${installed_root}/${module}/${relative}")
+            if(NOT EXISTS "${original}")
+                message(FATAL_ERROR "JUCE patches in ${VORN_JUCE_PATCHES_DIR} change ${relative}, "
+                    "which the installed ${module} (${installed_root}) does not have.")
+            endif()
+            file(SHA256 "${original}" hash)
+            string(APPEND stamp_text "${original} ${hash}\n")
+        endforeach()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches_of_${module}})
+        list(TRANSFORM patched_files PREPEND "${installed_root}/${module}/" OUTPUT_VARIABLE originals)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${originals})
         set(stamp "${copy_root}/${module}.stamp")
         set(old_stamp "")
         if(EXISTS "${stamp}")
@@ -81,17 +136,31 @@ function(vorn_apply_juce_patches)
                         "${copy_root}/${module}/${relative}" SYMBOLIC)
                 endif()
             endforeach()
+            file(REMOVE "${stamp}")
             foreach(patch IN LISTS patches_of_${module})
                 execute_process(
-                    COMMAND "${VORN_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
-                            -i "${patch}"
+                    COMMAND "${VORN_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --reject-file=-
+                            --no-backup-if-mismatch -i "${patch}"
                     WORKING_DIRECTORY "${copy_root}/${module}"
                     RESULT_VARIABLE result
                     OUTPUT_VARIABLE output
                     ERROR_VARIABLE output)
+                # What the patch met: the installed module with the patches before it applied.
+                set(met "${module} in ${installed_root} with the patches before it in name order")
+                set(refusal "")
                 if(NOT result EQUAL 0)
+                    set(refusal "does not apply exactly to ${met}")
+                elseif(output MATCHES "succeeded at [0-9]+ \\(offset -?([0-9]+) line")
+                    set(refusal "applies to ${met} only ${CMAKE_MATCH_1} lines from where it was "
+                        "made: the file is not the one it was made against")
+                elseif(output MATCHES "with fuzz")
+                    set(refusal "applies to ${met} only with fuzz")
+                endif()
+                if(refusal)
                     file(REMOVE_RECURSE "${copy_root}/${module}")
-                    message(FATAL_ERROR "JUCE patch ${patch} does not apply:\n${output}")
+                    list(JOIN refusal "" refusal)
+                    message(FATAL_ERROR "JUCE patch ${patch} ${refusal}. Remake it against that "
+                        "file (cmake/juce-patches/README.md says how).\n${output}")
                 endif()
             endforeach()
             file(WRITE "${stamp}" "${stamp_text}")

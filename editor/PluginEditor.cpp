@@ -757,20 +757,47 @@ namespace vorn
     void PluginEditor::showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
                                        std::function<void (int)> callback)
     {
-        const auto f = frameArea();
-        const auto inFrame = (getLocalPoint (&anchor, point) - f.getPosition()).toFloat();
-        const float s = scale > 0.0f ? scale : 1.0f;
-        juce::Point<int> p (rnd (inFrame.x / s), rnd (inFrame.y / s));
+        showInlineMenuAt (anchor, { point, point }, std::move (pages), std::move (callback));
+    }
 
-        inlineMenu.setTransform (inlineMenuTransform());
-        inlineMenu.getBackdrop().setTransform (inlineMenuTransform());
+    void PluginEditor::showInlineMenuFor (juce::Component& box, std::vector<InlineMenu::Item> rows,
+                                          std::function<void (int)> callback)
+    {
+        std::vector<InlineMenu::Page> pages;
+        pages.push_back (std::move (rows));
+        showInlineMenuAt (box, box.getLocalBounds(), std::move (pages), std::move (callback));
+    }
+
+    void PluginEditor::showInlineMenuAt (juce::Component& anchor, juce::Rectangle<int> box, std::vector<InlineMenu::Page> pages,
+                                         std::function<void (int)> callback)
+    {
+        const auto f = frameArea();
+        const float s = scale > 0.0f ? scale : 1.0f;
 
         // Above the help bar.
         const int a = (int) std::floor (helpBarTop (f.getHeight()) / s);
         const int height = a > 0 ? juce::jmin (a, EditorLayout::menuSpace.getHeight()) : 1;
-        p.y = juce::jmin (p.y, height);
 
-        inlineMenu.show (*this, p, EditorLayout::menuSpace.withHeight (height), std::move (pages), std::move (callback));
+        const auto inMenuUnits = [&] (juce::Point<int> point)
+        {
+            return (getLocalPoint (&anchor, point) - f.getPosition()).toFloat() / s;
+        };
+
+        // A point goes to the nearest unit; a box to the units that hold all of it, so that a
+        // menu clear of it in units is clear of it on the screen at every scale.
+        const auto topLeft = inMenuUnits (box.getTopLeft());
+        const auto bottomRight = inMenuUnits (box.getBottomRight());
+        const auto down = [] (float v) { return (int) std::floor (v + 0.001f); };
+        const auto up = [] (float v) { return (int) std::ceil (v - 0.001f); };
+        auto units = box.isEmpty() ? juce::Rectangle<int> (rnd (topLeft.x), rnd (topLeft.y), 0, 0)
+                                   : juce::Rectangle<int>::leftTopRightBottom (down (topLeft.x), down (topLeft.y),
+                                                                               up (bottomRight.x), up (bottomRight.y));
+        units.setVerticalRange ({ juce::jmin (units.getY(), height), juce::jmin (units.getBottom(), height) });
+
+        inlineMenu.setTransform (inlineMenuTransform());
+        inlineMenu.getBackdrop().setTransform (inlineMenuTransform());
+
+        inlineMenu.showForBox (*this, units, EditorLayout::menuSpace.withHeight (height), std::move (pages), std::move (callback));
     }
 
     std::optional<juce::Point<int>> PluginEditor::lastInlineMenuAnchorIn (juce::Component& component)

@@ -162,6 +162,8 @@ namespace vorn
                              std::function<void (int)> callback) override;
         void showInlineMenu (juce::Component& anchor, juce::Point<int> point, std::vector<InlineMenu::Page> pages,
                              std::function<void (int)> callback);
+        void showInlineMenuFor (juce::Component& box, std::vector<InlineMenu::Item> rows,
+                                std::function<void (int)> callback) override;
         std::optional<juce::Point<int>> lastInlineMenuAnchorIn (juce::Component& component) override;
 
         juce::Rectangle<int> helpBarArea() const;
@@ -231,6 +233,10 @@ namespace vorn
             hold them before it is switched or copied. */
         void storeViewInLiveSlot();
         void clearCallbacksIntoThis();
+        /** Shows the menu at box (in anchor's coordinates; a point is a box of no size), both
+            taken into the menu's units and kept above the help bar. */
+        void showInlineMenuAt (juce::Component& anchor, juce::Rectangle<int> box, std::vector<InlineMenu::Page> pages,
+                               std::function<void (int)> callback);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
     };

@@ -759,7 +759,7 @@ namespace vorn
         }
 
         juce::Component::SafePointer<MComboBox> safeBox (&box);
-        editor->showInlineMenu (box, { 0, box.getHeight() }, std::move (rows), [safeBox] (int result)
+        editor->showInlineMenuFor (box, std::move (rows), [safeBox] (int result)
         {
             if (safeBox != nullptr && result > 0)
                 safeBox->setSelectedId (result, juce::sendNotificationAsync);

@@ -1,6 +1,7 @@
 #include "platform/DiskWorker.h"
 
 #include "platform/LingerCount.h"
+#include "platform/RegisteredThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,19 +51,22 @@ namespace vorn
     {
         if (shared != nullptr)
         {
-            bool stillStuck = false;
+            bool leaving = false, busy = false;
             {
                 const std::lock_guard<std::mutex> l (shared->lock);
-                stillStuck = shared->quit && (shared->running || shared->task != nullptr);
+                leaving = shared->quit;
+                busy = shared->running || shared->task != nullptr;
             }
 
-            if (stillStuck)
+            if (leaving && busy)
                 return false;
 
-            // The stuck call has ended, and with it the thread that was left with it.
-            if (shared->quit)
+            // The stuck call has ended, and with it the thread that was left with it; or the
+            // thread was stopped with the last instance while idle.
+            if (leaving)
             {
-                thread.join();
+                thread->join();
+                thread.reset();
                 shared.reset();
             }
         }
@@ -70,47 +74,56 @@ namespace vorn
         if (shared == nullptr)
         {
             auto fresh = std::make_shared<Shared>();
-            try
+            thread = RegisteredThread::start ("Vorn disk", [s = fresh]
             {
-                thread = std::thread ([s = fresh]
+                std::unique_lock<std::mutex> l (s->lock);
+                for (;;)
                 {
-                    std::unique_lock<std::mutex> l (s->lock);
-                    for (;;)
-                    {
-                        s->changed.wait (l, [&] { return s->task != nullptr || s->quit; });
-                        if (s->task == nullptr)
-                            break;
+                    s->changed.wait (l, [&] { return s->task != nullptr || s->quit; });
+                    if (s->task == nullptr)
+                        break;
 
-                        auto job = std::move (s->task);
-                        s->task = nullptr;
-                        s->running = true;
-                        l.unlock();
-                        job();
-                        job = nullptr;
-                        l.lock();
-                        s->running = false;
-                        ++s->ended;
-                        s->changed.notify_all();
-
-                        if (s->quit)
-                            break;
-                    }
-
-                    const bool wasLingering = s->lingering;
+                    auto job = std::move (s->task);
+                    s->task = nullptr;
+                    s->running = true;
                     l.unlock();
-                    if (wasLingering)
-                        lingering().add (-1);
-                });
-            }
-            catch (const std::system_error&)
+                    job();
+                    job = nullptr;
+                    l.lock();
+                    s->running = false;
+                    ++s->ended;
+                    s->changed.notify_all();
+
+                    if (s->quit)
+                        break;
+                }
+
+                const bool wasLingering = s->lingering;
+                l.unlock();
+                if (wasLingering)
+                    lingering().add (-1);
+            },
+            [s = fresh]
             {
+                // Stopped with the last instance: a running job sees RegisteredThread::stopRequested,
+                // an idle thread leaves at once.
+                const std::lock_guard<std::mutex> l (s->lock);
+                s->quit = true;
+                s->changed.notify_all();
+            });
+
+            if (thread == nullptr)
                 return false;
-            }
 
             shared = std::move (fresh);
         }
 
         std::unique_lock<std::mutex> l (shared->lock);
+
+        // Stopped meanwhile (the last instance went): this thread takes no more tasks.
+        if (shared->quit)
+            return false;
+
         const auto target = shared->ended + 1;
         shared->task = std::move (task);
         shared->changed.notify_all();
@@ -144,13 +157,12 @@ namespace vorn
         {
             // Its task is done: it only has to wake up and leave.
             shared->changed.notify_all();
-            thread.join();
-        }
-        else
-        {
-            thread.detach();
+            thread->join();
         }
 
+        // A thread still in its call is kept by the registry, which joins it once it has ended
+        // (or stops it with the last instance).
+        thread.reset();
         shared.reset();
     }
 

@@ -7,10 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace vorn
 {
+    class RegisteredThread;
+
     /** A thread that makes file-system calls for the message thread, which waits for each one
         with a bound: a folder on a hung network or FUSE mount blocks this thread, never the
         caller.
@@ -24,7 +25,10 @@ namespace vorn
 
         Destruction never waits for a stuck call: the thread is left to end by itself (with
         its job and nothing else), and an idle thread ends at once. Never killed: that could
-        leave a heap or file lock held inside the host.
+        leave a heap or file lock held inside the host. The thread belongs to the
+        ThreadRegistry: when the last instance goes it is stopped (a long job looks at
+        RegisteredThread::stopRequested between its steps) and joined, and the next call
+        starts a fresh one.
 
         Owned and called on one thread (the message thread). */
     class DiskWorker
@@ -82,7 +86,7 @@ namespace vorn
         void abandon();
 
         std::shared_ptr<Shared> shared;
-        std::thread thread;
+        std::shared_ptr<RegisteredThread> thread;
         int callsGivenUp = 0;
 
         JUCE_DECLARE_NON_COPYABLE (DiskWorker)

@@ -3,6 +3,7 @@
 #if JUCE_LINUX
 
 #include "platform/CommitGate.h"
+#include "platform/DesktopTrash.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 
@@ -43,10 +44,7 @@ namespace
         return true;
     }
 
-    bool isEntryName (const juce::String& name)
-    {
-        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
-    }
+    using PosixFiles::isEntryName;
 
     /** folder's path, "/" and name as it stands (getChildFile would read a leading "~" as a
         home folder). */
@@ -330,48 +328,97 @@ RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String&
         || ! beginChange (entryPath (to.folder, toName)))
         return RenameResult::failed;
 
-    const char* source = fromName.toRawUTF8();
-    const char* target = toName.toRawUTF8();
+    return PosixFiles::renameNoReplace (from.handle, fromName.toRawUTF8(), to.handle, toName.toRawUTF8());
+}
 
-    const auto done = [&]
+RenameResult OpenedFolder::renameOntoSameFile (const OpenedFolder& from, const juce::String& fromName,
+                                               const OpenedFolder& to, const juce::String& toName)
+{
+    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName))
+        return RenameResult::failed;
+
+    struct stat own, there;
+    if (! statAt (from.handle, fromName, own))
+        return RenameResult::failed;
+
+    if (! statAt (to.handle, toName, there))
+        return errno == ENOENT ? rename (from, fromName, to, toName) : RenameResult::failed;
+
+    if (there.st_dev != own.st_dev || there.st_ino != own.st_ino)
+        return RenameResult::targetExists;
+
+    const auto isOwn = [&own] (const struct stat& st) { return st.st_dev == own.st_dev && st.st_ino == own.st_ino; };
+
+    // A name of our own beside from: visible and readable, so that should the way back be
+    // blocked, the file is still there to be found under a name that says what happened.
+    const auto extension = juce::File ("/" + fromName).getFileExtension();
+    const auto stem = fromName.dropLastCharacters (extension.length());
+    juce::String parked;
+    juce::Random random;
+    for (int attempt = 0; attempt < 16 && parked.isEmpty(); ++attempt)
     {
+        const auto candidate = stem + " (renaming " + juce::String::toHexString (random.nextInt()) + ")" + extension;
+        switch (rename (from, fromName, from, candidate))
+        {
+            case RenameResult::renamed:      parked = candidate; break;
+            case RenameResult::targetExists: break;
+            case RenameResult::failed:       return RenameResult::failed;
+        }
+    }
+
+    if (parked.isEmpty())
+        return RenameResult::failed;
+
+    const auto putBack = [&]
+    {
+        rename (from, parked, from, fromName);
+    };
+
+    // Another program may have put its own file under from's name between the look and the
+    // rename: what was parked must be from's file.
+    struct stat out;
+    if (! statAt (from.handle, parked, out) || ! isOwn (out))
+    {
+        putBack();
+        return RenameResult::failed;
+    }
+
+    // A file system that ignores case has freed the name with the first step.
+    const auto direct = rename (from, parked, to, toName);
+    if (direct == RenameResult::renamed)
+        return RenameResult::renamed;
+
+    if (direct == RenameResult::failed)
+    {
+        putBack();
+        return RenameResult::failed;
+    }
+
+    // The name is still taken: another link to the file, or whatever another program put
+    // there meanwhile. Swap, then look at what came out.
+    if (::renameat2 (from.handle, parked.toRawUTF8(), to.handle, toName.toRawUTF8(), RENAME_EXCHANGE) != 0)
+    {
+        putBack();
+        return RenameResult::failed;
+    }
+
+    if (statAt (from.handle, parked, out) && isOwn (out) && ! S_ISDIR (out.st_mode))
+    {
+        // Another link to our own file, which is under to's name now: dropping this one loses nothing.
+        ::unlinkat (from.handle, parked.toRawUTF8(), 0);
         PosixFiles::syncFolder (to.handle, to.folder);
         PosixFiles::syncFolder (from.handle, from.folder);
         return RenameResult::renamed;
-    };
-
-    if (::renameat2 (from.handle, source, to.handle, target, RENAME_NOREPLACE) == 0)
-        return done();
-
-    if (errno == EEXIST)
-        return RenameResult::targetExists;
-
-    if (! renameUnsupported (errno))
-        return RenameResult::failed;
-
-    struct stat st;
-    if (! statAt (from.handle, fromName, st))
-        return RenameResult::failed;
-
-    if (S_ISDIR (st.st_mode))
-    {
-        // Reserves the name with an empty folder of our own, which the plain rename may replace.
-        if (::mkdirat (to.handle, target, 0700) != 0)
-            return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
-
-        if (::renameat (from.handle, source, to.handle, target) != 0)
-        {
-            ::unlinkat (to.handle, target, AT_REMOVEDIR);
-            return RenameResult::failed;
-        }
-        return done();
     }
 
-    if (::linkat (from.handle, source, to.handle, target, 0) != 0)
-        return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+    ::renameat2 (from.handle, parked.toRawUTF8(), to.handle, toName.toRawUTF8(), RENAME_EXCHANGE);
+    putBack();
+    return RenameResult::targetExists;
+}
 
-    ::unlinkat (from.handle, source, 0);
-    return done();
+TrashResult OpenedFolder::moveToTrash (const juce::String& name) const
+{
+    return DesktopTrash::moveEntry (*this, name);
 }
 
 void OpenedFolder::setBeforeSwapHook (std::function<void (const juce::File&)> hook)
@@ -428,25 +475,22 @@ TrashResult moveToTrashInside (const juce::File& f, const juce::File& root)
     if (! elementsBelow (f.getFullPathName(), root, elements) || elements.isEmpty())
         return TrashResult::failed;
 
-    const OpenedFolder parent (root, f.getParentDirectory());
-    if (! parent.isOpen())
+    // The entry is taken from the folder as opened, so whatever another program renames or
+    // swaps along the path meanwhile, only what is inside the bank can go.
+    return OpenedFolder (root, f.getParentDirectory()).moveToTrash (f.getFileName());
+}
+
+TrashResult moveToTrash (const juce::File& f)
+{
+    const auto parent = f.getParentDirectory();
+    if (f.getFullPathName().isEmpty() || parent == f)
         return TrashResult::failed;
 
-    struct stat entry;
-    if (! statAt (parent.handle, f.getFileName(), entry))
-        return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
+    const OpenedFolder folder (parent, parent);
+    if (! folder.isOpen())
+        return folder.openError == ENOENT || folder.openError == ENOTDIR ? TrashResult::alreadyGone : TrashResult::failed;
 
-    // The desktop's trash takes a path. It must still lead to the folder that was opened and to
-    // the entry seen in it: a link put anywhere along the path since the walk leads elsewhere.
-    struct stat folderNow, folderOpened, entryNow;
-    if (::fstat (parent.handle, &folderOpened) != 0
-        || ::stat (parent.folder.getFullPathName().toRawUTF8(), &folderNow) != 0
-        || folderNow.st_dev != folderOpened.st_dev || folderNow.st_ino != folderOpened.st_ino
-        || ::lstat (f.getFullPathName().toRawUTF8(), &entryNow) != 0
-        || entryNow.st_dev != entry.st_dev || entryNow.st_ino != entry.st_ino)
-        return TrashResult::failed;
-
-    return moveToTrash (f);
+    return folder.moveToTrash (f.getFileName());
 }
 
 } // namespace vorn::Platform

@@ -15,10 +15,11 @@ namespace vorn::Platform
     bool leadsThroughLink (const juce::File& f, const juce::File& root);
 
     /** moveToTrash for an entry that resolvesInside root (a link goes as the link itself);
-        failed (nothing moved) otherwise. The
-        path handed to the desktop's trash is checked just before to still lead, element by
-        element, to the folder and the entry that were opened. */
+        failed (nothing moved) otherwise. The entry goes from its folder as opened from root
+        (OpenedFolder::moveToTrash): nothing outside the bank can go in its place. */
     TrashResult moveToTrashInside (const juce::File& f, const juce::File& root);
+
+    class DesktopTrash;
 
     /** A folder inside a root, opened through the file system rather than by its path text:
         the root is opened as it is named (a user may keep the whole bank behind a link), and
@@ -107,6 +108,23 @@ namespace vorn::Platform
         static RenameResult rename (const OpenedFolder& from, const juce::String& fromName,
                                     const OpenedFolder& to, const juce::String& toName);
 
+        /** rename, but where toName in to is another name of fromName's own file (another
+            letter case of the same entry on a file system that ignores case, or a second link
+            to it), fromName takes that name and the other link goes. Never replaces anything
+            else, also not when another program puts a file at toName meanwhile: fromName is
+            first renamed to a free name of its own, then into toName's place without replacing,
+            and where toName is still taken the two are swapped atomically and kept swapped only
+            when what came out is fromName's own file; otherwise everything is put back.
+            targetExists when toName is another object. Every step acts in the two folders as
+            opened, and the identities compared are those seen in them. */
+        static RenameResult renameOntoSameFile (const OpenedFolder& from, const juce::String& fromName,
+                                                const OpenedFolder& to, const juce::String& toName);
+
+        /** Moves the entry name (a link as the link itself) into the desktop's trash on the
+            folder's own file system, with the record a restore reads (DesktopTrash). Nothing but
+            the entry of this folder can go, whatever is renamed or swapped along its path. */
+        TrashResult moveToTrash (const juce::String& name) const;
+
         /** Tests: runs after commit's last look at the target and before it swaps (or renames), so
             that a test can let a second process replace the file in that gap. Empty removes it. */
         static void setBeforeSwapHook (std::function<void (const juce::File& target)> hook);
@@ -114,7 +132,8 @@ namespace vorn::Platform
     private:
         friend bool resolvesInside (const juce::File&, const juce::File&);
         friend bool leadsThroughLink (const juce::File&, const juce::File&);
-        friend TrashResult moveToTrashInside (const juce::File&, const juce::File&);
+        friend TrashResult Platform::moveToTrash (const juce::File&);
+        friend class DesktopTrash;
 
         int handle = -1;
         int openError = 0;

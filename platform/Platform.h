@@ -22,6 +22,10 @@ namespace vorn::Platform
     /** The base folder of per-user settings files. */
     juce::File userSettingsFolder();
 
+    /** The base folder of per-user data files ($XDG_DATA_HOME, else ~/.local/share), where the
+        desktop keeps the home trash. */
+    juce::File userDataFolder();
+
     //==============================================================================
     /** The last-write time of a file or folder (of what a link leads to) in milliseconds since
         1970-01-01 UTC, at millisecond resolution. False (and ms untouched) when the attributes
@@ -122,15 +126,6 @@ namespace vorn::Platform
         with another program). */
     RenameResult renameNoReplace (const juce::File& from, const juce::File& to);
 
-    /** Gives from the spelling of to when to's name already leads to from itself: another
-        letter case of the same entry on a file system that ignores case, or a second link to
-        the same file. Never replaces anything else, also not when another program puts a file
-        at to meanwhile: from is first renamed to a free name of its own, then into to's place
-        without replacing, and where to's name is still taken the two are swapped atomically and
-        kept swapped only when what came out of to's place is from's own file (another link to
-        it); otherwise everything is put back. targetExists when to leads to something else. */
-    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to);
-
     enum class CreateResult
     {
         created,
@@ -199,7 +194,9 @@ namespace vorn::Platform
         failed          // the item is still where it was
     };
 
-    /** Moves a file or folder to the desktop's recycle bin. Never deletes it instead. */
+    /** Moves a file or folder (a link as the link itself) to the desktop's trash on its own
+        file system, from its folder as opened by its path. Never deletes it instead, and never
+        copies it to another file system. */
     TrashResult moveToTrash (const juce::File& f);
 
     //==============================================================================

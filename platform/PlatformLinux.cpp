@@ -6,8 +6,6 @@
 
 #if JUCE_LINUX
 
-#include <gio/gio.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +311,16 @@ namespace Platform
         return home == juce::File() ? juce::File() : literalChild (home, ".config");
     }
 
+    juce::File userDataFolder()
+    {
+        const auto dataHome = fromUtf8 (std::getenv ("XDG_DATA_HOME"));
+        if (isAbsolute (dataHome))
+            return juce::File (dataHome);
+
+        const auto home = homeFolder();
+        return home == juce::File() ? juce::File() : literalChild (literalChild (home, ".local"), "share");
+    }
+
     bool lastWriteTimeMs (const juce::File& f, juce::int64& ms)
     {
         struct stat info;
@@ -491,75 +499,6 @@ namespace Platform
                                       : renameFileByLink (source, target);
     }
 
-    RenameResult renameOntoSameFile (const juce::File& from, const juce::File& to)
-    {
-        const auto fromPath = from.getFullPathName();
-        const auto toPath = to.getFullPathName();
-        struct stat own;
-        if (fromPath.isEmpty() || toPath.isEmpty() || ! lstatOf (from, own) || ! beginChange (to))
-            return RenameResult::failed;
-
-        if (! isSameFile (from, to))
-            return somethingAt (to) ? RenameResult::targetExists : renameNoReplace (from, to);
-
-        // A name of our own beside from: visible and readable, so that should the way back be
-        // blocked, the file is still there to be found under a name that says what happened.
-        juce::File parked;
-        juce::Random random;
-        for (int attempt = 0; attempt < 16 && parked == juce::File(); ++attempt)
-        {
-            const auto candidate = literalChild (from.getParentDirectory(),
-                                                 from.getFileNameWithoutExtension() + " (renaming "
-                                                     + juce::String::toHexString (random.nextInt()) + ")"
-                                                     + from.getFileExtension());
-            if (renameNoReplace (from, candidate) == RenameResult::renamed)
-                parked = candidate;
-        }
-
-        if (parked == juce::File())
-            return RenameResult::failed;
-
-        const auto putBack = [&]
-        {
-            renameNoReplace (parked, from);
-        };
-
-        const auto parkedName = parked.getFullPathName();
-        const char* parkedPath = parkedName.toRawUTF8();
-        const char* target = toPath.toRawUTF8();
-
-        // A file system that ignores case has freed the name with the first step.
-        const auto direct = renameNoReplace (parked, to);
-        if (direct == RenameResult::renamed)
-            return RenameResult::renamed;
-
-        if (direct == RenameResult::failed)
-        {
-            putBack();
-            return RenameResult::failed;
-        }
-
-        // The name is still taken: another link to the file, or whatever another program put
-        // there meanwhile. Swap, then look at what came out.
-        if (::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE) != 0)
-        {
-            putBack();
-            return RenameResult::failed;
-        }
-
-        struct stat out;
-        if (lstatOf (parked, out) && out.st_dev == own.st_dev && out.st_ino == own.st_ino)
-        {
-            // Another link to our own file: dropping it loses nothing.
-            ::unlink (parkedPath);
-            return RenameResult::renamed;
-        }
-
-        ::renameat2 (AT_FDCWD, parkedPath, AT_FDCWD, target, RENAME_EXCHANGE);
-        putBack();
-        return RenameResult::targetExists;
-    }
-
     CreateResult createFolderNoReplace (const juce::File& folder)
     {
         const auto path = folder.getFullPathName();
@@ -700,32 +639,6 @@ namespace Platform
         const auto modePath = modeOf.getFullPathName();
         const bool hasModel = modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0;
         return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), temp, hasModel ? &old : nullptr, data, size);
-    }
-
-    TrashResult moveToTrash (const juce::File& f)
-    {
-        const auto path = f.getFullPathName();
-        if (path.isEmpty())
-            return TrashResult::failed;
-
-        struct stat info;
-        if (::lstat (path.toRawUTF8(), &info) != 0)
-            return errno == ENOENT ? TrashResult::alreadyGone : TrashResult::failed;
-
-        if (! beginChange (f))
-            return TrashResult::failed;
-
-        GFile* file = g_file_new_for_path (path.toRawUTF8());
-        GError* error = nullptr;
-        const bool moved = g_file_trash (file, nullptr, &error) != FALSE;
-        g_object_unref (file);
-
-        if (moved)
-            return TrashResult::moved;
-
-        const bool gone = g_error_matches (error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) != FALSE;
-        g_clear_error (&error);
-        return gone ? TrashResult::alreadyGone : TrashResult::failed;
     }
 
     bool openWithSystemHandler (const juce::String& pathOrUrl)

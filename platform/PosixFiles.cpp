@@ -167,6 +167,55 @@ namespace vorn::Platform::PosixFiles
         beforeFlush (path);
         ::fsync (folder);
     }
+
+    bool isEntryName (const juce::String& name)
+    {
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
+    }
+
+    RenameResult renameNoReplace (int fromFolder, const char* from, int toFolder, const char* to)
+    {
+        const auto done = [&]
+        {
+            syncFolder (toFolder, {});
+            syncFolder (fromFolder, {});
+            return RenameResult::renamed;
+        };
+
+        if (::renameat2 (fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+            return done();
+
+        if (errno == EEXIST)
+            return RenameResult::targetExists;
+
+        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
+        if (errno != EINVAL && errno != ENOSYS)
+            return RenameResult::failed;
+
+        struct stat st;
+        if (::fstatat (fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return RenameResult::failed;
+
+        if (S_ISDIR (st.st_mode))
+        {
+            // Reserves the name with an empty folder of our own, which the plain rename may replace.
+            if (::mkdirat (toFolder, to, 0700) != 0)
+                return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+
+            if (::renameat (fromFolder, from, toFolder, to) != 0)
+            {
+                ::unlinkat (toFolder, to, AT_REMOVEDIR);
+                return RenameResult::failed;
+            }
+            return done();
+        }
+
+        if (::linkat (fromFolder, from, toFolder, to, 0) != 0)
+            return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+
+        ::unlinkat (fromFolder, from, 0);
+        return done();
+    }
 }
 
 #endif

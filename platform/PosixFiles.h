@@ -34,4 +34,12 @@ namespace vorn::Platform::PosixFiles
     /** Flushes a folder's entries to the disk; failure loses nothing that was there. path is the
         folder's, for the flush hook. */
     void syncFolder (int folder, const juce::File& path);
+
+    /** True when name can name one entry of a folder: not empty, not "." or "..", no "/". */
+    bool isEntryName (const juce::String& name);
+
+    /** Renames from in fromFolder to to in toFolder, never replacing anything (also where the
+        file system has no such rename: a file is linked and unlinked, a folder takes the place
+        of an empty folder of our own), and flushes both folders. */
+    RenameResult renameNoReplace (int fromFolder, const char* from, int toFolder, const char* to);
 }

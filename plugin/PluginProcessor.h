@@ -6,6 +6,7 @@
 #include "plugin/BlockHeartbeat.h"
 #include "plugin/CallbackGate.h"
 #include "plugin/EngineBinding.h"
+#include "plugin/InstanceCount.h"
 #include "plugin/MessageThreadPause.h"
 #include "plugin/PresetSession.h"
 #include "plugin/PresetValues.h"
@@ -146,9 +147,14 @@ public:
     AudioEngine& getEngine() noexcept { return engine; }
 
 private:
-    /** Declared first, so destroyed last: a destructor on another thread keeps the message
-        thread paused here until every member is gone, the parameter tree (whose own timer
-        runs there) included. */
+    /** Declared first, so destroyed last, after every part that owns a thread: the last
+        instance stops and joins every thread of the plug-in, with the message thread no longer
+        paused. */
+    InstanceCount instanceCount;
+
+    /** Declared next, so destroyed after every member but the count: a destructor on another
+        thread keeps the message thread paused here until every member is gone, the parameter
+        tree (whose own timer runs there) included. */
     std::optional<MessageThreadPause> destructionPause;
 
     /** Under the LV2 wrapper, which reads the latency on the audio thread after every block,

@@ -5,6 +5,7 @@
 #include "presets/StaleTemporaryFiles.h"
 #include "presets/SystemReasons.h"
 #include "platform/DiskWorker.h"
+#include "platform/RegisteredThread.h"
 #include "platform/Platform.h"
 
 #include <atomic>
@@ -39,11 +40,13 @@ namespace vorn::PresetStore
                 root.createDirectory();
 
             // Late, another instance may already be writing: the tidy-up waits for the next
-            // process rather than race it.
-            if (givenUp->load())
+            // process rather than race it, also when it is given up on halfway. It also ends
+            // halfway when the last instance goes, so that the host may unload the plug-in.
+            const auto shouldStop = [givenUp] { return givenUp->load() || RegisteredThread::stopRequested(); };
+            if (shouldStop())
                 return false;
 
-            removeStaleTemporaryFiles (root, settingsFile, nowMs);
+            removeStaleTemporaryFiles (root, settingsFile, nowMs, shouldStop);
             return true;
         });
 

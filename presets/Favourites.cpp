@@ -105,6 +105,34 @@ namespace
         return false;
     }
 
+    int countKeysUnder (const juce::StringArray& list, const juce::String& key)
+    {
+        int count = 0;
+        for (const auto& e : list)
+            if (vorn::PresetStore::isKeyOrUnder (e, key))
+                ++count;
+        return count;
+    }
+
+    /** Moves or drops the stars at or below key (change returns how many it touched) and
+        returns their count, whether or not the list could be saved. The error is set only when
+        there were stars to carry and they were not saved: a preset that was never starred has
+        nothing to lose when the settings file cannot be written. */
+    int changeStarsUnder (const juce::String& key, const std::function<int (juce::StringArray&)>& change,
+                          juce::String& error)
+    {
+        int count = 0;
+        juce::String notSaved;
+        if (changeFavourites ([&] (juce::StringArray& list) { count = change (list); }, &notSaved))
+            return count;
+
+        // The change may never have run (a file that cannot be written is refused before it is
+        // read under the lock): the stars are those the file still lists.
+        count = countKeysUnder (vorn::PresetStore::loadFavourites(), key);
+        if (count > 0)
+            error = notSaved;
+        return count;
+    }
 }
 
 namespace PresetStore
@@ -264,35 +292,29 @@ namespace PresetStore
 
         const auto tk = favouriteKeyFor (to);
         if (tk.isEmpty())
-        {
-            int lost = 0;
-            for (const auto& e : loadFavourites())
-                if (isKeyOrUnder (e, fk))
-                    ++lost;
-            return -lost;
-        }
+            return -countKeysUnder (loadFavourites(), fk);
 
         if (fk == tk)
             return 0;
 
         const int prefixLength = fk.length();
-        int count = 0;
-        changeFavourites ([&] (juce::StringArray& list)
-                          {
-                              count = 0;
-                              for (auto& e : list)
-                                  if (isKeyOrUnder (e, fk))
-                                  {
-                                      e = tk + e.substring (prefixLength);
-                                      ++count;
-                                  }
+        return changeStarsUnder (fk,
+                                 [&] (juce::StringArray& list)
+                                 {
+                                     int count = 0;
+                                     for (auto& e : list)
+                                         if (isKeyOrUnder (e, fk))
+                                         {
+                                             e = tk + e.substring (prefixLength);
+                                             ++count;
+                                         }
 
-                              // A rename onto a starred key leaves one entry.
-                              if (count > 0)
-                                  removeDuplicateKeys (list);
-                          },
-                          &error);
-        return count;
+                                     // A rename onto a starred key leaves one entry.
+                                     if (count > 0)
+                                         removeDuplicateKeys (list);
+                                     return count;
+                                 },
+                                 error);
     }
 
     int removeFavouritesUnder (const juce::File& removed, juce::String& error)
@@ -303,19 +325,19 @@ namespace PresetStore
         if (k.isEmpty())
             return 0;
 
-        int count = 0;
-        changeFavourites ([&] (juce::StringArray& list)
-                          {
-                              count = 0;
-                              for (int i = list.size(); --i >= 0;)
-                                  if (isKeyOrUnder (list[i], k))
-                                  {
-                                      list.remove (i);
-                                      ++count;
-                                  }
-                          },
-                          &error);
-        return count;
+        return changeStarsUnder (k,
+                                 [&k] (juce::StringArray& list)
+                                 {
+                                     int count = 0;
+                                     for (int i = list.size(); --i >= 0;)
+                                         if (isKeyOrUnder (list[i], k))
+                                         {
+                                             list.remove (i);
+                                             ++count;
+                                         }
+                                     return count;
+                                 },
+                                 error);
     }
 
     int pruneFavourites (bool enabled)

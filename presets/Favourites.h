@@ -53,10 +53,12 @@ namespace PresetStore
     bool toggleFavourite (const juce::File& preset, juce::String& error);
 
     /** After a preset or folder got a new name or place: rewrites the keys at or below from.
-        Returns how many; minus that count (list unchanged) when to lies outside the bank. */
+        Returns how many, also when the list could not be saved (error says so only when there
+        were keys to rewrite); minus that count (list unchanged) when to lies outside the bank. */
     int renameFavourites (const juce::File& from, const juce::File& to, juce::String& error);
 
-    /** After a preset or folder was deleted: drops the keys at or below it; returns how many. */
+    /** After a preset or folder was deleted: drops the keys at or below it; returns how many,
+        also when the list could not be saved (error says so only when there were keys to drop). */
     int removeFavouritesUnder (const juce::File& removed, juce::String& error);
 
     /** Drops keys whose files are gone, unless half or more (two at least) look gone at once,

@@ -2,6 +2,8 @@
 
 #include "presets/BankWalker.h"
 #include "platform/LingerCount.h"
+#include "platform/RegisteredThread.h"
+#include "platform/ThreadRegistry.h"
 #include "presets/BankFolders.h"
 
 #include <juce_events/juce_events.h>
@@ -21,9 +23,42 @@ namespace vorn
         }
     }
 
-    FingerprintThread::FingerprintThread()
-        : juce::Thread ("Vorn preset bank poll")
+    /** The passes as the ThreadRegistry sees them. A pass has ended for good once JUCE's
+        thread has left run() and the system no longer runs it: JUCE's threads are detached, and
+        a few instructions of this module still run after isThreadRunning turns false. */
+    struct FingerprintThread::Presence : public ThreadRegistry::Member
     {
+        std::mutex lock;
+        FingerprintThread* thread = nullptr;    // null once it is gone
+        std::atomic<int> threadId { 0 };        // the system's id of the latest pass
+
+        void requestStop() override
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            if (thread != nullptr)
+            {
+                thread->signalThreadShouldExit();
+                thread->notify();
+            }
+        }
+
+        bool hasEnded() override
+        {
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                if (thread != nullptr && thread->isThreadRunning())
+                    return false;
+            }
+            return ThreadRegistry::hasThreadLeft (threadId.load());
+        }
+    };
+
+    FingerprintThread::FingerprintThread()
+        : juce::Thread ("Vorn bank poll"),   // the system takes 15 characters at most
+          presence (std::make_shared<Presence>())
+    {
+        presence->thread = this;
+        ThreadRegistry::add (presence);
     }
 
     FingerprintThread::~FingerprintThread()
@@ -33,6 +68,9 @@ namespace vorn
         jassert (! isThreadRunning());
         signalThreadShouldExit();
         waitForThreadToExit (-1);
+
+        const std::lock_guard<std::mutex> l (presence->lock);
+        presence->thread = nullptr;
     }
 
     void FingerprintThread::prepare (juce::WeakReference<Receiver> newOwner,
@@ -99,6 +137,8 @@ namespace vorn
             juce::WaitableEvent& event;
             ~SignalAtEnd() { event.signal(); }
         } signalAtEnd { runEnded };
+
+        presence->threadId.store (ThreadRegistry::currentThreadId());
 
         // Copies: the message thread may prepare the next pass as soon as this one has ended.
         const auto target = owner;
@@ -180,7 +220,8 @@ namespace vorn
         lingering().add (1);
 
         // The joiner waits without polling for the pass to end, then for the thread to leave
-        // JUCE's entry point (a few instructions), and only then frees it.
+        // JUCE's entry point (a few instructions), and only then frees it. It ends with the
+        // pass: the registry's stop request reaches the pass itself.
         auto joiner = [thread]() mutable
         {
             thread->runEnded.wait (-1);
@@ -190,7 +231,7 @@ namespace vorn
         };
 
         // Without a joiner the thread is kept for good: still never killed.
-        if (! juce::Thread::launch (std::move (joiner)))
+        if (RegisteredThread::start ("Vorn poll end", joiner) == nullptr)
             new std::shared_ptr<FingerprintThread> (std::move (thread));
     }
 

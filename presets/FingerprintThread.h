@@ -93,7 +93,9 @@ namespace vorn
         //==============================================================================
         /** Takes over a thread that was asked to exit and did not end in time. It keeps running
             with everything it uses (it touches nothing of the watcher that started it) until
-            its pass ends by itself; then, on a thread of its own, it is freed. Never killed. */
+            its pass ends by itself; then, on a thread of its own, it is freed. Never killed.
+            Both threads belong to the ThreadRegistry: when the last instance goes, they are
+            waited for with its bound, or the module stays loaded for them. */
         static void letRunOut (std::shared_ptr<FingerprintThread> thread);
 
         /** Threads handed to letRunOut that have not been freed yet. */
@@ -125,6 +127,10 @@ namespace vorn
 
         // Fires as run() returns, so that a lingering thread can be freed without polling.
         juce::WaitableEvent runEnded { true };
+
+        // Its entry in the ThreadRegistry, which stops the pass when the last instance goes.
+        struct Presence;
+        std::shared_ptr<Presence> presence;
 
         // No leak detector: a thread blocked in the system for good is never freed.
         JUCE_DECLARE_NON_COPYABLE (FingerprintThread)

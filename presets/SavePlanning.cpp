@@ -179,15 +179,12 @@ namespace PresetStore
         if (nameTakenByAnother (to, from))
             return false;
 
-        // The target's spelling may lead to from itself (a file system that ignores letter
-        // case, or a second link): the spelling then changes without replacing anything, also
-        // when another program takes the name meanwhile.
-        if (Platform::isSameFile (to, from))
-            return Platform::renameOntoSameFile (from, to) == Platform::RenameResult::renamed;
-
-        // Between the folders as reached from the bank root, never through a link.
-        return Platform::OpenedFolder::rename (BankDisk::openFolder (from.getParentDirectory()), from.getFileName(),
-                                               BankDisk::openFolder (to.getParentDirectory()), to.getFileName())
+        // Between the folders as reached from the bank root, never through a link, whatever
+        // another program swaps along the paths meanwhile. The target's spelling may lead to
+        // from itself (a file system that ignores letter case, or a second link): the spelling
+        // then changes without replacing anything, as the opened folders see it.
+        return Platform::OpenedFolder::renameOntoSameFile (BankDisk::openFolder (from.getParentDirectory()), from.getFileName(),
+                                                           BankDisk::openFolder (to.getParentDirectory()), to.getFileName())
                == Platform::RenameResult::renamed;
     }
 

@@ -19,20 +19,24 @@ namespace vorn::PresetStore
         }
 
         int removeIn (const Platform::OpenedFolder& folder, juce::int64 nowMs,
-                      const std::function<bool (const juce::String&)>& isOurs)
+                      const std::function<bool (const juce::String&)>& isOurs, const std::function<bool()>& stop)
         {
             juce::StringArray names;
             folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
             {
                 if (isStale (info, nowMs) && isOurs (name))
                     names.add (name);
-                return true;
+                return ! stop();
             });
 
             int removed = 0;
             for (const auto& name : names)
+            {
+                if (stop())
+                    break;
                 if (folder.removeFile (name))
                     ++removed;
+            }
             return removed;
         }
     }
@@ -49,8 +53,10 @@ namespace vorn::PresetStore
         return targetStem.isEmpty() || base.upToLastOccurrenceOf ("_temp", false, false) == targetStem;
     }
 
-    int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs)
+    int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs,
+                                   const std::function<bool()>& shouldStop)
     {
+        const auto stop = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
         int removed = 0;
 
         if (root.getFullPathName().isNotEmpty())
@@ -61,7 +67,7 @@ namespace vorn::PresetStore
             };
 
             std::vector<juce::File> pending { root };
-            while (! pending.empty())
+            while (! pending.empty() && ! stop())
             {
                 const auto current = pending.back();
                 pending.pop_back();
@@ -70,25 +76,25 @@ namespace vorn::PresetStore
                 if (! folder.isOpen())
                     continue;
 
-                removed += removeIn (folder, nowMs, isPresetTemp);
+                removed += removeIn (folder, nowMs, isPresetTemp, stop);
 
                 folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
                 {
                     if (info != nullptr && info->kind == Platform::EntryInfo::Kind::folder)
                         pending.push_back (childFile (current, name));
-                    return true;
+                    return ! stop();
                 });
             }
         }
 
-        if (settingsFile.getFullPathName().isNotEmpty())
+        if (settingsFile.getFullPathName().isNotEmpty() && ! stop())
         {
             const auto folder = settingsFile.getParentDirectory();
             const Platform::OpenedFolder opened (folder, folder);
             removed += removeIn (opened, nowMs, [&] (const juce::String& name)
             {
                 return isTemporaryNameFor (name, settingsFile.getFileExtension(), settingsFile.getFileNameWithoutExtension());
-            });
+            }, stop);
         }
 
         return removed;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace vorn::PresetStore
 {
     /** How old a temporary file of ours must be before it counts as left behind: no write of a
@@ -18,6 +20,8 @@ namespace vorn::PresetStore
         link or a folder) named as our preset writes name them, anywhere in the bank below root
         (real folders only, links are never followed), and as our settings writes name them
         beside settingsFile; only those last written before nowMs - staleTemporaryFileAgeMs.
-        Nothing else is touched. Returns how many were removed. */
-    int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs);
+        Nothing else is touched. shouldStop (empty: never) is asked between entries: once it
+        says yes, the walk ends there and nothing more is removed. Returns how many were removed. */
+    int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs,
+                                   const std::function<bool()>& shouldStop = {});
 }

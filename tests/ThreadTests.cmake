@@ -28,6 +28,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
     platform/DiskWriteTest.cpp
+    plugin/LastInstanceTeardownTest.cpp
     presets/SettingsFileTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
@@ -93,6 +94,9 @@ set(VORN_THREAD_TESTS
     # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
     ProcessorHungDisk.*
     BankPollThread.*
+    # The last instance stops and joins every thread of the plug-in: a running job, an idle
+    # worker, a thread held in the system (waited for with the bound, the module kept loaded).
+    LastInstanceTeardown.*
     BankPollThread.AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
     # The same inside the browser: two browsers in one process, and a browser destroyed while

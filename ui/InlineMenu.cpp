@@ -49,6 +49,12 @@ namespace vorn
     void InlineMenu::show (juce::Component& parent, juce::Point<int> newAnchor, juce::Rectangle<int> newArea,
                            std::vector<Page> newPages, std::function<void (int)> newOnResult)
     {
+        showForBox (parent, { newAnchor, newAnchor }, newArea, std::move (newPages), std::move (newOnResult));
+    }
+
+    void InlineMenu::showForBox (juce::Component& parent, juce::Rectangle<int> box, juce::Rectangle<int> newArea,
+                                 std::vector<Page> newPages, std::function<void (int)> newOnResult)
+    {
         // Nothing to show: hide what may be showing, so no invisible backdrop is left behind to
         // swallow the next click.
         if (newPages.empty())
@@ -59,7 +65,8 @@ namespace vorn
 
         pages = std::move (newPages);
         onResult = std::move (newOnResult);
-        anchor = newAnchor;
+        anchorBox = box;
+        anchor = box.getBottomLeft();
         area = newArea;
 
         if (backdrop.getParentComponent() != &parent)
@@ -133,20 +140,21 @@ namespace vorn
         if (x + width > area.getRight() - margin)
             x = area.getRight() - margin - width;
 
+        // Below the anchor; else above its box, clear of it (a point anchor is a box of no size).
         int y = anchor.y;
         if (y + height > area.getBottom() - margin)
         {
-            y = anchor.y - height;
+            y = anchorBox.getY() - height;
 
             if (y < area.getY() + margin)
             {
-                // Neither below nor above: pin to the bottom margin and step off the anchor sideways.
+                // Neither below nor above: pin to the bottom margin and step off the box sideways.
                 y = area.getBottom() - margin - height;
 
-                if (anchor.x + width + margin <= area.getRight() - margin)
-                    x = anchor.x + margin;
-                else if (anchor.x - width - margin >= area.getX() + margin)
-                    x = anchor.x - width - margin;
+                if (anchorBox.getRight() + width + margin <= area.getRight() - margin)
+                    x = anchorBox.getRight() + margin;
+                else if (anchorBox.getX() - width - margin >= area.getX() + margin)
+                    x = anchorBox.getX() - width - margin;
             }
         }
 

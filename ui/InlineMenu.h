@@ -67,6 +67,12 @@ namespace vorn
             also the backdrop's bounds). Empty pages hide the menu instead. */
         void show (juce::Component& parent, juce::Point<int> anchor, juce::Rectangle<int> area,
                    std::vector<Page> pages, std::function<void (int)> onResult);
+
+        /** The same for the menu of a box (a selector, a button): it opens at the box's
+            bottom-left corner, and where it does not fit below, above the box or beside it,
+            never over it. */
+        void showForBox (juce::Component& parent, juce::Rectangle<int> box, juce::Rectangle<int> area,
+                         std::vector<Page> pages, std::function<void (int)> onResult);
         void hide();
 
         bool isShowingPages() const noexcept { return ! pages.empty(); }
@@ -110,6 +116,8 @@ namespace vorn
         int page = 0;
         int hoveredRow = -1;
         juce::Point<int> anchor;
+        /** What the menu must keep clear of: its box, or an empty rectangle at the anchor. */
+        juce::Rectangle<int> anchorBox;
         juce::Rectangle<int> area;
         std::function<void (int)> onResult;
 

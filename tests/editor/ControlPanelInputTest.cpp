@@ -11,6 +11,7 @@
 #include "support/ManualClock.h"
 #include "support/TestHost.h"
 #include "support/XvfbSession.h"
+#include "ui/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,76 @@ namespace
         rig.gestures.clear();
         ASSERT_TRUE (rig.x.click (rig.centreOf (gui.mixKnob)));
         EXPECT_TRUE (pumpUntil ([&] { return ! menu.isVisible(); }));
+        EXPECT_EQ (rig.gestures.total(), 0);
+    }
+
+    TEST (ControlPanelInput, TheModelMenuOpensAboveItsBoxAndASecondClickOnTheBoxChoosesNothing)
+    {
+        // At the default size the Model box sits too low for its menu to fit below it.
+        WindowRig rig;
+        ASSERT_TRUE (rig.shown()) << rig.x.getError();
+        ASSERT_EQ (rig.editor->getWidth(), 1000);
+        auto& gui = rig.gui();
+        auto& menu = rig.editor->inlineMenu;
+
+        const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+        {
+            int n = 0;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+            return n;
+        };
+
+        // What the server shows there once it is painted (more than one colour: the box's text
+        // at least) and painting has settled (two grabs in a row alike).
+        const auto settled = [&] (juce::Rectangle<int> area)
+        {
+            auto last = rig.x.grabScreen (area);
+            pumpUntil ([&]
+            {
+                auto now = rig.x.grabScreen (area);
+                const bool same = differingPixels (now, last) == 0;
+                juce::Image plain (now.getFormat(), now.getWidth(), now.getHeight(), false);
+                plain.clear (plain.getBounds(), now.getPixelAt (0, 0));
+                const bool painted = differingPixels (now, plain) > 0;
+                last = now;
+                return same && painted;
+            });
+            return last;
+        };
+
+        const auto box = gui.modelBox.getScreenBounds();
+        ASSERT_TRUE (rig.x.moveMouse (box.getCentre()));
+        const auto boxBefore = settled (box);
+
+        ASSERT_TRUE (rig.x.click (box.getCentre()));
+        ASSERT_TRUE (pumpUntil ([&] { return menu.isVisible(); }));
+
+        // Every row lies above the box, and the server shows the menu there: its fill beside
+        // each row's text.
+        const auto onScreen = menu.getScreenBounds();
+        EXPECT_LE (onScreen.getBottom(), box.getY()) << onScreen.toString() << " over the box " << box.toString();
+        const auto fill = vorn::palette().menuFill;
+        for (int id = 1; id <= 4; ++id)
+        {
+            SCOPED_TRACE ("row " + juce::String (id));
+            const auto row = rig.menuRow (id);
+            EXPECT_LT (row.y, box.getY());
+            const juce::Point<int> margin (onScreen.getX() + 3, row.y);
+            EXPECT_TRUE (pumpUntil ([&] { return rig.x.grabScreen ({ margin.x, margin.y, 1, 1 }).getPixelAt (0, 0) == fill; }))
+                << "the server shows " << rig.x.grabScreen ({ margin.x, margin.y, 1, 1 }).getPixelAt (0, 0).toDisplayString (true);
+        }
+
+        // The box is still drawn as it was: nothing of the menu covers it.
+        EXPECT_EQ (differingPixels (settled (box), boxBefore), 0) << "pixels of the box that changed when its menu opened";
+
+        // A second click on the box lands outside the menu: it closes it and chooses nothing.
+        rig.gestures.clear();
+        ASSERT_TRUE (rig.x.click (box.getCentre()));
+        EXPECT_TRUE (pumpUntil ([&] { return ! menu.isVisible(); }));
+        EXPECT_EQ ((int) rig.host.getParameter (ParamIDs::model), 0);
+        EXPECT_EQ (gui.modelBox.getText(), "Linear");
         EXPECT_EQ (rig.gestures.total(), 0);
     }
 

@@ -434,6 +434,56 @@ namespace
         rig.host.processor().removeListener (&gestures);
     }
 
+    TEST (ControlPanelSelectors, EveryMenuOpensClearOfItsBoxAndInsideTheEditorAtEverySize)
+    {
+        // Below its box where it fits; else above it; else beside it. Never over the box, never
+        // past the editor or over the help bar. At 1000 x 540 the places are known exactly.
+        PanelRig rig;
+        auto& gui = rig.gui();
+        auto& editor = *rig.editor;
+        rig.host.setParameter (ParamIDs::hold, 2.0f);   // Sync: DIVISION is usable
+
+        using R = juce::Rectangle<int>;
+        struct Case { vorn::MComboBox& box; int model; R atDefaultSize; };
+        const Case cases[] = {
+            { gui.modelBox, 0, { 60, 315, 150, 96 } },          // 4 rows: above
+            { gui.bitsBox, 0, { 240, 139, 150, 272 } },         // 12 rows: above
+            { gui.rateBox, 0, { 420, 161, 150, 250 } },         // 11 rows: above
+            { gui.multiplyBox, 2, { 240, 315, 150, 96 } },      // 4 rows: above
+            { gui.zxChannelsBox, 3, { 240, 441, 150, 52 } },    // 2 rows: below
+            { gui.holdBox, 0, { 63, 245, 150, 74 } },           // 3 rows: below
+            { gui.divisionBox, 0, { 192, 158, 150, 338 } },     // 15 rows: beside, on its right
+        };
+
+        for (const int width : { 1000, 500, 2000 })
+        {
+            editor.setSize (width, juce::roundToInt (540.0 * width / 1000.0));
+
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.box.getName() + " at " + juce::String (width) + " wide");
+                rig.host.setParameter (ParamIDs::model, (float) c.model);
+                gui.timerCallback (PluginGUI::controlStateTimer);
+                ASSERT_TRUE (c.box.isVisible());
+
+                c.box.showPopup();
+                ASSERT_TRUE (editor.inlineMenu.isVisible());
+
+                const auto menu = editor.inlineMenu.getBoundsInParent();
+                const auto box = editor.getLocalArea (&c.box, c.box.getLocalBounds());
+                EXPECT_FALSE (menu.intersects (box)) << "menu " << menu.toString() << ", box " << box.toString();
+                EXPECT_TRUE (editor.getLocalBounds().contains (menu)) << menu.toString();
+                EXPECT_LE (menu.getBottom(), editor.helpBarArea().getY()) << menu.toString();
+                if (width == 1000)
+                {
+                    EXPECT_EQ (menu, c.atDefaultSize);
+                }
+
+                editor.inlineMenu.hide();
+            }
+        }
+    }
+
     TEST (ControlPanelSelectors, ValueHelpTextsForMenuRows)
     {
         PanelRig rig;

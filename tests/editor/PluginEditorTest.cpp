@@ -78,8 +78,9 @@ namespace
 
     TEST (EditorGeometry, WithoutDisplaysTheEditorIsNeverEmpty)
     {
-        // This process keeps its X connection: the check runs in one without a server.
-        if (TestSupport::XvfbSession::isStarted())
+        // JUCE keeps the X connection it opened first: whether this process has a server of its
+        // own or DISPLAY names a desktop's, the check runs in one that reaches none.
+        if (! TestSupport::XvfbSession::reachesNoServer())
             return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
 
         ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "this test runs without an X server";
@@ -122,7 +123,7 @@ namespace
     TEST (EditorGeometry, OpensAtTheStoredWidthElseTheDefaultsElse1000)
     {
         // The largest size is the one without a display.
-        if (TestSupport::XvfbSession::isStarted())
+        if (! TestSupport::XvfbSession::reachesNoServer())
             return TestSupport::XvfbSession::expectPassesAloneWithoutServer();
 
         struct Case { double stored; int defaultWidth; int width, height; };

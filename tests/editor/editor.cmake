@@ -2,15 +2,16 @@
 add_test(NAME Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_shows_editor.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES TIMEOUT 120)
+set_tests_properties(Editor.JalvGtkShowsTheLv2EditorAtItsStoredSize PROPERTIES TIMEOUT 300)
 
 # The same host with a window manager: real clicks at the drawn places of MATCH, BYPASS and a
 # selector's menu row reach the plug-in, and a host resize to another shape keeps the editor
-# inside the window at its ratio.
+# inside the window at its ratio. About 20 s on a quiet machine; every wait is bounded for a
+# busy one (3 minutes at a load of 55 on 8 cores, with CPU hogs beside it).
 add_test(NAME Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResize
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_clicks_and_resize.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set_tests_properties(Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResize PROPERTIES TIMEOUT 180)
+set_tests_properties(Editor.JalvGtkClicksLandWhereDrawnAndTheEditorFitsAHostResize PROPERTIES TIMEOUT 600)
 
 # The CPU of the Standalone app with its editor open and idle over 30 s, reported against the
 # 0.5 % target. It fails only at 5 %: CPU time grows on a machine loaded by other work (0.3 % at
@@ -37,4 +38,4 @@ set_tests_properties(Editor.StandaloneIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL 
 add_test(NAME Editor.JalvGtkIdleCpu
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_gtk_idle_cpu.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>" 20 1 50 8 130)
-set_tests_properties(Editor.JalvGtkIdleCpu PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+set_tests_properties(Editor.JalvGtkIdleCpu PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

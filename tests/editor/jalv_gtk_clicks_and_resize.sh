@@ -19,21 +19,10 @@ source "$(dirname "$0")/../support/jalv_session.sh"
 jalv_session_under_xvfb "$0" "$@"
 jalv_session_begin vorn_jalvclick jalv.gtk3 xwininfo openbox xdotool xprop stdbuf
 
-# Bounded polling of an outside program's state (a host in another process): no fixed sleeps.
-wait_for() {   # tries, then a command that succeeds when the state is there
-    local tries="$1"
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
-    || fail "openbox did not start"
+jalv_session_wait 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+    || fail "openbox did not start within 30 s"
 
 jalv_session_seed_default 1000
 
@@ -57,8 +46,13 @@ editor_line() {
     last_place="$place"
     [ -n "$place" ] && [ "$place" = "$previous" ] && [[ "$place" != -* && "$place" != *" -"* ]]
 }
-wait_for 300 editor_line || fail "no 1000 x 540 editor window in a window named Vorn appeared within 30 s"
+jalv_session_wait 120 editor_line || fail "no 1000 x 540 editor window in a window named Vorn appeared within 120 s"
 kill -0 "$jalv_pid" 2>/dev/null || fail "jalv.gtk3 exited early"
+# A click's answer comes from the plug-in's audio thread, in the next block jalv runs, and on a
+# loaded machine the first blocks come late: click once the plug-in has answered jalv's request
+# for every parameter's value.
+jalv_session_wait 60 jalv_session_all_values_reported "$work/jalv.out" ||
+    fail "the plug-in did not report its parameters' values to jalv within 60 s"
 read -r ex ey < <(grep -E ' 1000x540\+' "$work/tree.txt" | tail -n 1 | sed -E 's/.* \+(-?[0-9]+)\+(-?[0-9]+) *$/\1 \2/')
 editor_id="$(grep -E ' 1000x540\+' "$work/tree.txt" | tail -n 1 | awk '{print $1}')"
 echo "editor window $editor_id at $ex,$ey"
@@ -78,11 +72,13 @@ click_at() {
     xdotool mousemove --sync "$1" "$2" click 1
 }
 
+# Each check waits for its state up to a bound that a loaded machine needs (a click's answer from
+# the audio thread, a repaint, a pixel count in Python), and passes as soon as the state is there.
 failures=0
-check() {   # description, tries (a tenth of a second apart), then a command that succeeds when it holds
-    local what="$1" tries="$2"
+check() {   # description, seconds, then a command that succeeds when it holds
+    local what="$1" seconds="$2"
     shift 2
-    if wait_for "$tries" "$@"; then
+    if jalv_session_wait "$seconds" "$@"; then
         echo "ok: $what"
     else
         echo "FAIL: $what" >&2
@@ -90,24 +86,28 @@ check() {   # description, tries (a tenth of a second apart), then a command tha
     fi
 }
 
-count_colour() { python3 "$here/xscreen.py" count "$@"; }
 more_than() { [ "$("${@:2}")" -gt "$1" ]; }
+
+# Measures of the screen (xscreen.py). A check on the screen looks in one process for up to 5 s
+# at a time: on a loaded machine it is the interpreter's start that costs, not the looks.
+screen_measure() { "$jalv_python" "$here/xscreen.py" "$@"; }
+screen_shows() { screen_measure --within 5 "$@" > /dev/null; }   # --above N, --below N or --other-than TEXT, then a measure
 
 # MATCH at (1746, 309, 144, 80): on, it is framed by a light of changing colour.
 read -r mx my < <(panel $((1746 + 72)) $((309 + 40)))
-match_before="$(python3 "$here/xscreen.py" saturated $((mx - 40)) $((my - 24)) 80 48)"
+match_before="$(screen_measure saturated $((mx - 40)) $((my - 24)) 80 48)"
 match_sent="$(sent ov_vorn_match_b 1.0)"
 click_at "$mx" "$my"
 check "a click on MATCH where it is drawn sends MATCH on" 30 more_than "$match_sent" sent ov_vorn_match_b 1.0
-check "MATCH shows its light" 10 more_than $((match_before + 200)) python3 "$here/xscreen.py" saturated $((mx - 40)) $((my - 24)) 80 48
+check "MATCH shows its light" 30 screen_shows --above $((match_before + 200)) saturated $((mx - 40)) $((my - 24)) 80 48
 
 # BYPASS at (1653, 119, 215, 74): on, it is outlined in pink.
 read -r bx by < <(panel $((1653 + 107)) $((119 + 37)))
-bypass_before="$(count_colour $((bx - 56)) $((by - 22)) 112 44 ff2a6d 40)"
+bypass_before="$(screen_measure count $((bx - 56)) $((by - 22)) 112 44 ff2a6d 40)"
 bypass_sent="$(sent ov_vorn_bypass_b 1.0)"
 click_at "$bx" "$by"
 check "a click on BYPASS where it is drawn sends BYPASS on" 30 more_than "$bypass_sent" sent ov_vorn_bypass_b 1.0
-check "BYPASS shows its outline" 10 more_than $((bypass_before + 100)) count_colour $((bx - 56)) $((by - 22)) 112 44 ff2a6d 40
+check "BYPASS shows its outline" 20 screen_shows --above $((bypass_before + 100)) count $((bx - 56)) $((by - 22)) 112 44 ff2a6d 40
 
 # The HOLD selector at (127, 351, 250, 60): its menu opens below the box, rows of 22 pixels
 # after 4; the second row is "Free" (1).
@@ -115,11 +115,10 @@ read -r hx hy < <(panel $((127 + 125)) $((351 + 30)))
 read -r _ hbottom < <(panel 0 $((351 + 60)))
 hold_sent="$(sent ov_vorn_hold_s 1.0)"
 row_area=("$((hx - 60))" "$hbottom" 120 60)
-row_before="$(python3 "$here/xscreen.py" hash "${row_area[@]}")"
+row_before="$(screen_measure hash "${row_area[@]}")"
 click_at "$hx" "$hy"
 # The menu opens asynchronously: the row is clicked once it shows.
-menu_shown() { [ "$(python3 "$here/xscreen.py" hash "${row_area[@]}")" != "$row_before" ]; }
-check "the HOLD menu opens below its box" 30 menu_shown
+check "the HOLD menu opens below its box" 30 screen_shows --other-than "$row_before" hash "${row_area[@]}"
 click_at "$hx" $((hbottom + 4 + 22 + 11))
 check "the HOLD menu's second row, clicked where it is drawn, sends Free" 30 more_than "$hold_sent" sent ov_vorn_hold_s 1.0
 
@@ -137,11 +136,11 @@ resized() {
     read -r rx ry rw rh < <(geometry "$editor_id")
     [ "$rw" -ge 1690 ] && [ "$rh" -ge 1000 ]
 }
-wait_for 100 resized || fail "the plug-in's window did not follow jalv's to 1700 x 1050"
+jalv_session_wait 30 resized || fail "the plug-in's window did not follow jalv's to 1700 x 1050 within 30 s"
 echo "the plug-in's window: ${rw}x${rh} at $rx,$ry"
 
 # Where the editor must draw: the largest area at 1000 : 540 inside, centred.
-read -r fx fy fw fh < <(python3 - "$rw" "$rh" <<'PY'
+read -r fx fy fw fh < <("$jalv_python" - "$rw" "$rh" <<'PY'
 import sys
 w, h = int(sys.argv[1]), int(sys.argv[2])
 hw = round(w * 540 / 1000)
@@ -155,22 +154,21 @@ PY
 # The Menu button (1926, 14, 60, 52 of 2000 x 1080) at the frame's right end, drawn over the strip.
 menu_x=$((rx + fx + fw * 1926 / 2000)); menu_y=$((ry + fy + fh * 14 / 1080))
 menu_w=$((fw * 60 / 2000)); menu_h=$((fh * 52 / 1080))
-check "the Menu button is drawn inside the window at the editor's right end" 10 \
-    more_than 20 python3 "$here/xscreen.py" other "$menu_x" "$menu_y" "$menu_w" "$menu_h" 181c23 8
+check "the Menu button is drawn inside the window at the editor's right end" 20 \
+    screen_shows --above 20 other "$menu_x" "$menu_y" "$menu_w" "$menu_h" 181c23 8
 # Nothing cut at the right: the strip's last columns hold no part of a button, only its fill.
 strip_h=$((fh * 40 / 540))
-check "nothing is cut off at the window's right edge" 10 \
-    more_than $((8 * (strip_h - 4) * 95 / 100)) count_colour $((rx + rw - 8)) $((ry + fy + 1)) 8 $((strip_h - 4)) 181c23 3
+check "nothing is cut off at the window's right edge" 20 \
+    screen_shows --above $((8 * (strip_h - 4) * 95 / 100)) count $((rx + rw - 8)) $((ry + fy + 1)) 8 $((strip_h - 4)) 181c23 3
 # The bottom rows: the editor's help bar or the panel's colour around it, never black.
-no_black_band() { [ "$(count_colour "$rx" $((ry + rh - 24)) "$rw" 24 000000 2)" -lt $((rw * 24 / 50)) ]; }
-check "no black band at the bottom" 10 no_black_band
+check "no black band at the bottom" 20 screen_shows --below $((rw * 24 / 50)) count "$rx" $((ry + rh - 24)) "$rw" 24 000000 2
 if [ $((rh - fy - fh)) -gt 4 ]; then
-    check "the band below the editor has the panel's colour" 10 \
-        more_than $((rw * (rh - fy - fh - 2) * 9 / 10)) count_colour "$rx" $((ry + fy + fh + 1)) "$rw" $((rh - fy - fh - 2)) 181c23 3
+    check "the band below the editor has the panel's colour" 20 \
+        screen_shows --above $((rw * (rh - fy - fh - 2) * 9 / 10)) count "$rx" $((ry + fy + fh + 1)) "$rw" $((rh - fy - fh - 2)) 181c23 3
 fi
 if [ "$fy" -gt 4 ]; then
-    check "the band above the editor has the panel's colour" 10 \
-        more_than $((rw * (fy - 2) * 9 / 10)) count_colour "$rx" $((ry + 1)) "$rw" $((fy - 2)) 181c23 3
+    check "the band above the editor has the panel's colour" 20 \
+        screen_shows --above $((rw * (fy - 2) * 9 / 10)) count "$rx" $((ry + 1)) "$rw" $((fy - 2)) 181c23 3
 fi
 
 [ "$failures" -eq 0 ] || fail "$failures check(s) failed"

@@ -3,10 +3,22 @@
 # by side, and the state round trip of the VST3 wrapper.
 include(${CMAKE_SOURCE_DIR}/cmake/VornPluginHost.cmake)
 
+# A host of its own that opens a binary, builds one instance, frees it and closes the module
+# (dlclose), as a scanning DAW does; the ModuleUnload tests run it. It exports its open/openat,
+# which the module's calls bind to, so that it can make one folder hang.
+add_executable(vorn_unload_probe ${CMAKE_CURRENT_LIST_DIR}/unload/ModuleUnloadProbe.cpp)
+target_include_directories(vorn_unload_probe PRIVATE
+    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+target_compile_options(vorn_unload_probe PRIVATE -Wall -Wextra)
+set_target_properties(vorn_unload_probe PROPERTIES ENABLE_EXPORTS ON)
+target_link_libraries(vorn_unload_probe PRIVATE ${CMAKE_DL_LIBS})
+
 file(GLOB vorn_hosting_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(vorn_hosting_tests ${vorn_hosting_sources})
 target_include_directories(vorn_hosting_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(vorn_hosting_tests PRIVATE GTest::gtest)
+target_compile_definitions(vorn_hosting_tests PRIVATE VORN_UNLOAD_PROBE="$<TARGET_FILE:vorn_unload_probe>")
+add_dependencies(vorn_hosting_tests vorn_unload_probe)
 vorn_hosts_the_plugin(vorn_hosting_tests)
 gtest_discover_tests(vorn_hosting_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 

@@ -19,4 +19,4 @@ endif()
 add_test(NAME Hosts.JalvRunsTheInstalledLv2
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/jalv_runs_installed_lv2.sh
                  "$<GENEX_EVAL:$<TARGET_PROPERTY:Vorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-set_tests_properties(Hosts.JalvRunsTheInstalledLv2 PROPERTIES TIMEOUT 90)
+set_tests_properties(Hosts.JalvRunsTheInstalledLv2 PROPERTIES TIMEOUT 300)

@@ -21,44 +21,37 @@ jalv_pid=$!
 pids+=($jalv_pid)
 exec 3> "$work/stdin"
 
-for _ in $(seq 100); do
-    jack_lsp 2>/dev/null | grep -q "^$client:audio_out_2\$" && break
-    kill -0 "$jalv_pid" 2>/dev/null || break
-    sleep 0.1
-done
-jack_lsp 2>/dev/null | grep -q "^$client:audio_in_1\$" || fail "jalv did not bring up the plug-in's ports"
+ports_up() {
+    jack_lsp 2>/dev/null | grep -q "^$client:audio_out_2\$" || ! kill -0 "$jalv_pid" 2>/dev/null
+}
+jalv_session_wait 60 ports_up
+jack_lsp 2>/dev/null | grep -q "^$client:audio_in_1\$" || fail "jalv did not bring up the plug-in's ports within 60 s"
 
 # A click at 240 BPM into both inputs; two seconds of the outputs recorded.
 # (Children must not inherit the write end of jalv's stdin, or it never ends.)
 jack_metro -n "${client}_click" -b 240 -f 1000 -A 0.5 -D 50 > "$work/click.log" 2>&1 3>&- &
 pids+=($!)
-for _ in $(seq 50); do
-    jack_lsp 2>/dev/null | grep -q "^${client}_click:" && break
-    sleep 0.1
-done
+jalv_session_wait 30 sh -c "jack_lsp 2>/dev/null | grep -q '^${client}_click:'"
 click_port="$(jack_lsp 2>/dev/null | grep "^${client}_click:" | head -n 1)"
-[ -n "$click_port" ] || fail "the click track did not start"
+[ -n "$click_port" ] || fail "the click track did not start within 30 s"
 jack_connect "$click_port" "$client:audio_in_1" || fail "cannot connect the click to the plug-in"
 jack_connect "$click_port" "$client:audio_in_2" || fail "cannot connect the click to the plug-in"
 
-timeout 20 jack_rec -f "$work/through.wav" -d 2 "$client:audio_out_1" "$client:audio_out_2" \
+timeout 60 jack_rec -f "$work/through.wav" -d 2 "$client:audio_out_1" "$client:audio_out_2" \
     > "$work/rec.log" 2>&1 3>&- || fail "recording the plug-in's output failed"
 
 # End of stdin: jalv quits on its own, and must do so cleanly.
 exec 3>&-
 status=124
-for _ in $(seq 100); do
-    if ! kill -0 "$jalv_pid" 2>/dev/null; then
-        wait "$jalv_pid"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
-[ "$status" -eq 0 ] || fail "jalv exited with status $status (124: it did not quit within 10 s)"
+if jalv_session_wait 30 sh -c "! kill -0 $jalv_pid 2>/dev/null"; then
+    wait "$jalv_pid"
+    status=$?
+fi
+[ "$status" -eq 0 ] || fail "jalv exited with status $status (124: it did not quit within 30 s)"
 
 grep -q "^Plugin: *$uri\$" "$work/jalv.out" || fail "jalv did not report the plug-in"
-grep -q "^Block length: *512 frames" "$work/jalv.out" || fail "jalv did not run the plug-in at the server's block size"
+grep -q "^Block length: *$jack_period frames" "$work/jalv.out" ||
+    fail "jalv did not run the plug-in at the server's block size ($jack_period)"
 
 peak="$(sox "$work/through.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')"
 [ -n "$peak" ] || fail "cannot measure the recording"

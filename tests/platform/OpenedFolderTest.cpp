@@ -204,6 +204,50 @@ TEST_F (OpenedFolderTest, AReplacedFileKeepsItsOwnerWhereTheSystemAllows)
     EXPECT_EQ (target.loadFileAsString(), "ours");
 }
 
+TEST_F (OpenedFolderTest, ARenameOntoTheSameFileReplacesNothingElse)
+{
+    using R = Platform::RenameResult;
+    const Platform::OpenedFolder folder (root(), root());
+    const auto rename = [&folder] (const juce::String& from, const juce::String& to)
+    {
+        return Platform::OpenedFolder::renameOntoSameFile (folder, from, folder, to);
+    };
+
+    // Two names of one file: the rename leaves one, with the contents.
+    const auto lower = writeText (inBank ("lead.VORNPreset"), "one file");
+    const auto upper = inBank ("Lead.VORNPreset");
+    ASSERT_EQ (::link (lower.getFullPathName().toRawUTF8(), upper.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (rename ("lead.VORNPreset", "Lead.VORNPreset"), R::renamed);
+    EXPECT_FALSE (lower.exists());
+    EXPECT_EQ (upper.loadFileAsString(), "one file");
+
+    // Another file under the new spelling stays, and so does the source.
+    const auto other = writeText (inBank ("pad.VORNPreset"), "mine");
+    const auto theirs = writeText (inBank ("Pad.VORNPreset"), "theirs");
+    EXPECT_EQ (rename ("pad.VORNPreset", "Pad.VORNPreset"), R::targetExists);
+    EXPECT_EQ (other.loadFileAsString(), "mine");
+    EXPECT_EQ (theirs.loadFileAsString(), "theirs");
+
+    // Nothing under the new spelling: an ordinary rename.
+    EXPECT_EQ (rename ("pad.VORNPreset", "PAD.VORNPreset"), R::renamed);
+    EXPECT_EQ (inBank ("PAD.VORNPreset").loadFileAsString(), "mine");
+
+    // Between two folders: a second link in the other folder gives way; the file stays whole.
+    writeText (inBank ("Sub/keep"), {});
+    const Platform::OpenedFolder sub (root(), inBank ("Sub"));
+    ASSERT_EQ (::link (inBank ("PAD.VORNPreset").getFullPathName().toRawUTF8(),
+                       inBank ("Sub/PAD.VORNPreset").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (Platform::OpenedFolder::renameOntoSameFile (folder, "PAD.VORNPreset", sub, "PAD.VORNPreset"), R::renamed);
+    EXPECT_FALSE (inBank ("PAD.VORNPreset").exists());
+    EXPECT_EQ (inBank ("Sub/PAD.VORNPreset").loadFileAsString(), "mine");
+
+    // No parked name is ever left behind.
+    EXPECT_EQ (root().findChildFiles (juce::File::findFiles, true, "*renaming*").size(), 0);
+    EXPECT_EQ (rename ("missing", "Lead.VORNPreset"), R::failed);
+    EXPECT_EQ (Platform::OpenedFolder::renameOntoSameFile ({}, "Lead.VORNPreset", folder, "x"), R::failed);
+}
+
 TEST_F (OpenedFolderTest, TheTrashTakesOnlyWhatResolvesInside)
 {
     const auto elsewhere = linkShared();

@@ -332,35 +332,6 @@ TEST_F (PlatformFiles, EntriesAreSeenWithoutFollowingLinks)
     EXPECT_EQ (info.sizeBytes, 42);
 }
 
-TEST_F (PlatformFiles, ARenameOntoTheSameFileReplacesNothingElse)
-{
-    using R = Platform::RenameResult;
-
-    // Two names of one file: the rename leaves one, with the contents.
-    const auto lower = writeText (root().getChildFile ("lead.VORNPreset"), "one file");
-    const auto upper = root().getChildFile ("Lead.VORNPreset");
-    ASSERT_EQ (::link (lower.getFullPathName().toRawUTF8(), upper.getFullPathName().toRawUTF8()), 0);
-
-    EXPECT_EQ (Platform::renameOntoSameFile (lower, upper), R::renamed);
-    EXPECT_FALSE (lower.exists());
-    EXPECT_EQ (upper.loadFileAsString(), "one file");
-
-    // Another file under the new spelling stays, and so does the source.
-    const auto other = writeText (root().getChildFile ("pad.VORNPreset"), "mine");
-    const auto theirs = writeText (root().getChildFile ("Pad.VORNPreset"), "theirs");
-    EXPECT_EQ (Platform::renameOntoSameFile (other, theirs), R::targetExists);
-    EXPECT_EQ (other.loadFileAsString(), "mine");
-    EXPECT_EQ (theirs.loadFileAsString(), "theirs");
-
-    // Nothing under the new spelling: an ordinary rename.
-    EXPECT_EQ (Platform::renameOntoSameFile (other, root().getChildFile ("PAD.VORNPreset")), R::renamed);
-    EXPECT_EQ (root().getChildFile ("PAD.VORNPreset").loadFileAsString(), "mine");
-
-    // No parked name is ever left behind.
-    EXPECT_EQ (root().findChildFiles (juce::File::findFiles, false, "*renaming*").size(), 0);
-    EXPECT_EQ (Platform::renameOntoSameFile (root().getChildFile ("missing"), upper), R::failed);
-}
-
 TEST_F (PlatformFiles, FolderCreationAndIdentity)
 {
     const auto folder = root().getChildFile ("New");

@@ -22,6 +22,7 @@ using BankDelete = BankOpsTest;
 using BankFolderOps = BankOpsTest;
 using BankMoves = BankOpsTest;
 using LoadedPresetTime = BankOpsTest;
+using BankStars = BankOpsTest;
 
 //==============================================================================
 TEST_F (BankSave, OpeningRefusesWhatCannotBeSaved)
@@ -642,6 +643,93 @@ TEST_F (BankMoves, FolderMessages)
     EXPECT_EQ (ops.moveFolder (inBank ("Keys/Sub/Drums").getFullPathName(), folders, 0).status,
                "the top of the bank already has a folder called \"Drums\". Rename one of them first; nothing was moved.");
     EXPECT_EQ (ops.moveFolder (inBank ("Drums").getFullPathName(), folders, 2).status, "Moved folder \"Drums\" to \"Keys\", with everything in it.");
+}
+
+//==============================================================================
+TEST_F (BankStars, AnUnwritableSettingsFileIsReportedOnlyForStarsThatHadToFollow)
+{
+    // The settings file is real and refuses to be written; the operations are the browser's.
+    // A preset or folder without a star has nothing in the list to carry: no word about stars.
+    using Means = TestSupport::ReadOnly::Means;
+    const juce::String notSaved = "the favorites list could not be saved.";
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Array<juce::File>()> make;   // what it acts on, which gets the stars
+        std::function<vorn::BankOutcome()> run;
+        juce::String done, starsStayed;
+    };
+
+    const auto aPreset = [&] { return juce::Array<juce::File> { preset (pad) }; };
+    const auto aFolder = [&] { return juce::Array<juce::File> { preset ("Drums/" + pad), preset ("Drums/Sub/" + lead) }; };
+
+    const Case cases[] = {
+        { "save that renames", [&] { const auto f = preset (midPad); processor.load (f); return juce::Array<juce::File> { f }; },
+          [&] { return ops.commitSave (false, {}, {}, {}, {}); },
+          "Saved Pad", " Its star DID NOT FOLLOW the new name: " + notSaved },
+        { "rename a preset", aPreset,
+          [&] { vorn::BankOperations::RenameCapture c; ops.openRename (inBank (pad), c); return ops.applyRename (c, "Lead", {}, {}, {}); },
+          "Renamed to Lead", " Its star DID NOT FOLLOW: " + notSaved },
+        { "rename a folder", aFolder,
+          [&] { return ops.applyFolderPanel (inBank ("Drums"), {}, "Beats", {}); },
+          "Folder renamed to \"Beats\".", " The stars inside DID NOT FOLLOW: " + notSaved },
+        { "move a preset", [&] { folder ("Keys"); return aPreset(); },
+          [&] { return ops.movePreset (inBank (pad).getFullPathName(), foldersOf ({ "Keys" }), 1); },
+          "Moved \"Pad\" to \"Keys\".", " ITS STAR DID NOT FOLLOW: " + notSaved },
+        { "move a folder", [&] { folder ("Keys"); return aFolder(); },
+          [&] { return ops.moveFolder (inBank ("Drums").getFullPathName(), foldersOf ({ "Drums", "Keys" }), 2); },
+          "Moved folder \"Drums\" to \"Keys\", with everything in it.", " The stars inside DID NOT FOLLOW: " + notSaved },
+        { "delete a preset", aPreset,
+          [&] { return ops.trashPreset (inBank (pad)); },
+          "Deleted (moved to the Trash).", " Its star is still listed: " + notSaved },
+        { "delete a folder", aFolder,
+          [&] { return ops.trashFolder (inBank ("Drums")); },
+          "Folder \"Drums\" moved to the Trash.", " Its stars are still listed: " + notSaved },
+    };
+
+    for (const auto means : { Means::mode, Means::fileSystem })
+    {
+        for (const bool starred : { false, true })
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + (starred ? ", starred" : ", no star")
+                              + ", the settings file refused by " + TestSupport::ReadOnly::describe (means));
+                resetSandbox();
+
+                star (preset ("Other.VORNPreset"));
+                for (const auto& f : c.make())
+                    if (starred)
+                        star (f);
+                const auto stars = PresetStore::loadFavourites();
+
+                TestSupport::ReadOnly refusing (PresetStore::globalSettingsFile(), means);
+                if (! refusing.ok)
+                    GTEST_SKIP() << "the settings file cannot be made unwritable here: " << refusing.reason;
+
+                EXPECT_EQ (c.run().status, c.done + (starred ? c.starsStayed : juce::String()));
+                EXPECT_EQ (PresetStore::loadFavourites(), stars);
+            }
+        }
+    }
+}
+
+TEST_F (BankStars, AnUnwritableSettingsFileAsAnUnprivilegedUser)
+{
+    // Root writes a file without write bits all the same; an ordinary user is held by the mode
+    // in the kernel too. Both must report the same.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not running as root: the tables already run as an ordinary user";
+
+    const auto run = TestSupport::runSelfAsNobody (
+        "BankStars.AnUnwritableSettingsFileIsReportedOnlyForStarsThatHadToFollow:"
+        "Favourites.ASettingsFileThatCannotBeWrittenFailsOnlyTheStarsThatHadToMove");
+    if (! run.ran)
+        GTEST_SKIP() << "cannot run the tables as the user nobody here: " << run.output;
+
+    EXPECT_TRUE (run.passed) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 2 tests.")) << "both ran, none skipped:\n" << run.output;
 }
 
 //==============================================================================

@@ -4,10 +4,12 @@
 #include "platform/FileLock.h"
 #include "platform/MillisecondClock.h"
 #include "platform/Platform.h"
+#include "support/DiskFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -143,6 +145,57 @@ TEST_F (Favourites, DeletingAFolderDropsItsStars)
     EXPECT_TRUE (isKeyOrUnder ("Drums", "DRUMS"));
     EXPECT_FALSE (isKeyOrUnder ("DrumsOld/x", "Drums"));
     EXPECT_FALSE (isKeyOrUnder ("Drums", ""));
+}
+
+TEST_F (Favourites, ASettingsFileThatCannotBeWrittenFailsOnlyTheStarsThatHadToMove)
+{
+    // Moving, renaming or deleting a preset or folder without a star changes nothing in the
+    // list, so there is nothing that could not be saved. With stars, the count is still given
+    // and the error says they stayed where they were.
+    using Means = TestSupport::ReadOnly::Means;
+    const juce::String others = "Other.VORNPreset\nKeys/Other.VORNPreset";
+    const juce::String starred = "Pad.VORNPreset\nDrums/Kit.VORNPreset\nDrums/Sub/Snare.VORNPreset\n" + others;
+
+    struct Case { const char* what; std::function<int (juce::String&)> run; int stars; };
+    const Case cases[] = {
+        { "rename a preset", [&] (juce::String& e) { return renameFavourites (inBank ("Pad.VORNPreset"), inBank ("Lead.VORNPreset"), e); }, 1 },
+        { "rename a folder", [&] (juce::String& e) { return renameFavourites (inBank ("Drums"), inBank ("Beats"), e); }, 2 },
+        { "move a preset", [&] (juce::String& e) { return renameFavourites (inBank ("Pad.VORNPreset"), inBank ("Keys/Pad.VORNPreset"), e); }, 1 },
+        { "move a folder", [&] (juce::String& e) { return renameFavourites (inBank ("Drums"), inBank ("Keys/Drums"), e); }, 2 },
+        { "delete a preset", [&] (juce::String& e) { return removeFavouritesUnder (inBank ("Pad.VORNPreset"), e); }, 1 },
+        { "delete a folder", [&] (juce::String& e) { return removeFavouritesUnder (inBank ("Drums"), e); }, 2 },
+    };
+
+    for (const auto means : { Means::mode, Means::fileSystem })
+    {
+        for (const bool withStars : { false, true })
+        {
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.what) + (withStars ? ", starred" : ", no star")
+                              + ", the settings file refused by " + TestSupport::ReadOnly::describe (means));
+                storeList (withStars ? starred : others);
+                const auto before = bytesOf (globalSettingsFile());
+
+                TestSupport::ReadOnly refusing (globalSettingsFile(), means);
+                if (! refusing.ok)
+                    GTEST_SKIP() << "the settings file cannot be made unwritable here: " << refusing.reason;
+
+                juce::String error = "left from before";
+                const int count = c.run (error);
+
+                EXPECT_EQ (count, withStars ? c.stars : 0);
+                if (! withStars)
+                    EXPECT_EQ (error, "");
+                else if (means == Means::mode)
+                    EXPECT_EQ (error, favouritesNotSavedText);
+                else
+                    EXPECT_TRUE (error.startsWith ("The favorites list could not be saved (")
+                                 && error.endsWith ("). Nothing was changed; the stars are as they were.")) << error;
+                EXPECT_EQ (bytesOf (globalSettingsFile()), before);
+            }
+        }
+    }
 }
 
 TEST_F (Favourites, PruneDropsGoneFilesUnlessTooManyLookGone)

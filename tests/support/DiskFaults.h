@@ -25,13 +25,18 @@ namespace TestSupport
 {
     /** Makes a file or folder refuse every change for the length of a scope. Root ignores
         modes, so as root this is the immutable attribute (chattr +i); as any other user it is
-        the mode without write bits. */
+        the mode without write bits. With Means::mode it is the mode whoever runs it: what a
+        user does to keep a file as it is, which holds root only in code that honours the mode. */
     class ReadOnly
     {
     public:
-        explicit ReadOnly (const juce::File& f) : path (f.getFullPathName())
+        enum class Means { fileSystem, mode };
+
+        static const char* describe (Means m) { return m == Means::mode ? "its mode" : "the file system"; }
+
+        explicit ReadOnly (const juce::File& f, Means means = Means::fileSystem) : path (f.getFullPathName())
         {
-            if (::geteuid() != 0)
+            if (::geteuid() != 0 || means == Means::mode)
             {
                 struct stat info;
                 if (::stat (path.toRawUTF8(), &info) == 0)

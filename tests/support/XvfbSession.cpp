@@ -27,8 +27,9 @@ namespace TestSupport
 
         std::atomic<bool> started { false };
 
-        // DISPLAY as the process had it before its server took it over; null when unset.
-        std::optional<std::string> displayBefore;
+        // A display name without a colon: Xlib refuses it at once, without asking any server,
+        // and it is not empty, so JUCE does not try ":0.0" instead.
+        constexpr const char* noServer = "none";
 
         /** Reads the display number that Xvfb writes to -displayfd, within timeoutMs. */
         juce::String readDisplayNumber (int fd, int timeoutMs)
@@ -150,8 +151,6 @@ namespace TestSupport
         }
 
         displayName = ":" + number;
-        if (const char* before = std::getenv ("DISPLAY"))
-            displayBefore = before;
         ::setenv ("DISPLAY", displayName.toRawUTF8(), 1);
         XSetErrorHandler (ignoreXErrors);
 
@@ -189,24 +188,32 @@ namespace TestSupport
         return started;
     }
 
+    bool XvfbSession::reachesNoServer()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        return display != nullptr && std::string (display) == noServer;
+    }
+
     void XvfbSession::expectPassesAloneWithoutServer()
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         ASSERT_NE (test, nullptr);
         const auto name = juce::String (test->test_suite_name()) + "." + test->name();
 
-        // The child inherits the environment: the display as it was before this server.
-        const juce::String ours = std::getenv ("DISPLAY");
-        if (displayBefore.has_value())
-            ::setenv ("DISPLAY", displayBefore->c_str(), 1);
-        else
-            ::unsetenv ("DISPLAY");
+        // The child inherits the environment. Unset, DISPLAY would send it to ":0.0", a
+        // developer's desktop.
+        const char* current = std::getenv ("DISPLAY");
+        const std::optional<std::string> ours = current != nullptr ? std::optional<std::string> (current) : std::nullopt;
+        ::setenv ("DISPLAY", noServer, 1);
 
         juce::ChildProcess child;
         const bool launched = child.start (juce::StringArray {
             juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
             "--gtest_filter=" + name });
-        ::setenv ("DISPLAY", ours.toRawUTF8(), 1);
+        if (ours.has_value())
+            ::setenv ("DISPLAY", ours->c_str(), 1);
+        else
+            ::unsetenv ("DISPLAY");
         ASSERT_TRUE (launched) << name;
 
         const auto output = child.readAllProcessOutput();

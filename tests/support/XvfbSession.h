@@ -42,10 +42,15 @@ namespace TestSupport
         /** True once shared() has started (or tried to start) the process's server. */
         static bool isStarted() noexcept;
 
-        /** For a test that checks what happens without any X server, in a process whose server
-            has started: runs the current test again, alone, in a child process that sees the
-            display this process had before its server (none, as under ctest), and expects it to
-            pass there. */
+        /** True in a process that can reach no X server: the child that
+            expectPassesAloneWithoutServer() starts. */
+        static bool reachesNoServer();
+
+        /** For a test that checks what happens without any X server, or that needs a process of
+            its own: runs the current test again, alone, in a child process whose DISPLAY names
+            no server, and expects it to pass there. Neither this process's server nor a live
+            one that DISPLAY named before it (a developer's desktop) answers the child, and JUCE
+            does not fall back to ":0" for it as it does when DISPLAY is unset. */
         static void expectPassesAloneWithoutServer();
 
         /** Puts the pointer back where the server started it (what the first test of the

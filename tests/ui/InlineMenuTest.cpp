@@ -86,6 +86,39 @@ namespace
         }
     }
 
+    TEST_F (MenuFixture, ABoxsMenuOpensBelowElseAboveElseBesideItNeverOverIt)
+    {
+        struct Case { const char* what; int rows; juce::Rectangle<int> box; juce::Rectangle<int> bounds; };
+        const Case cases[] = {
+            { "below the box", 3, { 100, 30, 125, 30 }, { 100, 60, 150, 74 } },
+            { "no room below: above the box, its bottom on the box's top", 4, { 60, 411, 158, 30 }, { 60, 315, 150, 96 } },
+            { "above and shifted left at the bottom right", 3, { 900, 470, 90, 20 }, { 846, 396, 150, 74 } },
+            { "neither: pinned to the bottom margin, right of the box", 15, { 63, 299, 125, 30 }, { 192, 158, 150, 338 } },
+            { "neither, no room on the right: left of the box", 15, { 800, 299, 150, 30 }, { 646, 158, 150, 338 } },
+        };
+
+        for (const auto& c : cases)
+        {
+            menu.showForBox (parent, c.box, { 0, 0, 1000, 500 }, { rows (c.rows) }, [] (int) {});
+            EXPECT_EQ (menu.getBounds(), c.bounds) << c.what;
+            EXPECT_EQ (menu.getAnchor(), c.box.getBottomLeft()) << c.what;
+        }
+
+        // Wherever a box lies and however tall its menu (up to the area's height less the
+        // margins), the menu stays clear of the box and inside the area.
+        const juce::Rectangle<int> area { 0, 0, 1000, 500 };
+        for (const int height : { 1, 2, 4, 11, 15, 20, 22 })
+            for (int y = 0; y + 30 <= area.getBottom(); y += 7)
+                for (int x = 0; x + 120 <= area.getRight(); x += 110)
+                {
+                    const juce::Rectangle<int> box (x, y, 120, 30);
+                    menu.showForBox (parent, box, area, { rows (height) }, [] (int) {});
+                    const auto bounds = menu.getBounds();
+                    EXPECT_FALSE (bounds.intersects (box)) << box.toString() << " " << height << " rows at " << bounds.toString();
+                    EXPECT_TRUE (area.reduced (4).contains (bounds)) << box.toString() << " " << height << " rows at " << bounds.toString();
+                }
+    }
+
     TEST_F (MenuFixture, RowsUnderPoints)
     {
         Page p { InlineMenu::makeHeader ("Head"), InlineMenu::makeItem (1, "one"), InlineMenu::makeSeparator(),
