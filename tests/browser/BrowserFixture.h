@@ -5,6 +5,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/StoreFixture.h"
+#include "support/MessagePump.h"
 #include "platform/DiskWorker.h"
 #include "support/TestHost.h"
 
@@ -119,14 +120,7 @@ protected:
     /** Runs the message loop until the condition holds or timeoutMs passes. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if ((int) (juce::Time::getMillisecondCounter() - end) > 0)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return TestSupport::runMessagesUntil (condition, timeoutMs);
     }
 
     /** Waits until no pass of b runs and the result of every pass started so far has

@@ -12,6 +12,7 @@
 #include "presets/SettingsFile.h"
 #include "support/HungMount.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +67,9 @@ namespace
         ~OpenerRecorded() { Platform::setOpenFunction ({}); }
     };
 
-    /** Runs the message loop until the condition holds; false after timeoutMs. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = HungMount::holdMs)
+    bool pumpUntil (const std::function<bool()>& condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if ((int) (juce::Time::getMillisecondCounter() - end) > 0)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return TestSupport::runMessagesUntil (condition, HungMount::holdMs);
     }
 
     void expectFolderAskedOnlyByTheWorker (const HungMount& hung)
