@@ -182,10 +182,10 @@ namespace vorn
 
     OVBankBrowser::~OVBankBrowser()
     {
-        // The pass checks for the exit request before every entry and every read, so it ends
-        // well within the wait; a pass stopped this way posts nothing. One blocked in the
-        // system is left to end by itself, never killed.
-        watcher.stopPolling (BankWatcher::stopTimeoutMs);
+        // Closing the editor never waits on the disk: a running pass is told to stop and left
+        // to end by itself (before its next entry or read, or once a hung mount answers),
+        // posting nothing. Never killed.
+        watcher.letPollingGo();
         stopTimer();
         processor.setBrowserInFavourites (view == View::favourites);
 

@@ -13,7 +13,7 @@ namespace vorn
 
     BankWatcher::~BankWatcher()
     {
-        stopPolling();
+        letPollingGo();
     }
 
     void BankWatcher::markGone (const juce::File& preset)
@@ -196,5 +196,19 @@ namespace vorn
         FingerprintThread::letRunOut (std::move (pollThread));
         pollThread = std::make_shared<FingerprintThread>();
         return false;
+    }
+
+    void BankWatcher::letPollingGo()
+    {
+        pollThread->signalThreadShouldExit();
+        pollThread->notify();
+        if (! pollThread->isThreadRunning())
+            return;
+
+        // Not even a short wait: a pass notices the request before its next entry or read, and
+        // one that cannot (blocked on a hung mount) would hold the caller for as long as the
+        // mount hangs. It holds nothing of the watcher: a weak reference and its own copies.
+        FingerprintThread::letRunOut (std::move (pollThread));
+        pollThread = std::make_shared<FingerprintThread>();
     }
 }

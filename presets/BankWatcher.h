@@ -22,10 +22,11 @@ namespace vorn
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
         - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
           for the polling thread), then setStoredFingerprint with that fingerprint.
-        Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
-        still running then ends without posting anything, and a result already posted is
-        dropped. The thread is never killed: one still blocked after the wait (in a read on a
-        hung network mount, say) is left to end by itself (FingerprintThread::letRunOut).
+        Destroying the watcher (the editor closing) lets the thread go without waiting for
+        it (letPollingGo): a pass that is still running ends before its next entry or read
+        without posting anything, and a result already posted is dropped. The thread is never
+        killed: one blocked in the system (in a read on a hung network mount, say) is left to
+        end by itself (FingerprintThread::letRunOut).
 
         Message thread only. */
     class BankWatcher : public FingerprintThread::Receiver
@@ -82,7 +83,7 @@ namespace vorn
         /** Ticks of the browser's 250 ms timer from one pass to the next. */
         static constexpr int ticksPerPass = 6;
 
-        /** How long destruction waits for a running pass. */
+        /** How long stopPolling waits for a running pass unless told otherwise. */
         static constexpr int stopTimeoutMs = 4000;
 
         /** How long listBank waits for the polling thread: a sound bank of any size is listed
@@ -91,7 +92,7 @@ namespace vorn
 
         explicit BankWatcher (Client& client);
 
-        /** Stops the polling thread (stopPolling). */
+        /** Lets the polling thread go (letPollingGo). */
         ~BankWatcher() override;
 
         /** The latest index; null until the first pass returns. */
@@ -174,6 +175,13 @@ namespace vorn
             not end in time. Such a thread is not killed: it is handed to
             FingerprintThread::letRunOut, posts nothing, and the next pass gets a new thread. */
         bool stopPolling (int timeoutMs = stopTimeoutMs);
+
+        /** Asks a running pass to exit and lets it go at once, for the editor's close: the
+            message thread never waits, and a pass blocked in the system (a folder on a hung
+            mount) is handed to FingerprintThread::letRunOut, where it ends by itself once the
+            system answers, holding nothing of the watcher. Afterwards no pass runs for this
+            watcher and nothing it posted reaches it. */
+        void letPollingGo();
 
         /** The thread of the running or next pass. */
         const FingerprintThread& getPollThread() const noexcept { return *pollThread; }

@@ -82,7 +82,8 @@ set(VORN_THREAD_TESTS
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*
     # The editor's guide and preset folder rows, its opening width, the help switch and SIZE:
-    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound.
+    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound;
+    # and closing the editor while its polling thread is held in a hung folder.
     EditorHungDisk.*
     # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
     ProcessorHungDisk.*
