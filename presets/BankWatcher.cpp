@@ -153,13 +153,16 @@ namespace vorn
     {
         const auto start = juce::Time::getMillisecondCounter();
 
-        // A listing that was given up on is blocked in the file system: waiting again would
-        // only freeze the caller once more.
-        if (pollThread->isRunningAbandonedListing())
+        // A pass or a listing that was waited for in vain is blocked in the file system:
+        // waiting again would only freeze the caller once more.
+        if (pollThread->isRunningOutwaited())
             return nullptr;
 
         if (pollThread->isThreadRunning() && ! pollThread->waitForThreadToExit (timeoutMs))
+        {
+            pollThread->noteOutwaited();
             return nullptr;
+        }
 
         pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 });
         if (! pollThread->startThread())
@@ -170,6 +173,14 @@ namespace vorn
         if (listing != nullptr)
             lastWalk = listing;
         return listing;
+    }
+
+    std::shared_ptr<const BankIndex> BankWatcher::walkForLists (int timeoutMs)
+    {
+        if (lastWalk != nullptr)
+            return lastWalk;
+
+        return listBank (timeoutMs);
     }
 
     void BankWatcher::onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag)

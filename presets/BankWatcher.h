@@ -16,12 +16,14 @@ namespace vorn
         until a pass that started after the removal has seen the disk.
 
         The browser owns one, implements its Client and drives it:
-        - when it opens: startPass(), and its 250 ms timer;
+        - when it opens, and after a bank step: startPass(); while it shows, its 250 ms timer;
         - on every tick of that timer, after its own hint and status work: tick();
         - after moving a preset or a folder away: markGone() or excludeFolder();
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
         - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
-          for the polling thread), then setStoredFingerprint with that fingerprint.
+          for the polling thread), then setStoredFingerprint with that fingerprint;
+        - for a bank step and an opening: getLastWalk() or walkForLists() for what the
+          last walk knows (without waiting for the disk), then listsBuiltFrom that walk.
         Destroying the watcher (the editor closing) lets the thread go without waiting for
         it (letPollingGo): a pass that is still running ends before its next entry or read
         without posting anything, and a result already posted is dropped. The thread is never
@@ -108,6 +110,17 @@ namespace vorn
         /** The latest walk that listed the bank's folders (a pass's index, or a listing); null
             before the first. */
         std::shared_ptr<const BankIndex> getLastWalk() const { return lastWalk; }
+
+        /** The walk that a bank step or an opening lists the bank from: the latest one, without
+            waiting for a pass that runs (what other programs changed shows once a pass brings
+            it); before the first walk, one listed now and waited for with the bound (listBank).
+            Null when none came in time. */
+        std::shared_ptr<const BankIndex> walkForLists (int timeoutMs = listingWaitMs);
+
+        /** The browser's lists were just built from walk, without asking the disk: its
+            fingerprint becomes the stored one, so that the next pass that finds the bank
+            changed re-reads them. */
+        void listsBuiltFrom (const BankIndex& walk) noexcept { storedFingerprint = walk.fingerprint; }
 
         /** The fingerprint the browser's lists were last built against; 0 at first. Storing
             one also notes that the lists were re-read. */
