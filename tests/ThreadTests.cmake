@@ -12,6 +12,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BrowserHungOperationsTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
+    browser/BrowserStepTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     editor/ControlPanelAudioThreadTest.cpp
     editor/EditorHungDiskTest.cpp
@@ -78,12 +79,16 @@ set(VORN_THREAD_TESTS
     BrowserHungFolder.*
     # The bank operations ask the same worker whether their folders answer before they act.
     BrowserHungOperations.*
+    # The bank bar's steps and the browser's opening list the bank from the polling thread's
+    # last walk while its passes run, never waiting for one.
+    BrowserStep.*
     DiskWorker.*
     # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*
     # The editor's guide and preset folder rows, its opening width, the help switch and SIZE:
-    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound.
+    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound;
+    # and closing the editor while its polling thread is held in a hung folder.
     EditorHungDisk.*
     # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
     ProcessorHungDisk.*
