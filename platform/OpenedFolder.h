@@ -139,6 +139,7 @@ namespace vorn::Platform
         static void setBeforeSwapHook (std::function<void (const juce::File& target)> hook);
 
     private:
+        friend class FolderTreeWalk;
         friend bool resolvesInside (const juce::File&, const juce::File&);
         friend bool leadsThroughLink (const juce::File&, const juce::File&);
         friend TrashResult Platform::moveToTrash (const juce::File&);
