@@ -29,7 +29,8 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
     plugin/LastInstanceTeardownTest.cpp
-    presets/SettingsFileTest.cpp)
+    presets/SettingsFileTest.cpp
+    presets/StaleTemporaryFilesTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
 set(VORN_THREAD_TESTS
@@ -92,6 +93,8 @@ set(VORN_THREAD_TESTS
     EditorHungDisk.*
     # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
     ProcessorHungDisk.*
+    # The first use's tidy-up told to stop by another thread while it walks the bank.
+    StaleTemporaryFiles.AStopRequestFromAnotherThreadEndsTheTidyUpAtTheNextEntry
     BankPollThread.*
     # The last instance stops and joins every thread of the plug-in: a running job, an idle
     # worker, a thread held in the system (waited for with the bound, the module kept loaded).
