@@ -1,5 +1,6 @@
-// The real browser on a large bank: what a user waits for and the longest single step the
-// message thread takes (an editor repaints every 16 ms; a step longer than that stutters).
+// The real browser on a large bank: what a user waits for, the longest single step the message
+// thread takes while the bank is indexed, and what each user action holds the message thread
+// for (an editor repaints every 16 ms; a step longer than that stutters).
 
 #include "browser/OVBankBrowser.h"
 #include "presets/BankFolders.h"
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
 
 using namespace vorn;
 
@@ -82,10 +86,56 @@ namespace
         }
     };
 
+    /** How long the message thread is held by one user action, over repeats made at a user's
+        pace: the median and the longest, in wall time (what the editor cannot repaint in) and
+        in the thread's own CPU time (the rest is waiting). */
+    struct ActionTimes
+    {
+        std::vector<double> wallMs, cpuMs;
+
+        template <typename Action>
+        void time (Action&& action)
+        {
+            timespec c0 {}, c1 {};
+            ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &c0);
+            const auto t = Clock::now();
+            action();
+            wallMs.push_back (msSince (t));
+            ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &c1);
+            cpuMs.push_back ((double) (c1.tv_sec - c0.tv_sec) * 1000.0 + (double) (c1.tv_nsec - c0.tv_nsec) / 1.0e6);
+        }
+
+        static double median (std::vector<double> v)
+        {
+            if (v.empty())
+                return 0.0;
+            std::sort (v.begin(), v.end());
+            return v[v.size() / 2];
+        }
+
+        void report (benchmark::State& state, const std::string& name) const
+        {
+            state.counters[name + "_ms"] = median (wallMs);
+            state.counters[name + "_max_ms"] = wallMs.empty() ? 0.0 : *std::max_element (wallMs.begin(), wallMs.end());
+            state.counters[name + "_cpu_ms"] = median (cpuMs);
+            state.counters[name + "_per_frame"] = median (wallMs) / 16.0;
+        }
+    };
+
+    /** The message loop runs as it does between two clicks: results of passes arrive, timers
+        tick, and a pass that an action started may still be walking at the next one. */
+    void betweenClicks()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    }
+
     /** A browser opens in the Search view on a bank it has never indexed: the time until Search
         knows every preset (the browser's own 250 ms timer starts the passes), and the longest
         message-thread step meanwhile, each pass re-running the search and a change on disk
-        midway making the lists re-read. Then the costs of single user actions. */
+        midway making the lists re-read. Then what each user action holds the message thread
+        for, repeated at a user's pace: opening the browser, a step of the bank bar with the
+        browser closed and open, the lists re-read (as after an operation, and from the walk of
+        a pass that found the bank changed) and a search. */
     void browserOnALargeBank (benchmark::State& state)
     {
         const int presets = (int) state.range (0);
@@ -93,13 +143,25 @@ namespace
         writeBrowserBank (presets, folders);
 
         TestHost host;
-        double openMs = 0, completeS = 0, longestMs = 0, stepMs = 0, loadedStepMs = 0, hiddenStepMs = 0, searchMs = 0, rebuildMs = 0, passRebuildMs = 0;
+        double openMs = 0, completeS = 0, longestMs = 0, buildMs = 0;
+
+        // The typefaces and look-and-feels that the first browser of a process loads.
+        {
+            juce::Component editor;
+            vorn::OVBankBrowser warmUp (host.processor());
+            editor.addChildComponent (warmUp);
+        }
+
+        ActionTimes open, stepClosed, stepOpen, rebuild, passRebuild, search;
+        constexpr int repeats = 9;
 
         for (auto _ : state)
         {
             juce::Component editor;
             editor.setSize (1000, 540);
+            const auto built = Clock::now();
             vorn::OVBankBrowser browser (host.processor());
+            buildMs = msSince (built);
             editor.addChildComponent (browser);
             browser.setBounds (140, 42, 720, 368);
             browser.searchBox.setText ("preset 1", false);
@@ -130,9 +192,9 @@ namespace
                     && index->entries.size() > (size_t) presets)
                     break;
 
-                if (msSince (start) > 120000.0)
+                if (msSince (start) > 300000.0)
                 {
-                    state.SkipWithError ("the index was not complete after two minutes");
+                    state.SkipWithError ("the index was not complete after five minutes");
                     break;
                 }
             }
@@ -141,39 +203,44 @@ namespace
             probe.stopTimer();
             longestMs = probe.longestMs;
 
-            auto time = [] (auto&& action)
-            {
-                const auto t = Clock::now();
-                action();
-                return msSince (t);
-            };
-
             browser.clearSearch();   // the folder view
-            stepMs = time ([&] { browser.stepPreset (1); });   // from INIT: looks for a preset of that name
-            loadedStepMs = time ([&] { browser.stepPreset (1); });   // from the loaded preset
-            browser.setOpen (false);
-            hiddenStepMs = time ([&] { browser.stepPreset (1); });   // the bank bar with the browser closed
-            browser.setOpen (true);
-            searchMs = time ([&] { browser.searchBox.setText ("warm 99", false); browser.runSearch(); });
-            rebuildMs = time ([&] { browser.rebuildLists(); });
-            // What a pass that found the bank changed costs the message thread: the lists
-            // re-read from its own walk.
-            const auto index = browser.getIndex();
-            passRebuildMs = time ([&] { browser.rebuildListsFromPass (*index); });
+            browser.stepPreset (1);   // a preset is loaded from here on
 
+            for (int i = 0; i < repeats; ++i)
+            {
+                browser.setOpen (false);
+                betweenClicks();
+                stepClosed.time ([&] { browser.stepPreset (1); });
+                betweenClicks();
+                open.time ([&] { browser.setOpen (true); });
+                betweenClicks();
+                stepOpen.time ([&] { browser.stepPreset (1); });
+                betweenClicks();
+                rebuild.time ([&] { browser.rebuildLists(); });
+                betweenClicks();
+                if (const auto index = browser.getIndex())
+                    passRebuild.time ([&] { browser.rebuildListsFromPass (*index); });
+                betweenClicks();
+                search.time ([&] { browser.searchBox.setText ("warm 9" + juce::String (i), false); browser.runSearch(); });
+                browser.clearSearch();
+                betweenClicks();
+            }
+
+            browser.setOpen (false);
             PresetStore::bankRoot().getChildFile ("Folder 0/Added.VORNPreset").deleteFile();
         }
 
-        state.counters["open_ms"] = openMs;
+        state.counters["browser_build_ms"] = buildMs;
+        state.counters["first_open_ms"] = openMs;
         state.counters["complete_index_s"] = completeS;
         state.counters["longest_step_ms"] = longestMs;
         state.counters["longest_step_per_frame"] = longestMs / 16.0;
-        state.counters["bank_step_ms"] = stepMs;
-        state.counters["bank_step_loaded_ms"] = loadedStepMs;
-        state.counters["bank_step_hidden_ms"] = hiddenStepMs;
-        state.counters["search_ms"] = searchMs;
-        state.counters["rebuild_lists_ms"] = rebuildMs;
-        state.counters["rebuild_from_pass_ms"] = passRebuildMs;
+        open.report (state, "open");
+        stepClosed.report (state, "step_closed");
+        stepOpen.report (state, "step_open");
+        rebuild.report (state, "rebuild_lists");
+        passRebuild.report (state, "rebuild_from_pass");
+        search.report (state, "search");
     }
 }
 
@@ -272,4 +339,4 @@ namespace
 }
 
 BENCHMARK (browserOnDeepFolders)->Arg (1)->Arg (1500)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (browserOnALargeBank)->Args ({ 10000, 200 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (browserOnALargeBank)->Args ({ 1000, 200 })->Args ({ 10000, 200 })->Args ({ 30000, 200 })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

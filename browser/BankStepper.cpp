@@ -27,15 +27,17 @@ namespace vorn
 
     void BankStepper::step (int delta)
     {
+        // Hidden, the lists may be as old as the last time the browser showed: they are made
+        // current with what the last walk of the bank knows.
         const bool hidden = ! browser.isBrowserShowing();
         if (hidden)
-            browser.rebuildLists();
+            browser.rereadListsFromWalk();
 
         const auto view = browser.currentView();
         if (view == View::folder && hidden)
         {
             const auto loaded = browser.loadedFile();
-            if (loaded != juce::File() && ! browser.isFolderNow (loaded))
+            if (loaded != juce::File() && ! browser.isKnownFolder (loaded))
             {
                 bool listed = false;
                 for (const auto& f : presets.all())

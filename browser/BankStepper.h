@@ -14,7 +14,8 @@ namespace vorn
         folder view, and through the rows of Favorites and Search. It remembers the neighbours
         of the preset loaded last, so that a step from a preset no longer listed (renamed,
         moved or deleted since) still lands beside the place it had. What it lists, selects,
-        loads and reports goes through the browser. Message thread only. */
+        loads and reports goes through the browser, which lists the bank for it from the last
+        walk of the polling thread, never from the disk. Message thread only. */
     class BankStepper
     {
     public:
@@ -35,15 +36,16 @@ namespace vorn
             virtual ~Browser() = default;
 
             virtual bool isBrowserShowing() = 0;
-            /** Re-reads the folders, the favourites and the current view. */
-            virtual void rebuildLists() = 0;
+            /** Re-reads the folders, the favourites and the current view from the walk the step
+                lists the bank from (no disk). */
+            virtual void rereadListsFromWalk() = 0;
             virtual View currentView() const = 0;
             /** The loaded preset's file (none before a load), and its name as the browser
                 shows it. */
             virtual juce::File loadedFile() const = 0;
             virtual const juce::String& getCurrentName() const = 0;
-            /** True when file is a folder now; false when the disk did not answer in time. */
-            virtual bool isFolderNow (const juce::File& file) const = 0;
+            /** True when file is a folder of the bank as the step's walk saw it. */
+            virtual bool isKnownFolder (const juce::File& file) const = 0;
             /** folder's presets in the preset list's order, or (ordered false) in any order. */
             virtual Listing listPresets (const juce::File& folder, bool ordered) const = 0;
             /** Selects the folder that holds file and lists it; false when it is not listed. */

@@ -41,6 +41,20 @@ namespace vorn
             return provider != nullptr && ! provider();
         }
 
+        /** The starred presets that walk listed (paths as listed), sorted as
+            PresetStore::existingFavouriteFiles sorts them. */
+        juce::StringArray favouritesInWalk (const BankIndex& walk, const juce::StringArray& keys)
+        {
+            juce::StringArray paths;
+            for (const auto& key : keys)
+                if (const auto wanted = PresetStore::fileForFavouriteKey (key).getFullPathName(); wanted.isNotEmpty())
+                    if (auto path = walk.listedPath (wanted); path.isNotEmpty())
+                        paths.add (path);
+
+            std::sort (paths.begin(), paths.end(), PresetStore::pathLess);
+            return paths;
+        }
+
         /** Where e happened in list's coordinates (e may come from one of the list's rows). */
         juce::Point<int> positionIn (juce::Component& list, const juce::MouseEvent& e)
         {
@@ -182,10 +196,10 @@ namespace vorn
 
     OVBankBrowser::~OVBankBrowser()
     {
-        // The pass checks for the exit request before every entry and every read, so it ends
-        // well within the wait; a pass stopped this way posts nothing. One blocked in the
-        // system is left to end by itself, never killed.
-        watcher.stopPolling (BankWatcher::stopTimeoutMs);
+        // Closing the editor never waits on the disk: a running pass is told to stop and left
+        // to end by itself (before its next entry or read, or once a hung mount answers),
+        // posting nothing. Never killed.
+        watcher.letPollingGo();
         stopTimer();
         processor.setBrowserInFavourites (view == View::favourites);
 
@@ -525,18 +539,35 @@ namespace vorn
         }
 
         setVisible (true);
-        rebuildLists();
+
+        // The lists show what the last walk of the bank knows, without waiting for the disk;
+        // the pass started below brings what changed since, and the lists are re-read when it
+        // does. Before the first walk, the bank is listed once, with the bound.
+        auto walk = watcher.getLastWalk();
+        if (walk != nullptr)
+        {
+            rebuildListsFromWalk (walk);
+        }
+        else
+        {
+            rebuildLists();
+            walk = watcher.getLastWalk();
+        }
+
         toFront (true);
         grabKeyboardFocus();
 
-        const auto loaded = processor.getLoadedFile();
-        if (loaded != juce::File() && ! diskQueries.isFolder (loaded).value_or (false))
         {
-            if (view == View::folder)
-                showFolderOf (loaded);
+            const juce::ScopedValueSetter<std::shared_ptr<const BankIndex>> fromWalk (listingWalk, walk);
+            const auto loaded = processor.getLoadedFile();
+            if (loaded != juce::File() && ! isKnownFolder (loaded))
+            {
+                if (view == View::folder)
+                    showFolderOf (loaded);
 
-            if (selectFileRow (loaded.getFullPathName()))
-                stepper.noteNeighbours (presets.list().getSelectedRow());
+                if (selectFileRow (loaded.getFullPathName()))
+                    stepper.noteNeighbours (presets.list().getSelectedRow());
+            }
         }
 
         presets.list().grabKeyboardFocus();
@@ -549,7 +580,24 @@ namespace vorn
 
     void OVBankBrowser::stepPreset (int delta)
     {
-        stepper.step (delta);
+        // The step lists the bank from the last walk; before the first, from one listed now
+        // with the bound.
+        const auto walk = watcher.walkForLists();
+        if (walk == nullptr)
+        {
+            setStatus (BankWatcher::stillReadingText);
+            return;
+        }
+
+        {
+            const juce::ScopedValueSetter<std::shared_ptr<const BankIndex>> fromWalk (listingWalk, walk);
+            stepper.step (delta);
+        }
+
+        // What other programs changed shows from the next step on, once this pass has walked
+        // the bank (the browser's own timer starts passes only while it shows).
+        if (! panels.isFormShowing())
+            watcher.startPass();
     }
 
     void OVBankBrowser::noteOwnDelete (const juce::File& file, const juce::String& name)
@@ -783,18 +831,7 @@ namespace vorn
                 PresetStore::pruneFavourites (true, *gone);
         favouriteKeys = PresetStore::loadFavourites();
 
-        if (view == View::favourites)
-            showFavourites();
-        else if (view == View::search)
-            runSearch();
-        else
-            selectFolder (folderList.selectedIndex());
-
-        folderList.list().updateContent();
-        folderList.list().selectRow (categoryRowForView());
-
-        if (keptPreset.isNotEmpty())
-            presets.selectAllWithPath (keptPreset);
+        refillView (keptPreset);
 
         if (walked != nullptr)
         {
@@ -808,6 +845,64 @@ namespace vorn
         }
     }
 
+    void OVBankBrowser::rebuildListsFromWalk (const std::shared_ptr<const BankIndex>& walk)
+    {
+        const juce::ScopedValueSetter<std::shared_ptr<const BankIndex>> fromWalk (listingWalk, walk);
+        const auto keptPreset = presets.selectedPath();
+
+        presets.clear();
+        presets.forgetHoverTexts();
+
+        juce::Array<juce::File> walkedFolders { PresetStore::bankRoot() };
+        for (const auto& path : walk->folders)
+            walkedFolders.add (juce::File (path));
+        folderList.replace (walkedFolders);
+
+        // Stale stars are pruned by the re-reads that ask the disk (an operation's, or one
+        // after a pass found the bank changed), not here.
+        entriesInBank = walk->rootHasEntries;
+        favouriteKeys = PresetStore::loadFavourites();
+
+        refillView (keptPreset);
+        watcher.listsBuiltFrom (*walk);
+    }
+
+    void OVBankBrowser::rereadListsFromWalk()
+    {
+        if (const auto walk = listingWalk)
+            rebuildListsFromWalk (walk);
+    }
+
+    void OVBankBrowser::refillView (const juce::String& keptPreset)
+    {
+        if (view == View::favourites)
+            showFavourites();
+        else if (view == View::search)
+            runSearch();
+        else
+            selectFolder (folderList.selectedIndex());
+
+        folderList.list().updateContent();
+        folderList.list().selectRow (categoryRowForView());
+
+        if (keptPreset.isNotEmpty())
+            presets.selectAllWithPath (keptPreset);
+    }
+
+    std::shared_ptr<const BankIndex> OVBankBrowser::currentWalk() const
+    {
+        return listingWalk != nullptr ? listingWalk : watcher.getLastWalk();
+    }
+
+    juce::StringArray OVBankBrowser::presetsInWalk (const BankIndex& walk, const juce::File& folder) const
+    {
+        juce::StringArray paths;
+        for (const auto& path : walk.presetsIn (folder.getFullPathName()))
+            if (! isHidden (path))
+                paths.add (path);
+        return paths;
+    }
+
     void OVBankBrowser::selectFolder (int i)
     {
         if (! juce::isPositiveAndBelow (i, folderList.size()))
@@ -816,7 +911,17 @@ namespace vorn
         view = View::folder;
         folderList.setSelectedIndex (i);
         listingMissed = false;
-        presets.setRows (listFolder (folderList.at (i)));
+        if (const auto walk = listingWalk)
+        {
+            juce::Array<juce::File> rows;
+            for (const auto& path : presetsInWalk (*walk, folderList.at (i)))
+                rows.add (juce::File (path));
+            presets.setRows (rows);
+        }
+        else
+        {
+            presets.setRows (listFolder (folderList.at (i)));
+        }
         rowsFromIndex = listingMissed;
         if (rowsFromIndex && isVisible())
             setStatus (BankWatcher::stillReadingText);
@@ -869,45 +974,25 @@ namespace vorn
 
     juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
     {
+        auto paths = presetPathsAnswered (folder);
+        BankIndex::sortAsListed (paths);
+
         juce::Array<juce::File> found;
-        for (const auto& path : presetPathsAnswered (folder))
+        for (const auto& path : paths)
             found.add (juce::File (path));
-
-        // Path order, which for files of one folder is the natural order of their names; the
-        // names are compared alone so that a bank step, which lists every folder, stays quick.
-        // Names equal but for letter case keep one order: the exact text decides.
-        std::vector<std::pair<juce::String, juce::File>> named;
-        named.reserve ((size_t) found.size());
-        for (const auto& f : found)
-            named.emplace_back (f.getFileName(), f);
-
-        std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b)
-        {
-            if (const auto r = a.first.compareNatural (b.first, false); r != 0)
-                return r < 0;
-            return a.first < b.first;
-        });
-
-        found.clearQuick();
-        for (const auto& [name, f] : named)
-            found.add (f);
-
-        for (int i = 1; i < found.size(); ++i)
-        {
-            if (Platform::equalsIgnoringCase (found[i].getFileNameWithoutExtension(), "Default"))
-            {
-                found.move (i, 0);
-                break;
-            }
-        }
-
         return found;
     }
 
     BankStepper::Listing OVBankBrowser::listPresets (const juce::File& folder, bool ordered) const
     {
-        listingMissed = false;
         BankStepper::Listing listing;
+        if (const auto walk = currentWalk())
+        {
+            listing.paths = presetsInWalk (*walk, folder);
+            return listing;
+        }
+
+        listingMissed = false;
         if (ordered)
             for (const auto& f : listFolder (folder))
                 listing.paths.add (f.getFullPathName());
@@ -923,8 +1008,11 @@ namespace vorn
         return processor.getLoadedFile();
     }
 
-    bool OVBankBrowser::isFolderNow (const juce::File& file) const
+    bool OVBankBrowser::isKnownFolder (const juce::File& file) const
     {
+        if (const auto walk = currentWalk())
+            return walk->isFolder (file.getFullPathName(), PresetStore::bankRoot().getFullPathName());
+
         return diskQueries.isFolder (file).value_or (false);
     }
 
@@ -937,7 +1025,8 @@ namespace vorn
         // Whether each starred file is still there is asked with a bound; without an answer,
         // the stars whose files the last index saw are shown.
         const auto keys = PresetStore::loadFavourites();
-        auto existing = diskQueries.existingFavouriteFiles (keys);
+        auto existing = listingWalk != nullptr ? std::optional<juce::StringArray> (favouritesInWalk (*listingWalk, keys))
+                                               : diskQueries.existingFavouriteFiles (keys);
         if (! existing.has_value())
         {
             existing.emplace();

@@ -79,7 +79,9 @@ namespace vorn
 
         /** Shows or hides the browser. */
         void setOpen (bool open);
-        /** Loads the previous (-1) or next (+1) preset, whether the browser shows or not. */
+        /** Loads the previous (-1) or next (+1) preset, whether the browser shows or not. The
+            bank is listed from the last walk of the polling thread (a step never waits for the
+            disk), and a pass is started so that the next step sees what changed meanwhile. */
         void stepPreset (int delta);
         /** Re-reads the folders, the favourites and the current view, keeping the selected folder
             and preset by path. */
@@ -308,6 +310,19 @@ namespace vorn
         juce::Colour contrastColour() const;
         void closeLikeCloseButton() override;
         void rebuildListsWith (const BankIndex* pass);
+        /** The lists from walk alone: an opening's and a step's re-read, which ask the disk
+            nothing. */
+        void rebuildListsFromWalk (const std::shared_ptr<const BankIndex>& walk);
+        void rereadListsFromWalk() override;
+        /** The view refilled after the lists were re-read, the folder list's row for it and
+            the preset selected again by path. */
+        void refillView (const juce::String& keptPreset);
+        /** The presets of folder as walk listed them, in the preset list's order, without the
+            paths the browser removed since. */
+        juce::StringArray presetsInWalk (const BankIndex& walk, const juce::File& folder) const;
+        /** The walk the lists are read from: the one of the step or the opening running now,
+            else the last one (null before the first). */
+        std::shared_ptr<const BankIndex> currentWalk() const;
         static juce::String baseName (const juce::File& f) { return f.getFileNameWithoutExtension(); }
         juce::String searchStatusText (const juce::String& query) const;
         bool isBrowserShowing() override { return isVisible(); }
@@ -317,7 +332,7 @@ namespace vorn
 
         // What the stepper, the keys and a drop do through the browser.
         juce::File loadedFile() const override;
-        bool isFolderNow (const juce::File& file) const override;
+        bool isKnownFolder (const juce::File& file) const override;
         BankStepper::Listing listPresets (const juce::File& folder, bool ordered) const override;
         void saveFromKeys (bool saveAs) override { doSave (saveAs); }
         void deleteFromKeys() override { doDelete(); }
@@ -391,6 +406,9 @@ namespace vorn
         /** The folder view's rows stand in for a listing that did not come: listed again once
             the disk answers. */
         bool rowsFromIndex = false;
+        /** While a step or an opening runs: the walk of the bank that its folders are listed
+            from, instead of the disk. */
+        std::shared_ptr<const BankIndex> listingWalk;
 
         /** The bank index, its polling thread ("Vorn bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it

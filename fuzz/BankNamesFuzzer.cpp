@@ -1,15 +1,20 @@
 // Turns arbitrary bytes into real files and folders in the preset bank, named by those bytes as
-// the file system holds them, then runs every walk and listing of the bank over them. Besides
-// the sanitizers' own checks it insists that everything they hand on is a real entry inside the
-// bank, named in strict UTF-8, with no "." or ".." in its path, and that the walks agree.
+// the file system holds them, then runs the first use of the bank (its tidy-up included) and
+// every walk and listing of the bank over them. Besides the sanitizers' own checks it insists
+// that the tidy-up removes none of them, that everything the walks hand on is a real entry
+// inside the bank, named in strict UTF-8, with no "." or ".." in its path, and that the walks
+// agree.
 //
 // Input: entries separated by NUL bytes; an entry's first byte says file (even) or folder (odd),
 // the rest is its path below the bank root, with "/" between the names of nested folders.
 
 #include "presets/BankIndex.h"
 #include "presets/BankWalker.h"
+#include "platform/FolderTreeWalk.h"
+#include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "presets/BankFolders.h"
+#include "presets/SettingsFile.h"
 #include "presets/SavePlanning.h"
 
 #include <juce_core/juce_core.h>
@@ -127,6 +132,20 @@ namespace
             fail ("no such entry in the bank:", path);
     }
 
+    /** Lists an opened folder into names, each of which must be text that names one entry;
+        false when it cannot be listed. */
+    bool listOpened (const Platform::OpenedFolder& folder, juce::StringArray& names)
+    {
+        return folder.forEachEntry ([&] (const juce::String& entry, const Platform::EntryInfo*)
+        {
+            const std::string bytes (entry.toRawUTF8());
+            if (! Platform::isStrictUtf8 (bytes.data(), bytes.size()) || entry.containsChar ('/'))
+                fail ("an opened folder lists a name that is no text:", folder.getFolder().getFullPathName());
+            names.add (entry);
+            return true;
+        });
+    }
+
     void sortPaths (juce::StringArray& paths)
     {
         std::sort (paths.begin(), paths.end(), [] (const juce::String& a, const juce::String& b) { return PresetStore::pathLess (a, b); });
@@ -201,6 +220,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto root = PresetStore::bankRoot();
 
+    // What the first use of a bank does in each new process, here over these entries, with a
+    // clock a day ahead so that every file counts as old enough to be looked at. Nothing the
+    // harness made is a temporary file of ours (it never marks its files), whatever its name.
+    PresetStore::prepareBankRoot (root, PresetStore::globalSettingsFile(), juce::Time::currentTimeMillis() + 24 * 60 * 60 * 1000);
+    for (const auto& path : made)
+    {
+        struct stat st;
+        if (::lstat (path.c_str(), &st) != 0)
+            fail ("the tidy-up removed an entry it did not write:", juce::String::fromUTF8 (path.data(), (int) path.size()));
+    }
+
     BankIndex index;
     if (! BankWalker::buildIndex (root, nullptr, &index, nullptr))
         fail ("the bank root could not be walked");
@@ -227,6 +257,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         || listing.fingerprint != index.fingerprint || BankWalker::bankFingerprint() != index.fingerprint)
         fail ("the walks disagree");
 
+    // The walk of the tidy-up, by opened folders: the same folders as the bank's walks, down to
+    // the same depth (the bank's walks leave out names beginning with ".").
+    juce::StringArray opened;
+    const auto outcome = Platform::FolderTreeWalk::walk (root, BankWalker::maxFolderDepth, {},
+        [&] (const Platform::OpenedFolder& folder, const juce::String& name, Platform::EntryInfo::Kind kind, int depth)
+        {
+            const auto path = folder.getFolder().getFullPathName() + "/" + name;
+            checkPath (path, "an entry of the opened-folder walk");
+            if (kind == Platform::EntryInfo::Kind::folder && depth < BankWalker::maxFolderDepth
+                && ! path.substring (root.getFullPathName().length()).contains ("/."))
+                opened.add (path);
+        });
+    if (outcome != Platform::FolderTreeWalk::Outcome::walked)
+        fail ("the opened-folder walk did not walk the bank");
+    sortPaths (opened);
+    if (opened != index.folders)
+        fail ("the opened-folder walk differs from the walk's folders");
+
     int presets = 0, others = 0;
     PresetStore::countFolderContents (root, presets, others);
     if (presets < (int) index.entries.size())
@@ -249,6 +297,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto found = Platform::entriesIgnoringCase (file);
         if (found.isEmpty() || found.getFirst() != file)
             fail ("an entry with a usable name is not found by it:", file.getFullPathName());
+
+        // Its folder opened through the file system lists it by the same name.
+        juce::StringArray names;
+        if (listOpened (Platform::OpenedFolder (root, file.getParentDirectory()), names) && ! names.contains (file.getFileName()))
+            fail ("an opened folder does not list an entry with a usable name:", file.getFullPathName());
+
+        // A folder the harness made opens and lists.
+        struct stat st;
+        names.clear();
+        if (::lstat (path.c_str(), &st) == 0 && S_ISDIR (st.st_mode) && ! listOpened (Platform::OpenedFolder (root, file), names))
+            fail ("a folder with a usable path does not open and list:", file.getFullPathName());
     }
 
     Harness::empty (rootBytes.c_str(), false);

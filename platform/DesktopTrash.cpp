@@ -397,9 +397,12 @@ TrashResult DesktopTrash::moveEntry (const OpenedFolder& folder, const juce::Str
         if (! haveTemporary && ! (haveTemporary = writeTemporaryRecord (info, record, random, temporary, written)))
             return result (TrashResult::failed);
 
-        // The record's name, taken without replacing, reserves the name in the trash.
+        // The record's name, taken without replacing, reserves the name in the trash. A finished
+        // record carries no mark of an unfinished write.
         const auto trashName = nameInTrash (entry, attempt, random);
         const auto recordName = trashName + recordExtension;
+        if (PosixFiles::clearTemporaryMark (info, temporary.c_str()) != 0)
+            return result (TrashResult::failed);
 
         switch (PosixFiles::renameNoReplace (info, temporary.c_str(), info, recordName.c_str()))
         {

@@ -212,6 +212,48 @@ bool OpenedFolder::removeFile (const juce::String& name) const
     return isOpen() && isEntryName (name) && ::unlinkat (handle, name.toRawUTF8(), 0) == 0;
 }
 
+bool OpenedFolder::removeUnfinishedWrite (const juce::String& name, juce::int64 writtenBeforeMs) const
+{
+    if (! isOpen() || ! isEntryName (name))
+        return false;
+
+    const char* entry = name.toRawUTF8();
+    struct statx here, seen;
+    if (! PosixFiles::attributesNoWait (handle, "", here) || ! PosixFiles::attributesNoWait (handle, entry, seen)
+        || ! PosixFiles::onSameMount (here, seen))
+        return false;
+
+    const auto isCandidate = [writtenBeforeMs] (const struct statx& st)
+    {
+        const auto modifiedMs = (juce::int64) st.stx_mtime.tv_sec * 1000 + st.stx_mtime.tv_nsec / 1000000;
+        return S_ISREG (st.stx_mode) && st.stx_uid == ::geteuid() && st.stx_nlink == 1 && modifiedMs < writtenBeforeMs;
+    };
+
+    const auto sameObject = [] (const struct statx& a, const struct statx& b)
+    {
+        return a.stx_ino == b.stx_ino && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+    };
+
+    // Only a file that looks like one is opened (its owner's, so without touching its access
+    // time); the mark is then read from the very file that was looked at.
+    if (! isCandidate (seen))
+        return false;
+
+    const int fd = ::openat (handle, entry, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_NOATIME | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct statx opened;
+    const bool ours = PosixFiles::attributesNoWait (fd, "", opened) && sameObject (opened, seen)
+                      && isCandidate (opened) && PosixFiles::isMarkedTemporary (fd, entry);
+    ::close (fd);
+
+    // The name must still lead to that file when it goes.
+    struct statx now;
+    return ours && PosixFiles::attributesNoWait (handle, entry, now) && sameObject (now, opened)
+           && ::unlinkat (handle, entry, 0) == 0;
+}
+
 OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, const juce::String& targetName, Commit mode,
                                                  const FileIdentity& expected, FileIdentity* committedIdentity,
                                                  juce::String* reason) const
@@ -232,6 +274,11 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
     if (! beginChange (targetFile))
         return fail (ECANCELED);
+
+    // A finished file never carries the mark: given a temporary file's name by a user later,
+    // it must not pass for what an unfinished write left behind.
+    if (const int error = PosixFiles::clearTemporaryMark (handle, temp); error != 0)
+        return fail (error);
 
     switch (mode)
     {

@@ -69,12 +69,21 @@ namespace vorn::Platform
 
         /** Platform::writeCompleteFile into a new file tempName here. The permission bits, and
             where the system allows it the owner and group, are those of the regular file
-            ownerOf here (when there is one). */
+            ownerOf here (when there is one). The file carries the mark of an unfinished write
+            until commit puts it in place. */
         juce::String writeCompleteFile (const juce::String& tempName, const juce::String& ownerOf,
                                         const void* data, size_t size) const;
 
         /** Removes a file (never a folder) here. */
         bool removeFile (const juce::String& name) const;
+
+        /** Removes name only when it is what an unfinished write of this system left here: a
+            regular file that carries the mark writeCompleteFile gave it, for this very file
+            under this name (a copy or a renamed one does not count), owned by the user this
+            process runs as, with no other link to it, on this folder's own mount, and last
+            written before writtenBeforeMs. Asks nothing of a file system mounted here. True
+            when it was removed. */
+        bool removeUnfinishedWrite (const juce::String& name, juce::int64 writtenBeforeMs) const;
 
         enum class Commit
         {
@@ -96,7 +105,8 @@ namespace vorn::Platform
             checks that what came out is expected's file: when another program replaced it just
             before, the swap is undone and its file stays. Where the file system cannot swap,
             the comparison just before a plain rename is the check. On committed, the folder's
-            new entry is on the disk and committedIdentity (when given) is the new file's. */
+            new entry is on the disk, without the mark of an unfinished write, and
+            committedIdentity (when given) is the new file's. */
         CommitResult commit (const juce::String& tempName, const juce::String& targetName, Commit mode,
                              const FileIdentity& expected, FileIdentity* committedIdentity = nullptr,
                              juce::String* reason = nullptr) const;
@@ -130,6 +140,7 @@ namespace vorn::Platform
         static void setBeforeSwapHook (std::function<void (const juce::File& target)> hook);
 
     private:
+        friend class FolderTreeWalk;
         friend bool resolvesInside (const juce::File&, const juce::File&);
         friend bool leadsThroughLink (const juce::File&, const juce::File&);
         friend TrashResult Platform::moveToTrash (const juce::File&);

@@ -143,7 +143,8 @@ namespace vorn::Platform
     juce::String identityOf (const juce::File& f);
 
     /** Puts a completely written file in the target's place in one step (the target, when
-        there is one, is replaced atomically). Never falls back to copying. */
+        there is one, is replaced atomically), without the mark of an unfinished write that
+        writeCompleteFile gave it. Never falls back to copying. */
     bool replaceAtomically (const juce::File& source, const juce::File& target, juce::String* reason = nullptr);
 
     //==============================================================================
@@ -183,7 +184,10 @@ namespace vorn::Platform
         size; it takes modeOf's permission bits when modeOf is a file (the usual ones otherwise),
         always with the owner's write access, and where the system allows it modeOf's owner
         and group. Empty on success; otherwise the system's reason
-        ("No space left on device"), with temp removed. */
+        ("No space left on device"), with temp removed. Until replaceAtomically puts it in
+        place, temp carries the mark of an unfinished write (where the file system keeps
+        extended attributes), by which what a stopped process left behind is told from anybody's
+        file of the same name (OpenedFolder::removeUnfinishedWrite). */
     juce::String writeCompleteFile (const juce::File& temp, const juce::File& modeOf, const void* data, size_t size);
 
     //==============================================================================

@@ -525,12 +525,20 @@ namespace Platform
         if (s.isEmpty() || t.isEmpty() || ! beginChange (target))
             return false;
 
-        if (::rename (s.toRawUTF8(), t.toRawUTF8()) != 0)
+        const auto fail = [reason] (int error)
         {
             if (reason != nullptr)
-                *reason = fromUtf8 (std::strerror (errno));
+                *reason = fromUtf8 (std::strerror (error));
             return false;
-        }
+        };
+
+        // What takes the target's place is finished: it no longer carries the mark of an
+        // unfinished write.
+        if (const int error = PosixFiles::clearTemporaryMark (AT_FDCWD, s.toRawUTF8()); error != 0)
+            return fail (error);
+
+        if (::rename (s.toRawUTF8(), t.toRawUTF8()) != 0)
+            return fail (errno);
 
         // The new name is on the disk too; a failure here loses nothing that was there.
         const auto folder = target.getParentDirectory();

@@ -7,10 +7,40 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vorn::Platform::PosixFiles
 {
+    namespace
+    {
+        const char* const temporaryMarkName = "user.vorn.unfinished-write";
+
+        /** What the mark of the open file fd, entry name, says: its inode and birth time, which a
+            copy (cp -a, tar --xattrs, rsync -X) never keeps, and the name it was created under.
+            The device number is left out: it is not the same from one mount to the next on
+            every system. False where the file system gives no birth time: without one a copy
+            could not be told from the file. */
+        bool temporaryMarkFor (int fd, const char* name, std::string& mark)
+        {
+            struct statx st;
+            if (::statx (fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO | STATX_BTIME, &st) != 0
+                || (st.stx_mask & (STATX_INO | STATX_BTIME)) != (STATX_INO | STATX_BTIME))
+                return false;
+
+            const char* slash = std::strrchr (name, '/');
+            mark = std::to_string (st.stx_ino) + ":" + std::to_string (st.stx_btime.tv_sec) + "."
+                   + std::to_string (st.stx_btime.tv_nsec) + ":" + (slash != nullptr ? slash + 1 : name);
+            return true;
+        }
+
+        bool isMissingAttribute (int error)
+        {
+            return error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP;
+        }
+    }
+
     EntryInfo entryInfoOf (const struct stat& st)
     {
         EntryInfo info;
@@ -104,6 +134,12 @@ namespace vorn::Platform::PosixFiles
         if (fd < 0)
             return reasonText (errno);
 
+        // Marked before anything is written, so that wherever the write stops, what it leaves
+        // is known as ours. A file system without extended attributes keeps no mark: what a
+        // write there leaves behind stays.
+        if (std::string mark; temporaryMarkFor (fd, name, mark))
+            ::fsetxattr (fd, temporaryMarkName, mark.data(), mark.size(), XATTR_CREATE);
+
         const auto failed = [&] (int error)
         {
             ::close (fd);
@@ -160,6 +196,50 @@ namespace vorn::Platform::PosixFiles
         }
 
         return {};
+    }
+
+    int clearTemporaryMark (int folder, const char* name)
+    {
+        // For writing: removing an attribute needs that right whatever the descriptor is open
+        // for, and a file that writeNewFile made always gives it to its writer. What cannot be
+        // opened so is no such file, and the rename that follows tells what is wrong with it.
+        const int fd = ::openat (folder, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+
+        const int error = ::fremovexattr (fd, temporaryMarkName) == 0 || isMissingAttribute (errno) ? 0 : errno;
+        ::close (fd);
+        return error;
+    }
+
+    bool isMarkedTemporary (int fd, const char* name)
+    {
+        std::string expected;
+        if (! temporaryMarkFor (fd, name, expected))
+            return false;
+
+        // One byte more than expected: a longer mark is not this one.
+        std::string found (expected.size() + 1, '\0');
+        const auto n = ::fgetxattr (fd, temporaryMarkName, found.data(), found.size());
+        return n == (ssize_t) expected.size() && found.compare (0, expected.size(), expected) == 0;
+    }
+
+    bool attributesNoWait (int folder, const char* name, struct statx& st)
+    {
+        const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC | (*name == 0 ? AT_EMPTY_PATH : 0);
+        return ::statx (folder, name, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &st) == 0;
+    }
+
+    bool onSameMount (const struct statx& folder, const struct statx& entry)
+    {
+        if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+            return false;
+
+        // Systems too old to name the mount compare the file system instead.
+        if ((folder.stx_mask & entry.stx_mask & STATX_MNT_ID) != 0)
+            return folder.stx_mnt_id == entry.stx_mnt_id;
+
+        return folder.stx_dev_major == entry.stx_dev_major && folder.stx_dev_minor == entry.stx_dev_minor;
     }
 
     void syncFolder (int folder, const juce::File& path)

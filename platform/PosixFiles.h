@@ -27,9 +27,35 @@ namespace vorn::Platform::PosixFiles
         measures it; with model (a regular file's attributes) it takes model's permission bits
         and, where the system allows it, model's owner and group. Always with the owner's write
         access. Empty on success, otherwise the system's reason with the file removed. path is
-        the new file's, for the flush hook (beforeFlush). */
+        the new file's, for the flush hook (beforeFlush).
+
+        From the moment it is created until clearTemporaryMark, the file carries the mark of an
+        unfinished write of ours (see isMarkedTemporary), where the file system keeps extended
+        attributes: what a process that stopped half-way leaves behind can be told from every
+        file that somebody else put there, whatever its name. */
     juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
                                const void* data, size_t size);
+
+    /** Takes the mark of an unfinished write off the file name in folder, just before it is
+        put in its target's place: no finished file carries it, whatever it is renamed to later.
+        0 when the file carries no mark now (or cannot be opened for writing, which a file that
+        writeNewFile made always can), otherwise the system's error number. */
+    int clearTemporaryMark (int folder, const char* name);
+
+    /** True when the open regular file fd carries the mark that writeNewFile gave it, made for
+        this very file (its inode and birth time, which no copy keeps) under the entry name
+        name. */
+    bool isMarkedTemporary (int fd, const char* name);
+
+    /** The attributes of name in folder (of folder itself for an empty name), never following
+        a link or starting an automount, and without waiting on the file system mounted there:
+        a hung network or FUSE mount answers from what the system already holds. False when
+        they cannot be read. */
+    bool attributesNoWait (int folder, const char* name, struct statx& st);
+
+    /** True when entry lies on the very mount that folder lies on and is not the root of a
+        mount itself (another file system mounted there, or a bind mount of any). */
+    bool onSameMount (const struct statx& folder, const struct statx& entry);
 
     /** Flushes a folder's entries to the disk; failure loses nothing that was there. path is the
         folder's, for the flush hook. */

@@ -43,7 +43,33 @@ namespace vorn
             browser's folder list is re-read from when this pass found the bank changed. */
         juce::StringArray folders;
 
+        /** The presets directly in each folder that the same walk entered, the root included,
+            as the folder view lists them and in its order (sortAsListed): every file whose name
+            ends in the preset extension but those beginning with "._", hidden and temporary
+            ones too, and a link as a file (the walk never follows one). Keyed by the folder's
+            full path; a folder without presets has no key. A bank step and an opening list the
+            bank from it, so that neither asks the disk. */
+        std::unordered_map<juce::String, juce::StringArray> presetsByFolder;
+
+        /** The root held an entry whose name does not begin with ".". */
+        bool rootHasEntries = false;
+
         /** The entry of this exact path, or null. */
         const Entry* find (const juce::String& path) const;
+
+        /** The presets of the folder at this exact path (presetsByFolder); empty when none. */
+        const juce::StringArray& presetsIn (const juce::String& folderPath) const;
+
+        /** The listed preset at path: that path when the walk listed it, else the one listed
+            whose path equals it ignoring case; empty when none. */
+        juce::String listedPath (const juce::String& path) const;
+
+        /** True when the walk entered a folder at this exact path, the root (root) included. */
+        bool isFolder (const juce::String& path, const juce::String& root) const;
+
+        /** Puts the full paths of one folder's presets in the folder view's order: by name in
+            natural order (the exact text decides between names equal but for letter case),
+            then the first one named "Default" in any letter case moved to the front. */
+        static void sortAsListed (juce::StringArray& paths);
     };
 }

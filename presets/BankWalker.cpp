@@ -55,10 +55,27 @@ namespace vorn
             Platform::EntryInfo info;
         };
 
+        bool isPresetFileName (const juce::String& name)
+        {
+            return name.length() > ParamIDs::presetExtension.length()
+                   && name.endsWithIgnoreCase (ParamIDs::presetExtension);
+        }
+
+        /** A name the folder view lists as a preset when it is no folder. */
+        bool isListedPresetName (const juce::String& name)
+        {
+            return name.endsWithIgnoreCase (ParamIDs::presetExtension) && ! name.startsWith ("._");
+        }
+
         /** The entries of a folder that the bank consists of: no name beginning with "." (hidden
             on this system) and no link of any kind. An entry whose attributes cannot be read is
-            kept, as a file. Empty when the thread is asked to exit meanwhile. */
-        std::vector<Item> listFolder (const juce::File& folder, const juce::Thread* thread)
+            kept, as a file. Empty when the thread is asked to exit meanwhile.
+
+            alsoListed, when given, gets the names of the entries left out that the folder view
+            still lists as presets (hidden ones, links); anyEntry, whether any name does not
+            begin with ".". */
+        std::vector<Item> listFolder (const juce::File& folder, const juce::Thread* thread,
+                                      juce::StringArray* alsoListed, bool& anyEntry)
         {
             std::vector<Item> items;
             Platform::forEachEntry (folder, [&] (const juce::String& name, const Platform::EntryInfo* info)
@@ -66,20 +83,21 @@ namespace vorn
                                         if (asked (thread))
                                             return false;
 
-                                        if (name.startsWithChar ('.')
-                                            || (info != nullptr && info->kind == Platform::EntryInfo::Kind::link))
+                                        const bool hidden = name.startsWithChar ('.');
+                                        anyEntry = anyEntry || ! hidden;
+
+                                        const bool isLink = info != nullptr && info->kind == Platform::EntryInfo::Kind::link;
+                                        if (hidden || isLink)
+                                        {
+                                            if (alsoListed != nullptr && isListedPresetName (name))
+                                                alsoListed->add (name);
                                             return true;
+                                        }
 
                                         items.push_back ({ name, info != nullptr, info != nullptr ? *info : Platform::EntryInfo() });
                                         return true;
                                     });
             return items;
-        }
-
-        bool isPresetFileName (const juce::String& name)
-        {
-            return name.length() > ParamIDs::presetExtension.length()
-                   && name.endsWithIgnoreCase (ParamIDs::presetExtension);
         }
 
         BankIndex::Entry makeEntry (const juce::String& path, juce::int64 modifiedMs, const juce::String& name,
@@ -128,13 +146,25 @@ namespace vorn
         if (const auto& hook = folderHook())
             hook (folder);
 
-        const auto entries = listFolder (folder, thread);
+        juce::StringArray listed;
+        bool anyEntry = false;
+        const auto entries = listFolder (folder, thread, index != nullptr ? &listed : nullptr, anyEntry);
         if (asked (thread))
             return 0;
 
         auto prefix = folder.getFullPathName();
         if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
             prefix << juce::File::getSeparatorChar();
+
+        if (index != nullptr)
+        {
+            if (folder.getFullPathName() == root.getFullPathName())
+                index->rootHasEntries = anyEntry;
+
+            // The names left out of the walk that the folder view lists; the rest join below.
+            for (auto& name : listed)
+                name = prefix + name;
+        }
 
         juce::uint64 sum = 0;
         juce::String folderText;
@@ -163,6 +193,9 @@ namespace vorn
                     return 0;
                 continue;
             }
+
+            if (index != nullptr && isListedPresetName (item.name))
+                listed.add (path);
 
             if (index == nullptr || foldersOnly || ! isPresetFileName (item.name))
                 continue;
@@ -214,6 +247,12 @@ namespace vorn
             index->entries.push_back (std::move (entry));
         }
 
+        if (index != nullptr && ! listed.isEmpty())
+        {
+            BankIndex::sortAsListed (listed);
+            index->presetsByFolder[folder.getFullPathName()] = std::move (listed);
+        }
+
         return sum;
     }
 
@@ -226,6 +265,8 @@ namespace vorn
         index->entries.clear();
         index->byPath.clear();
         index->folders.clearQuick();
+        index->presetsByFolder.clear();
+        index->rootHasEntries = false;
         index->unreadCount = 0;
 
         int budget = readsPerPass;

@@ -38,21 +38,23 @@ namespace vorn
             as soon as the thread is asked to exit: it looks before every entry and before
             every read. With an index, appends an entry for every preset file: copied from
             previous when its path and time are unchanged and it was read, read when budget
-            is left (budget counts down), otherwise a placeholder. readsDone, when given, counts
-            the reads as they happen. */
+            is left (budget counts down), otherwise a placeholder; and it notes every folder it
+            enters and that folder's presets as listed. readsDone, when given, counts the reads
+            as they happen. */
         static juce::uint64 walkBank (const juce::File& root, const juce::File& folder, const juce::Thread* thread,
                                       BankIndex* index, const BankIndex* previous, int& budget,
                                       std::atomic<int>* readsDone = nullptr);
 
         /** Fills index from a walk of root with a budget of readsPerPass, then sorts it and maps
-            its paths. False when root is not a folder or the thread was asked to exit. */
+            its paths; its folders and each folder's presets as listed come from the same walk.
+            False when root is not a folder or the thread was asked to exit. */
         static bool buildIndex (const juce::File& root, const juce::Thread* thread, BankIndex* index,
                                 const BankIndex* previous, std::atomic<int>* readsDone = nullptr);
 
-        /** The walk without the presets: listing gets the fingerprint and the sorted folders
-            (as buildIndex gives them) and no entries; reads no preset file. A root that is not
-            a folder gives fingerprint 0 and no folders. False only when the thread was asked
-            to exit. */
+        /** The walk without the presets: listing gets the fingerprint, the sorted folders and
+            each folder's presets as listed (as buildIndex gives them) and no entries; reads no
+            preset file. A root that is not a folder gives fingerprint 0 and no folders. False
+            only when the thread was asked to exit. */
         static bool listBank (const juce::File& root, const juce::Thread* thread, BankIndex& listing);
 
         /** The fingerprint of the bank root on the calling thread, without reading any preset

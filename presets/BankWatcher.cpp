@@ -13,7 +13,7 @@ namespace vorn
 
     BankWatcher::~BankWatcher()
     {
-        stopPolling();
+        letPollingGo();
     }
 
     void BankWatcher::markGone (const juce::File& preset)
@@ -153,13 +153,16 @@ namespace vorn
     {
         const auto start = juce::Time::getMillisecondCounter();
 
-        // A listing that was given up on is blocked in the file system: waiting again would
-        // only freeze the caller once more.
-        if (pollThread->isRunningAbandonedListing())
+        // A pass or a listing that was waited for in vain is blocked in the file system:
+        // waiting again would only freeze the caller once more.
+        if (pollThread->isRunningOutwaited())
             return nullptr;
 
         if (pollThread->isThreadRunning() && ! pollThread->waitForThreadToExit (timeoutMs))
+        {
+            pollThread->noteOutwaited();
             return nullptr;
+        }
 
         pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 });
         if (! pollThread->startThread())
@@ -170,6 +173,14 @@ namespace vorn
         if (listing != nullptr)
             lastWalk = listing;
         return listing;
+    }
+
+    std::shared_ptr<const BankIndex> BankWatcher::walkForLists (int timeoutMs)
+    {
+        if (lastWalk != nullptr)
+            return lastWalk;
+
+        return listBank (timeoutMs);
     }
 
     void BankWatcher::onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag)
@@ -196,5 +207,19 @@ namespace vorn
         FingerprintThread::letRunOut (std::move (pollThread));
         pollThread = std::make_shared<FingerprintThread>();
         return false;
+    }
+
+    void BankWatcher::letPollingGo()
+    {
+        pollThread->signalThreadShouldExit();
+        pollThread->notify();
+        if (! pollThread->isThreadRunning())
+            return;
+
+        // Not even a short wait: a pass notices the request before its next entry or read, and
+        // one that cannot (blocked on a hung mount) would hold the caller for as long as the
+        // mount hangs. It holds nothing of the watcher: a weak reference and its own copies.
+        FingerprintThread::letRunOut (std::move (pollThread));
+        pollThread = std::make_shared<FingerprintThread>();
     }
 }

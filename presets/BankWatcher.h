@@ -16,16 +16,19 @@ namespace vorn
         until a pass that started after the removal has seen the disk.
 
         The browser owns one, implements its Client and drives it:
-        - when it opens: startPass(), and its 250 ms timer;
+        - when it opens, and after a bank step: startPass(); while it shows, its 250 ms timer;
         - on every tick of that timer, after its own hint and status work: tick();
         - after moving a preset or a folder away: markGone() or excludeFolder();
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
         - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
-          for the polling thread), then setStoredFingerprint with that fingerprint.
-        Destroying the watcher stops the thread, waiting up to stopTimeoutMs; a pass that is
-        still running then ends without posting anything, and a result already posted is
-        dropped. The thread is never killed: one still blocked after the wait (in a read on a
-        hung network mount, say) is left to end by itself (FingerprintThread::letRunOut).
+          for the polling thread), then setStoredFingerprint with that fingerprint;
+        - for a bank step and an opening: getLastWalk() or walkForLists() for what the
+          last walk knows (without waiting for the disk), then listsBuiltFrom that walk.
+        Destroying the watcher (the editor closing) lets the thread go without waiting for
+        it (letPollingGo): a pass that is still running ends before its next entry or read
+        without posting anything, and a result already posted is dropped. The thread is never
+        killed: one blocked in the system (in a read on a hung network mount, say) is left to
+        end by itself (FingerprintThread::letRunOut).
 
         Message thread only. */
     class BankWatcher : public FingerprintThread::Receiver
@@ -82,7 +85,7 @@ namespace vorn
         /** Ticks of the browser's 250 ms timer from one pass to the next. */
         static constexpr int ticksPerPass = 6;
 
-        /** How long destruction waits for a running pass. */
+        /** How long stopPolling waits for a running pass unless told otherwise. */
         static constexpr int stopTimeoutMs = 4000;
 
         /** How long listBank waits for the polling thread: a sound bank of any size is listed
@@ -91,7 +94,7 @@ namespace vorn
 
         explicit BankWatcher (Client& client);
 
-        /** Stops the polling thread (stopPolling). */
+        /** Lets the polling thread go (letPollingGo). */
         ~BankWatcher() override;
 
         /** The latest index; null until the first pass returns. */
@@ -107,6 +110,17 @@ namespace vorn
         /** The latest walk that listed the bank's folders (a pass's index, or a listing); null
             before the first. */
         std::shared_ptr<const BankIndex> getLastWalk() const { return lastWalk; }
+
+        /** The walk that a bank step or an opening lists the bank from: the latest one, without
+            waiting for a pass that runs (what other programs changed shows once a pass brings
+            it); before the first walk, one listed now and waited for with the bound (listBank).
+            Null when none came in time. */
+        std::shared_ptr<const BankIndex> walkForLists (int timeoutMs = listingWaitMs);
+
+        /** The browser's lists were just built from walk, without asking the disk: its
+            fingerprint becomes the stored one, so that the next pass that finds the bank
+            changed re-reads them. */
+        void listsBuiltFrom (const BankIndex& walk) noexcept { storedFingerprint = walk.fingerprint; }
 
         /** The fingerprint the browser's lists were last built against; 0 at first. Storing
             one also notes that the lists were re-read. */
@@ -174,6 +188,13 @@ namespace vorn
             not end in time. Such a thread is not killed: it is handed to
             FingerprintThread::letRunOut, posts nothing, and the next pass gets a new thread. */
         bool stopPolling (int timeoutMs = stopTimeoutMs);
+
+        /** Asks a running pass to exit and lets it go at once, for the editor's close: the
+            message thread never waits, and a pass blocked in the system (a folder on a hung
+            mount) is handed to FingerprintThread::letRunOut, where it ends by itself once the
+            system answers, holding nothing of the watcher. Afterwards no pass runs for this
+            watcher and nothing it posted reaches it. */
+        void letPollingGo();
 
         /** The thread of the running or next pass. */
         const FingerprintThread& getPollThread() const noexcept { return *pollThread; }

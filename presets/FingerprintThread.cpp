@@ -82,6 +82,9 @@ namespace vorn
         previous = std::move (newPrevious);
         tag = newTag;
         listingOnly = false;
+
+        const std::lock_guard<std::mutex> l (listingLock);
+        outwaited = false;
     }
 
     void FingerprintThread::prepareListing (juce::WeakReference<Receiver> newOwner, PassTag newTag)
@@ -106,6 +109,7 @@ namespace vorn
             if (listing == nullptr)
             {
                 listingAbandoned = true;
+                outwaited = true;
                 return nullptr;
             }
             taken = std::move (listing);
@@ -118,10 +122,16 @@ namespace vorn
         return taken;
     }
 
-    bool FingerprintThread::isRunningAbandonedListing() const
+    bool FingerprintThread::isRunningOutwaited() const
     {
         const std::lock_guard<std::mutex> l (listingLock);
-        return listingOnly && listingAbandoned && isThreadRunning();
+        return outwaited && isThreadRunning();
+    }
+
+    void FingerprintThread::noteOutwaited()
+    {
+        const std::lock_guard<std::mutex> l (listingLock);
+        outwaited = true;
     }
 
     FingerprintThread::Receiver* FingerprintThread::getOwner() const

@@ -71,9 +71,13 @@ namespace vorn
             (Receiver::onListingResult) once it ends, unless it was asked to exit. */
         std::shared_ptr<const BankIndex> awaitListing (int timeoutMs);
 
-        /** A listing pass runs whose caller stopped waiting for it: it is blocked somewhere in
-            the file system. */
-        bool isRunningAbandonedListing() const;
+        /** A pass or a listing runs that a caller already waited for in vain (awaitListing, or
+            noteOutwaited): it is blocked somewhere in the file system, and waiting for it again
+            would only hold the caller once more. */
+        bool isRunningOutwaited() const;
+
+        /** Message thread: a wait for the running pass ran out. */
+        void noteOutwaited();
 
         /** One pass. */
         void run() override;
@@ -115,6 +119,8 @@ namespace vorn
         mutable std::mutex listingLock;
         std::shared_ptr<const BankIndex> listing;
         bool listingAbandoned = false;
+        // A caller waited for the running pass or listing in vain (also under listingLock).
+        bool outwaited = false;
         juce::WaitableEvent listingReady { true };
 
         // The index the last pass started from, kept by this thread alone until the next pass

@@ -1,42 +1,29 @@
 #include "presets/StaleTemporaryFiles.h"
 
 #include "core/ParamIDs.h"
-#include "presets/FolderBasics.h"
+#include "presets/BankWalker.h"
 #include "presets/TextRules.h"
-#include "platform/OpenedFolder.h"
-
-#include <functional>
-#include <vector>
+#include "platform/FolderTreeWalk.h"
 
 namespace vorn::PresetStore
 {
     namespace
     {
-        bool isStale (const Platform::EntryInfo* info, juce::int64 nowMs)
+        /** Removes the unfinished writes of ours below folder (down to maxDepth levels) whose
+            names isTemporaryName accepts. */
+        int removeBelow (const juce::File& folder, int maxDepth, juce::int64 writtenBeforeMs,
+                         const std::function<bool (const juce::String&)>& isTemporaryName,
+                         const std::function<bool()>& shouldStop)
         {
-            return info != nullptr && info->kind == Platform::EntryInfo::Kind::file
-                   && info->modifiedMs < nowMs - staleTemporaryFileAgeMs;
-        }
-
-        int removeIn (const Platform::OpenedFolder& folder, juce::int64 nowMs,
-                      const std::function<bool (const juce::String&)>& isOurs, const std::function<bool()>& stop)
-        {
-            juce::StringArray names;
-            folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
-            {
-                if (isStale (info, nowMs) && isOurs (name))
-                    names.add (name);
-                return ! stop();
-            });
-
             int removed = 0;
-            for (const auto& name : names)
+            Platform::FolderTreeWalk::walk (folder, maxDepth, shouldStop,
+                                            [&] (const Platform::OpenedFolder& opened, const juce::String& name,
+                                                 Platform::EntryInfo::Kind kind, int)
             {
-                if (stop())
-                    break;
-                if (folder.removeFile (name))
+                if (kind == Platform::EntryInfo::Kind::file && isTemporaryName (name)
+                    && opened.removeUnfinishedWrite (name, writtenBeforeMs))
                     ++removed;
-            }
+            });
             return removed;
         }
     }
@@ -56,46 +43,20 @@ namespace vorn::PresetStore
     int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs,
                                    const std::function<bool()>& shouldStop)
     {
-        const auto stop = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
+        const auto writtenBeforeMs = nowMs - staleTemporaryFileAgeMs;
         int removed = 0;
 
         if (root.getFullPathName().isNotEmpty())
-        {
-            const auto isPresetTemp = [] (const juce::String& name)
+            removed += removeBelow (root, BankWalker::maxFolderDepth, writtenBeforeMs, [] (const juce::String& name)
             {
                 return isTemporaryNameFor (name, ParamIDs::presetExtension);
-            };
+            }, shouldStop);
 
-            std::vector<juce::File> pending { root };
-            while (! pending.empty() && ! stop())
-            {
-                const auto current = pending.back();
-                pending.pop_back();
-
-                const Platform::OpenedFolder folder (root, current);
-                if (! folder.isOpen())
-                    continue;
-
-                removed += removeIn (folder, nowMs, isPresetTemp, stop);
-
-                folder.forEachEntry ([&] (const juce::String& name, const Platform::EntryInfo* info)
-                {
-                    if (info != nullptr && info->kind == Platform::EntryInfo::Kind::folder)
-                        pending.push_back (childFile (current, name));
-                    return ! stop();
-                });
-            }
-        }
-
-        if (settingsFile.getFullPathName().isNotEmpty() && ! stop())
-        {
-            const auto folder = settingsFile.getParentDirectory();
-            const Platform::OpenedFolder opened (folder, folder);
-            removed += removeIn (opened, nowMs, [&] (const juce::String& name)
+        if (settingsFile.getFullPathName().isNotEmpty())
+            removed += removeBelow (settingsFile.getParentDirectory(), 0, writtenBeforeMs, [&] (const juce::String& name)
             {
                 return isTemporaryNameFor (name, settingsFile.getFileExtension(), settingsFile.getFileNameWithoutExtension());
-            }, stop);
-        }
+            }, shouldStop);
 
         return removed;
     }

@@ -16,12 +16,16 @@ namespace vorn::PresetStore
     bool isTemporaryNameFor (const juce::String& name, const juce::String& targetExtension,
                              const juce::String& targetStem = {});
 
-    /** Removes the temporary files that a stopped process left behind: regular files (never a
-        link or a folder) named as our preset writes name them, anywhere in the bank below root
-        (real folders only, links are never followed), and as our settings writes name them
-        beside settingsFile; only those last written before nowMs - staleTemporaryFileAgeMs.
-        Nothing else is touched. shouldStop (empty: never) is asked between entries: once it
-        says yes, the walk ends there and nothing more is removed. Returns how many were removed. */
+    /** Removes the temporary files that a stopped process of ours left behind: files named as
+        our preset writes name them in the bank below root, down to the depth the bank's walks
+        reach, and as our settings writes name them beside settingsFile, last written before
+        nowMs - staleTemporaryFileAgeMs; and of those only what the writer marked as its own
+        unfinished write (Platform::OpenedFolder::removeUnfinishedWrite: that very file, owned
+        by this user, one link, never reached through a link nor on another file system
+        mounted in the bank). A user's file of the same name stays, and so does every leftover
+        on a file system that keeps no mark. shouldStop, when given, is asked before every
+        entry: once it says true the tidy-up ends at once (the next first use finishes it).
+        Returns how many were removed. */
     int removeStaleTemporaryFiles (const juce::File& root, const juce::File& settingsFile, juce::int64 nowMs,
                                    const std::function<bool()>& shouldStop = {});
 }

@@ -12,6 +12,7 @@ set(VORN_THREAD_TEST_SOURCES
     browser/BrowserHungOperationsTest.cpp
     browser/BrowserIndexTest.cpp
     browser/BrowserOperationsTest.cpp
+    browser/BrowserStepTest.cpp
     browser/ProcessorLoadedPresetTest.cpp
     editor/ControlPanelAudioThreadTest.cpp
     editor/EditorHungDiskTest.cpp
@@ -29,7 +30,8 @@ set(VORN_THREAD_TEST_SOURCES
     platform/DiskWorkerTest.cpp
     platform/DiskWriteTest.cpp
     plugin/LastInstanceTeardownTest.cpp
-    presets/SettingsFileTest.cpp)
+    presets/SettingsFileTest.cpp
+    presets/StaleTemporaryFilesTest.cpp)
 
 # gtest names (wildcards allowed) of the thread tests.
 set(VORN_THREAD_TESTS
@@ -80,6 +82,9 @@ set(VORN_THREAD_TESTS
     # The bank operations run on the same worker, and their outcome comes back by message when
     # their write answers after the bound.
     BrowserHungOperations.*
+    # The bank bar's steps and the browser's opening list the bank from the polling thread's
+    # last walk while its passes run, never waiting for one.
+    BrowserStep.*
     DiskWorker.*
     # A write waited for with a bound: its first change and its caller's giving up, decided in
     # one step on two threads; a late answer handed over from the worker.
@@ -89,10 +94,13 @@ set(VORN_THREAD_TESTS
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*
     # The editor's guide and preset folder rows, its opening width, the help switch and SIZE:
-    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound.
+    # the Documents folder, the bank or the settings asked on the editor's worker, with a bound;
+    # and closing the editor while its polling thread is held in a hung folder.
     EditorHungDisk.*
     # A new instance, its help switch and the bank's first tidy-up, asked on a worker with a bound.
     ProcessorHungDisk.*
+    # The first use's tidy-up told to stop by another thread while it walks the bank.
+    StaleTemporaryFiles.AStopRequestFromAnotherThreadEndsTheTidyUpAtTheNextEntry
     BankPollThread.*
     # The last instance stops and joins every thread of the plug-in: a running job, an idle
     # worker, a thread held in the system (waited for with the bound, the module kept loaded).

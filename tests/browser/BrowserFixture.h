@@ -148,6 +148,18 @@ protected:
         });
     }
 
+    /** Every preset of the bank in the order a bank step walks it: folder by folder, each as
+        the folder view lists it from the disk now. */
+    static juce::StringArray bankInOrder (const vorn::OVBankBrowser& b)
+    {
+        juce::StringArray all;
+        for (const auto& folder : b.getFolderList().all())
+            for (const auto& f : b.listFolder (folder))
+                all.add (f.getFullPathName());
+
+        return all;
+    }
+
     static juce::StringArray namesOf (const juce::Array<juce::File>& files)
     {
         juce::StringArray names;

@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<HungFolder> hung;
 };
 
-TEST_F (BrowserHungBank, OpeningShowsTheLastWalkAndTheListingFollowsOnceTheFolderAnswers)
+TEST_F (BrowserHungBank, OpeningShowsTheLastWalkAndThePassFollowsOnceTheFolderAnswers)
 {
     writePreset ("Drums/Kick");
     writePreset ("Keys/Piano");
@@ -83,11 +83,14 @@ TEST_F (BrowserHungBank, OpeningShowsTheLastWalkAndTheListingFollowsOnceTheFolde
     std::printf ("opened with a hung folder in %.1f ms\n", elapsed);
 
     EXPECT_LT (elapsed, boundMs);
-    EXPECT_GE (hung->blocked.load(), 1);
     EXPECT_EQ (folderNames (b), juce::StringArray ("Drums", "Hung", "Keys")) << "the last walk stands in";
-    EXPECT_EQ (b.shownStatusText(), BankWatcher::stillReadingText);
 
-    // Every further re-read gives up at once while the listing is still blocked.
+    // The pass that the opening started is held in the folder. A re-read waits for it once,
+    // with the bound, and says that the bank is still being read; every further re-read gives
+    // up at once while it is still blocked.
+    ASSERT_TRUE (pumpUntil ([&] { return hung->blocked.load() >= 1; }));
+    b.rebuildLists();
+    EXPECT_EQ (b.shownStatusText(), BankWatcher::stillReadingText);
     const auto again = juce::Time::getMillisecondCounterHiRes();
     b.rebuildLists();
     EXPECT_LT (msSince (again), (double) BankWatcher::listingWaitMs);

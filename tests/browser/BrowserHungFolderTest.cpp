@@ -157,10 +157,12 @@ TEST_F (BrowserHungFolder, ABankStepAcrossItLoadsNothingAndSaysSo)
     processor().setLoadedPreset (kick, "Kick");
     hung->arm();
 
-    b.stepPreset (1);   // Kick is alone in Drums: the next preset lies in Hung
+    // Kick is alone in Drums: the next preset lies in Hung, where the last index saw it; its
+    // file does not answer in time.
+    b.stepPreset (1);
     expectNeverAskedOnTheMessageThread();
     EXPECT_EQ (processor().getLoadedFile(), kick) << "nothing loaded";
-    EXPECT_EQ (statusWhileHidden, BankWatcher::stillReadingText);
+    EXPECT_EQ (statusWhileHidden, "Could not read that file.");
 }
 
 TEST_F (BrowserHungFolder, TheDeleteQuestionAndTheFolderMenuDoNotWaitForTheCount)

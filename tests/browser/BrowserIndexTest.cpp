@@ -316,7 +316,9 @@ TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPosts
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     std::printf ("browser destroyed mid-pass in %.1f ms\n", elapsed);
     EXPECT_LT (elapsed, (double) vorn::BankWatcher::stopTimeoutMs);
-    EXPECT_EQ (vorn::FingerprintThread::getLingering(), 0) << "the pass ended within the wait";
+
+    // The browser did not wait for it: woken by the exit request, the pass ends by itself at once.
+    EXPECT_TRUE (vorn::FingerprintThread::waitUntilNoneLinger (10000)) << "the pass did not end by itself";
     vorn::BankWalker::setReadHook ({});
 
     // Nothing arrives afterwards: every message posted so far is delivered (the sentinel comes

@@ -206,30 +206,20 @@ TEST_F (BrowserViews, SteppingWalksTheWholeBankAndWraps)
     b.stepPreset (-1);
     EXPECT_EQ (names, juce::StringArray ({ "Snare", "Kit" }));
 
-    // Kit deleted outside: forward loads its former successor, back its former predecessor.
+    // Kit deleted outside: forward loads its former successor, back its former predecessor,
+    // once the polling thread's next pass has seen the deletion (a step lists the bank from
+    // the last pass, never from the disk).
     ASSERT_TRUE (inBank ("Drums/Kit.VORNPreset").deleteFile());
+    ASSERT_TRUE (passAndWait (b));
     names.clear();
     b.stepPreset (1);
     EXPECT_EQ (names, juce::StringArray ({ "Snare" }));
     // Snare loaded, then deleted outside too: back goes to its former predecessor.
     ASSERT_TRUE (inBank ("Drums/Snare.VORNPreset").deleteFile());
+    ASSERT_TRUE (passAndWait (b));
     names.clear();
     b.stepPreset (-1);
     EXPECT_EQ (names, juce::StringArray ({ "B" }));
-}
-
-namespace
-{
-    /** Every preset of the bank: folder by folder, each as the folder view lists it. */
-    juce::StringArray bankInOrder (const OVBankBrowser& b)
-    {
-        juce::StringArray all;
-        for (const auto& folder : b.getFolderList().all())
-            for (const auto& f : b.listFolder (folder))
-                all.add (f.getFullPathName());
-
-        return all;
-    }
 }
 
 TEST_F (BrowserViews, SteppingVisitsEveryPresetInFolderOrderPastEmptyFoldersBothWays)
@@ -278,13 +268,17 @@ TEST_F (BrowserViews, SteppingMessagesForATinyBank)
     b.stepPreset (1);
     EXPECT_EQ (toasts.joinIntoString ("|"), "Only the Default is in the bank.");
 
+    // What another program changes is stepped through once a pass of the polling thread has
+    // seen it.
     ASSERT_TRUE (PresetStore::defaultPresetFile().deleteFile());
     writePreset ("Lonely");
+    ASSERT_TRUE (passAndWait (b));
     toasts.clear();
     b.stepPreset (1);
     EXPECT_EQ (toasts.joinIntoString ("|"), "No other preset in the bank.");
 
     ASSERT_TRUE (inBank ("Lonely.VORNPreset").deleteFile());
+    ASSERT_TRUE (passAndWait (b));
     toasts.clear();
     b.stepPreset (-1);
     EXPECT_EQ (toasts.joinIntoString ("|"), "The bank has no presets.");

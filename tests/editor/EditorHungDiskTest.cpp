@@ -295,3 +295,54 @@ TEST (EditorHungDisk, AFirstStartOnASlowDiskShowsItsDefaultOnceItsWriteHasLanded
     ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
     PresetStore::defaultPresetFile().deleteFile();
 }
+
+TEST (EditorHungDisk, ClosingTheEditorWhileAFolderOfTheBankHangsNeverWaitsForIt)
+{
+    const auto hungFolder = PresetStore::bankRoot().getChildFile ("Hung");
+    ASSERT_TRUE (hungFolder.createDirectory().wasOk());
+    PresetRecord pad;
+    pad.name = "Pad";
+    pad.params["ov_vorn_mix_s"] = 50.0f;
+    ASSERT_TRUE (PresetStore::writePresetFile (hungFolder.getChildFile ("Pad.VORNPreset"), pad, nullptr));
+
+    const int postedBefore = FingerprintThread::getPassesPostedInProcess();
+    const int lingeringBefore = FingerprintThread::getLingering();
+    {
+        HungRig rig (hungFolder);
+        rig.openEditor();
+        auto& browser = *rig.editor->browser;
+
+        // The browser opens and its polling thread walks into the folder, which has stopped
+        // answering: the thread is held there, as in a read on a hung mount.
+        rig.hung.arm();
+        rig.editor->bankBar->onNameClicked();
+        ASSERT_TRUE (browser.isVisible());
+        for (int i = 0; i < 1000 && rig.hung.insideNow() == 0; ++i)
+            juce::Thread::sleep (10);
+        ASSERT_GE (rig.hung.insideNow(), 1);
+        ASSERT_TRUE (browser.getWatcher().isPassRunning()) << "the polling thread is the one held";
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        rig.editor.reset();
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        std::printf ("editor closed with its polling thread held in a hung folder in %.1f ms\n", elapsed);
+
+        // Closing used to wait 4 s for the thread; the bound leaves room for a busy machine.
+        EXPECT_LT (elapsed, 1000.0) << "closing waited for the hung folder";
+        EXPECT_EQ (FingerprintThread::getLingering(), lingeringBefore + 1) << "the held thread lives on, never killed";
+
+        // Once the folder answers, the thread ends by itself and posts nothing: every message
+        // posted so far is delivered (the sentinel comes last), and none came from it.
+        rig.hung.release();
+        EXPECT_TRUE (FingerprintThread::waitUntilNoneLinger (HungMount::holdMs));
+        bool sentinel = false;
+        juce::MessageManager::callAsync ([&sentinel] { sentinel = true; });
+        for (int i = 0; i < 1000 && ! sentinel; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (sentinel);
+        EXPECT_EQ (FingerprintThread::getPassesPostedInProcess(), postedBefore);
+        EXPECT_EQ (rig.hung.askedOnMessageThread(), 0);
+    }
+
+    hungFolder.deleteRecursively();
+}

@@ -410,6 +410,10 @@ namespace
         ASSERT_TRUE (defaultFile.deleteFile());
         browser.setOpen (true);
         ASSERT_TRUE (browser.isVisible());
+
+        // Opening shows the last walk of the bank; the pass it starts finds the Default gone.
+        for (int i = 0; i < 1000 && listed(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         ASSERT_FALSE (listed());
 
         // A panel shows: its question stays over the lists as they were.

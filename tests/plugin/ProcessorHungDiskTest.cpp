@@ -5,6 +5,7 @@
 
 #include "core/ParamIDs.h"
 #include "plugin/HelpSwitch.h"
+#include "platform/Platform.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
 #include "presets/SettingsFile.h"
@@ -12,6 +13,7 @@
 #include "presets/StoreFixture.h"
 #include "support/HungMount.h"
 #include "support/TestHost.h"
+#include "support/UnfinishedWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +104,7 @@ TEST_F (ProcessorHungDisk, TheHelpSwitchStaysAtItsDefaultWhileTheSettingsFolderH
 TEST_F (ProcessorHungDisk, TheBanksFirstTidyUpIsSkippedWhenItsFolderHangs)
 {
     // A bank of its own (the process's bank root is prepared already), with a temporary file
-    // that a stopped process left.
+    // that a process stopped inside its write left.
     const auto bank = TestSupport::isolatedHome().getChildFile ("Mount/Presets");
     const auto settings = TestSupport::isolatedHome().getChildFile ("Mount/settings.xml");
     const auto stale = bank.getChildFile ("Lost_temp1a2b.VORNPreset");
@@ -114,7 +116,7 @@ TEST_F (ProcessorHungDisk, TheBanksFirstTidyUpIsSkippedWhenItsFolderHangs)
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (bank.createDirectory().wasOk());
-        ASSERT_TRUE (stale.replaceWithText ("x"));
+        ASSERT_TRUE (TestSupport::unfinishedWrite ([&] { Platform::writeCompleteFile (stale, {}, "0123456789abcdef0123", 20); }));
         {
             HungMount hung (bank.getParentDirectory());
             if (c.hangs)

@@ -27,6 +27,32 @@ namespace TestSupport
         juce::String output;    // stdout and stderr together
     };
 
+    /** Reads fd into text until its other end is closed, for at most timeoutMs; false when the
+        time ran out first. */
+    inline bool readUntilClosed (int fd, int timeoutMs, std::string& text)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        for (;;)
+        {
+            const auto left = (int) (deadline - juce::Time::getMillisecondCounterHiRes());
+            if (left <= 0)
+                return false;
+
+            pollfd p { fd, POLLIN, 0 };
+            const int ready = ::poll (&p, 1, left);
+            if (ready <= 0)
+                continue;
+
+            char buffer[4096];
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return true;
+            text.append (buffer, (size_t) n);
+        }
+    }
+
     /** Runs args (no shell) with the environment of this process and waits up to timeoutMs,
         reading its output meanwhile. */
     inline ChildOutcome runChild (const juce::StringArray& args, int timeoutMs)
@@ -64,33 +90,10 @@ namespace TestSupport
             return outcome;
         }
 
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         std::string text;
-        for (;;)
-        {
-            const auto left = (int) (deadline - juce::Time::getMillisecondCounterHiRes());
-            if (left <= 0)
-            {
-                outcome.timedOut = true;
-                ::kill (pid, SIGKILL);
-                break;
-            }
-
-            pollfd p { fds[0], POLLIN, 0 };
-            const int ready = ::poll (&p, 1, left);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                continue;
-
-            char buffer[4096];
-            const auto n = ::read (fds[0], buffer, sizeof (buffer));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            text.append (buffer, (size_t) n);
-        }
+        outcome.timedOut = ! readUntilClosed (fds[0], timeoutMs, text);
+        if (outcome.timedOut)
+            ::kill (pid, SIGKILL);
         ::close (fds[0]);
 
         int status = 0;

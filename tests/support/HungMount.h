@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 
 /** A folder of the bank that stops answering, as one on a hung network or FUSE mount does:
     once armed, every listing, attribute query and read of the platform layer at or below it
@@ -22,7 +23,11 @@
     returned while one still is did not wait for the folder.
 
     While it exists, the bound of the writes that the code under test waits for is the real one
-    (DiskWorker::defaultWaitMs), whatever the fixture set. */
+    (DiskWorker::defaultWaitMs), whatever the fixture set.
+
+    A thread that was left to end by itself (a polling thread let go when its editor closed)
+    may still be leaving the hook after the folder is destroyed: what the hook touches is shared
+    with it, never the folder object. */
 class HungMount
 {
 public:
@@ -36,17 +41,18 @@ public:
     };
 
     explicit HungMount (const juce::File& folder, Hangs what = Hangs::lookups)
-        : path (folder.getFullPathName()), writeWaitBefore (vorn::DiskWorker::writeWaitMs())
+        : state (std::make_shared<State> (folder.getFullPathName())),
+          writeWaitBefore (vorn::DiskWorker::writeWaitMs())
     {
         vorn::DiskWorker::setWriteWaitForTesting (vorn::DiskWorker::defaultWaitMs);
 
         if (what == Hangs::lookups)
-            vorn::Platform::setQueryHook ([this] (const juce::File& target) { hold (target); });
+            vorn::Platform::setQueryHook ([s = state] (const juce::File& target) { s->hold (target); });
         else
-            vorn::Platform::setChangeHook ([this, what] (const juce::File& target, vorn::Platform::Change change)
+            vorn::Platform::setChangeHook ([s = state, what] (const juce::File& target, vorn::Platform::Change change)
             {
                 if (what == Hangs::writes || change == vorn::Platform::Change::flush)
-                    hold (target);
+                    s->hold (target);
             });
     }
 
@@ -61,52 +67,59 @@ public:
         vorn::DiskWorker::setWriteWaitForTesting (writeWaitBefore);
     }
 
-    void arm() { armed.store (true); }
+    void arm() { state->armed.store (true); }
 
     void release()
     {
-        armed.store (false);
-        released.signal();
+        state->armed.store (false);
+        state->released.signal();
     }
 
-    int insideNow() const { return inside.load(); }
-    int enteredSoFar() const { return entered.load(); }
+    int insideNow() const { return state->inside.load(); }
+    int enteredSoFar() const { return state->entered.load(); }
 
     /** Calls into the folder that the message thread made while it was armed. */
-    int askedOnMessageThread() const { return onMessageThread.load(); }
+    int askedOnMessageThread() const { return state->onMessageThread.load(); }
 
     /** Waits until some thread is held in the folder; false after timeoutMs. */
     bool waitUntilEntered (int timeoutMs = holdMs) const
     {
-        return firstEntered.wait (timeoutMs);
+        return state->firstEntered.wait (timeoutMs);
     }
 
 private:
-    void hold (const juce::File& target)
+    struct State
     {
-        const auto p = target.getFullPathName();
-        if (! armed.load() || ! (p == path || p.startsWith (path + "/")))
-            return;
+        explicit State (const juce::String& p) : path (p) {}
 
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        void hold (const juce::File& target)
         {
-            ++onMessageThread;
-            return;
+            const auto p = target.getFullPathName();
+            if (! armed.load() || ! (p == path || p.startsWith (path + "/")))
+                return;
+
+            if (juce::MessageManager::existsAndIsCurrentThread())
+            {
+                ++onMessageThread;
+                return;
+            }
+
+            ++entered;
+            ++inside;
+            firstEntered.signal();
+            released.wait (holdMs);
+            --inside;
         }
 
-        ++entered;
-        ++inside;
-        firstEntered.signal();
-        released.wait (holdMs);
-        --inside;
-    }
+        const juce::String path;
+        std::atomic<bool> armed { false };
+        std::atomic<int> entered { 0 };
+        std::atomic<int> inside { 0 };
+        std::atomic<int> onMessageThread { 0 };
+        juce::WaitableEvent released { true };
+        juce::WaitableEvent firstEntered { true };
+    };
 
-    const juce::String path;
+    std::shared_ptr<State> state;
     const int writeWaitBefore;
-    std::atomic<bool> armed { false };
-    std::atomic<int> entered { 0 };
-    std::atomic<int> inside { 0 };
-    std::atomic<int> onMessageThread { 0 };
-    juce::WaitableEvent released { true };
-    mutable juce::WaitableEvent firstEntered { true };
 };
