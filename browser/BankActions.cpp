@@ -1,8 +1,10 @@
 #include "browser/BankActions.h"
 
+#include "platform/DiskWrite.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
 #include "presets/Favourites.h"
+#include "presets/LoadedPresetSnapshot.h"
 #include "presets/PresetFile.h"
 #include "presets/TextRules.h"
 
@@ -39,11 +41,78 @@ namespace vorn
 
     bool BankActions::diskAnswers (const juce::Array<juce::File>& places)
     {
-        // Only whether the disk answers at all is asked here, with the bound; the operation then
-        // makes its own checks on this thread. A folder that answered and then hangs during the
-        // operation still holds the message thread for that one call: the probe narrows the
-        // window to the moment between the two, it does not close it.
+        // Only whether the disk answers at all is asked here, with the bound, before an opening
+        // half reads on this thread.
         return browser.getDiskQueries().answers (places);
+    }
+
+    juce::String BankActions::underWayText (const juce::String& what)
+    {
+        return "The disk has not answered yet; " + what + " is still under way. Its outcome shows here once the disk answers.";
+    }
+
+    void BankActions::runOperation (const juce::Array<juce::File>& places, const juce::String& failure, const juce::String& what,
+                                    std::function<BankOutcome (BankOperations&)> operation,
+                                    std::function<void (const BankOutcome&)> afterwards)
+    {
+        if (! answersOrReports (places, failure))
+            return;
+
+        const LoadedPresetSnapshot snapshot (loaded);
+        const auto before = snapshot.original();
+        const int opening = panelOpenings;
+
+        DiskWrite<OperationDone> write ([snapshot, operation, bankRoot = root]
+        {
+            auto copy = snapshot;
+            BankOperations onWorker (copy, bankRoot);
+            OperationDone done;
+            done.outcome = operation (onWorker);
+            done.loaded = copy.changed();
+            return done;
+        },
+        [answers = lateAnswers.sender(), this, before, opening, afterwards] (OperationDone done)
+        {
+            answers.send ([this, done, before, opening, afterwards]
+            {
+                finishOperation (done, before, opening, afterwards, true);
+            });
+        });
+
+        switch (browser.getDiskQueries().write (write))
+        {
+            case DiskWrite<OperationDone>::Wait::answered: finishOperation (write.answer(), before, opening, afterwards, false); break;
+            case DiskWrite<OperationDone>::Wait::givenUp:  browser.setStatus (failure); break;
+            case DiskWrite<OperationDone>::Wait::underWay: browser.setStatus (underWayText (what)); break;
+        }
+    }
+
+    void BankActions::finishOperation (const OperationDone& done, const LoadedPreset& before, int opening,
+                                       const std::function<void (const BankOutcome&)>& afterwards, bool late)
+    {
+        // A preset loaded or restored since the operation began stays the loaded one.
+        const bool loadedAsBefore = LoadedPresetSnapshot::same (loaded.getLoadedPreset(), before);
+        if (done.loaded.has_value() && loadedAsBefore)
+            loaded.setLoadedPreset (done.loaded->file, done.loaded->name, done.loaded->mtimeMs, done.loaded->identity);
+
+        auto o = done.outcome;
+        if (late)
+        {
+            if (opening != panelOpenings || ! browser.getPanels().isFormShowing())
+                o.closePanel = false;
+
+            if (! loadedAsBefore)
+            {
+                o.setCurrentName = false;
+                o.notify = BankOutcome::Notify::none;
+                o.loadedPresetDeleted = false;
+            }
+        }
+
+        if (afterwards != nullptr)
+            afterwards (o);
+
+        browser.applyOutcome (o);
     }
 
     bool BankActions::answersOrReports (const juce::Array<juce::File>& places, const juce::String& failure)
@@ -70,6 +139,7 @@ namespace vorn
             return;
         }
 
+        ++panelOpenings;
         browser.getPanels().open (opening, std::move (onOk));
     }
 
@@ -95,24 +165,23 @@ namespace vorn
     {
         const auto folder = browser.getFolderList().selectedFolder();
         const auto file = loaded.getLoadedPreset().file;
-        auto& form = browser.getPanels().savePanel();
+        const auto& form = browser.getPanels().savePanel();
 
         // The plan reads the loaded file (SAVE overwrites it; SAVE AS may replace it) and
         // writes into the chosen folder or the loaded file's own.
-        if (! answersOrReports ({ saveAs ? folder : file.getParentDirectory(), file }, "Could not write that file."))
-            return;
-
-        browser.applyOutcome (ops.commitSave (saveAs, form.nameField.getText(), form.descriptionField.getText(),
-                                              form.tagsField.getText(), folder));
+        runOperation ({ saveAs ? folder : file.getParentDirectory(), file }, "Could not write that file.", "the save",
+                      [saveAs, folder, name = form.nameField.getText(), description = form.descriptionField.getText(),
+                       tags = form.tagsField.getText()] (BankOperations& o)
+                      {
+                          return o.commitSave (saveAs, name, description, tags, folder);
+                      });
     }
 
     void BankActions::saveAsStartupDefault()
     {
         // The Default lies in the root, and finding it (in whatever letter case) lists the root.
-        if (! answersOrReports ({ root }, "Could not write the startup default."))
-            return;
-
-        browser.applyOutcome (ops.saveAsStartupDefault());
+        runOperation ({ root }, "Could not write the startup default.", "the save of the startup default",
+                      [] (BankOperations& o) { return o.saveAsStartupDefault(); });
     }
 
     bool BankActions::validateDescription (const juce::String& text)
@@ -169,11 +238,13 @@ namespace vorn
 
         const auto failure = "Could not rename that file to " + quoted (PresetStore::applyModeToName (name.trim(), false, 0))
                              + ". Something took that name just now, or the folder refused the write. Nothing was renamed.";
-        if (! answersOrReports ({ capture.file.getParentDirectory(), capture.file }, failure))
-            return;
 
-        browser.applyOutcome (ops.applyRename (capture, name, form.descriptionField.getText(), form.tagsField.getText(),
-                                               browser.getCurrentName()));
+        runOperation ({ capture.file.getParentDirectory(), capture.file }, failure, "the rename",
+                      [capture, name, description = form.descriptionField.getText(), tags = form.tagsField.getText(),
+                       currentName = browser.getCurrentName()] (BankOperations& o)
+                      {
+                          return o.applyRename (capture, name, description, tags, currentName);
+                      });
     }
 
     void BankActions::doEditMetadata()
@@ -195,14 +266,13 @@ namespace vorn
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
-        if (! answersOrReports ({ file.getParentDirectory(), file }, "Could not update that preset's description and tags."))
-            return;
+        // The browser's own rewrite is no change made outside.
+        const bool diskMatchedLists = browser.getWatcher().diskMatchesLists();
 
-        auto& watcher = browser.getWatcher();
-        const bool diskMatchedLists = watcher.diskMatchesLists();
-        const auto outcome = ops.applyMetadata (file, description, tags);
-        watcher.noteOwnChange (diskMatchedLists);
-        browser.applyOutcome (outcome);
+        runOperation ({ file.getParentDirectory(), file }, "Could not update that preset's description and tags.",
+                      "the update of the description and tags",
+                      [file, description, tags] (BankOperations& o) { return o.applyMetadata (file, description, tags); },
+                      [this, diskMatchedLists] (const BankOutcome&) { browser.getWatcher().noteOwnChange (diskMatchedLists); });
     }
 
     //==============================================================================
@@ -248,18 +318,14 @@ namespace vorn
 
     void BankActions::trashPreset (const juce::File& file)
     {
-        if (! answersOrReports ({ file.getParentDirectory(), file }, trashPresetFailedText))
-            return;
-
-        browser.applyOutcome (ops.trashPreset (file));
+        runOperation ({ file.getParentDirectory(), file }, trashPresetFailedText, "the move to the Trash",
+                      [file] (BankOperations& o) { return o.trashPreset (file); });
     }
 
     void BankActions::trashFolder (const juce::File& folder)
     {
-        if (! answersOrReports ({ folder.getParentDirectory(), folder }, "Could not move that folder to the Trash."))
-            return;
-
-        browser.applyOutcome (ops.trashFolder (folder));
+        runOperation ({ folder.getParentDirectory(), folder }, "Could not move that folder to the Trash.", "the move to the Trash",
+                      [folder] (BankOperations& o) { return o.trashFolder (folder); });
     }
 
     //==============================================================================
@@ -288,53 +354,66 @@ namespace vorn
         const auto failure = renaming ? "Could not rename that folder to " + quoted (name.trim())
                                             + ". Something took that name just now, or the bank refused the write."
                                       : juce::String ("Could not create that folder (permissions?)");
-        if (! answersOrReports ({ renaming ? source.getParentDirectory() : parent, source }, failure))
-            return;
 
-        const auto o = ops.applyFolderPanel (source, parent, name, keep);
-        if (o.closePanel)
-            panels.forgetFolderRenamed();
-
-        browser.applyOutcome (o);
+        runOperation ({ renaming ? source.getParentDirectory() : parent, source }, failure,
+                      renaming ? "the folder's rename" : "the new folder",
+                      [source, parent, name, keep] (BankOperations& o) { return o.applyFolderPanel (source, parent, name, keep); },
+                      [this] (const BankOutcome& o)
+                      {
+                          if (o.closePanel)
+                              browser.getPanels().forgetFolderRenamed();
+                      });
     }
 
     //==============================================================================
-    bool BankActions::moveMayGoOn (const juce::String& path, int folderIndex, bool movingFolder)
+    juce::Array<juce::File> BankActions::movePlaces (const juce::String& path, int folderIndex)
     {
         // A dragged path is only text until the operation has checked it: nothing outside the
         // bank is asked of the disk, here or there.
         if (! BankDisk::pathLiesInside (path, root))
-            return true;
+            return {};
 
         const auto& folders = browser.getFolderList().all();
-        const bool toFolder = juce::isPositiveAndBelow (folderIndex, folders.size());
-        const auto destination = toFolder ? folders[folderIndex] : juce::File();
         const juce::File moved (path);
+        return { moved.getParentDirectory(), moved,
+                 juce::isPositiveAndBelow (folderIndex, folders.size()) ? folders[folderIndex] : juce::File() };
+    }
 
-        if (diskAnswers ({ moved.getParentDirectory(), moved, destination }))
-            return true;
+    juce::String BankActions::moveFailureText (const juce::String& path, int folderIndex, bool movingFolder)
+    {
+        const auto& folders = browser.getFolderList().all();
+        if (! juce::isPositiveAndBelow (folderIndex, folders.size()))
+            return "That folder is no longer in the bank. Nothing was moved.";
 
-        if (! toFolder)
-            browser.setStatus ("That folder is no longer in the bank. Nothing was moved.");
-        else if (movingFolder)
-            browser.setStatus ("Could not move folder " + quoted (moved.getFileName()) + " to " + BankDisk::folderMoveLabel (destination, root)
-                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.");
-        else
-            browser.setStatus ("Could not move " + quoted (moved.getFileNameWithoutExtension()) + " to " + BankDisk::presetMoveLabel (destination, root)
-                               + ". Something took that name just now, or the folder refused the write. Nothing was moved.");
-        return false;
+        // A dragged path is only text: the names come from it as it stands.
+        const auto destination = folders[folderIndex];
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+
+        if (movingFolder)
+            return "Could not move folder " + quoted (name) + " to " + BankDisk::folderMoveLabel (destination, root)
+                   + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
+
+        return "Could not move " + quoted (juce::File ("/" + name).getFileNameWithoutExtension()) + " to "
+               + BankDisk::presetMoveLabel (destination, root)
+               + ". Something took that name just now, or the folder refused the write. Nothing was moved.";
     }
 
     void BankActions::movePreset (const juce::String& path, int folderIndex)
     {
-        if (moveMayGoOn (path, folderIndex, false))
-            browser.applyOutcome (ops.movePreset (path, browser.getFolderList().all(), folderIndex));
+        runOperation (movePlaces (path, folderIndex), moveFailureText (path, folderIndex, false), "the move",
+                      [path, folders = browser.getFolderList().all(), folderIndex] (BankOperations& o)
+                      {
+                          return o.movePreset (path, folders, folderIndex);
+                      });
     }
 
     void BankActions::moveFolder (const juce::String& path, int folderIndex)
     {
-        if (moveMayGoOn (path, folderIndex, true))
-            browser.applyOutcome (ops.moveFolder (path, browser.getFolderList().all(), folderIndex));
+        runOperation (movePlaces (path, folderIndex), moveFailureText (path, folderIndex, true), "the move",
+                      [path, folders = browser.getFolderList().all(), folderIndex] (BankOperations& o)
+                      {
+                          return o.moveFolder (path, folders, folderIndex);
+                      });
     }
 
     //==============================================================================
@@ -370,22 +449,47 @@ namespace vorn
         if (! presets.isRow (row))
             return;
 
-        const auto file = presets.at (row);
-        bool starred = false;
-        if (toggleFavourite (file, starred))
-            browser.setStatus (quoted (file.getFileNameWithoutExtension()) + (starred ? " starred." : " un-starred."));
+        const auto name = quoted (presets.at (row).getFileNameWithoutExtension());
+        toggleFavourite (presets.at (row), [name] (bool starred) { return name + (starred ? " starred." : " un-starred."); });
     }
 
-    bool BankActions::toggleFavourite (const juce::File& file, bool& starred)
+    void BankActions::toggleFavourite (const juce::File& file, std::function<juce::String (bool starred)> said)
     {
         // A star lives in the settings file, never in the preset: the bank's folders are not
-        // asked here.
-        juce::String error;
-        starred = PresetStore::toggleFavourite (file, error);
+        // asked here. The file is written on the worker as the operations write.
+        struct Star
+        {
+            bool starred = false;
+            juce::String error;
+        };
+
+        DiskWrite<Star> write ([file]
+        {
+            Star s;
+            s.starred = PresetStore::toggleFavourite (file, s.error);
+            return s;
+        },
+        [answers = lateAnswers.sender(), this, said] (Star s)
+        {
+            answers.send ([this, s, said] { starChanged (s.starred, s.error, said); });
+        });
+
+        switch (browser.getDiskQueries().write (write))
+        {
+            case DiskWrite<Star>::Wait::answered: starChanged (write.answer().starred, write.answer().error, said); break;
+            case DiskWrite<Star>::Wait::givenUp:
+                browser.setStatus (PresetStore::favouritesNotSavedMessage ("the settings file did not answer in time"));
+                break;
+            case DiskWrite<Star>::Wait::underWay: browser.setStatus (underWayText ("the star")); break;
+        }
+    }
+
+    void BankActions::starChanged (bool starred, const juce::String& error, const std::function<juce::String (bool)>& said)
+    {
         if (error.isNotEmpty())
         {
             browser.setStatus (error);
-            return false;
+            return;
         }
 
         reloadFavourites();
@@ -394,65 +498,16 @@ namespace vorn
 
         browser.getPresetList().list().repaint();
         browser.getFolderList().list().repaint();
-        return true;
+        browser.setStatus (said (starred));
     }
 
     void BankActions::toggleTag (const juce::File& file, const juce::String& tag)
     {
-        if (! answersOrReports ({ file.getParentDirectory(), file }, "Could not update that preset's tags."))
-            return;
+        // The browser's own rewrite is no change made outside.
+        const bool diskMatchedLists = browser.getWatcher().diskMatchesLists();
 
-        // What the file is before it is read: the write happens only while it is still that
-        // file, so a rewrite by another program in between is never undone.
-        const auto identityAtRead = Platform::identityOf (file);
-        PresetRecord record;
-        if (! PresetStore::readPresetFile (file, record))
-        {
-            browser.setStatus ("Could not read that preset.");
-            return;
-        }
-
-        int present = -1;
-        for (int i = 0; i < record.tags.size() && present < 0; ++i)
-            if (Platform::equalsIgnoringCase (record.tags[i], tag))
-                present = i;
-
-        const bool adding = present < 0;
-        if (adding)
-        {
-            record.tags.add (tag);
-
-            auto error = PresetStore::checkTag (tag);
-            if (error.isEmpty())
-                error = PresetStore::checkTagList (PresetStore::splitTags (record.tags.joinIntoString (",")).joinIntoString (", "));
-
-            if (error.isNotEmpty())
-            {
-                browser.setStatus (PresetStore::capitaliseFirst (error));
-                return;
-            }
-        }
-        else
-        {
-            record.tags.remove (present);
-        }
-
-        // The operations keep the loaded preset's stored time in step, as for every other own
-        // change: it follows this write only when the file had not changed on disk before it.
-        auto& watcher = browser.getWatcher();
-        const bool diskMatchedLists = watcher.diskMatchesLists();
-        const bool written = ops.rewriteNoteAndTags (file, record.note, record.tags, identityAtRead);
-        watcher.noteOwnChange (diskMatchedLists);
-        if (! written)
-        {
-            browser.setStatus ("Could not update that preset's tags.");
-            return;
-        }
-
-        if (browser.currentView() != View::folder)
-            browser.rebuildViewLater();
-
-        browser.showInfo (browser.getPresetList().list().getSelectedRow());
-        browser.setStatus (quoted (tag) + (adding ? " added to " : " removed from ") + quoted (file.getFileNameWithoutExtension()) + ".");
+        runOperation ({ file.getParentDirectory(), file }, "Could not update that preset's tags.", "the tag change",
+                      [file, tag] (BankOperations& o) { return o.toggleTag (file, tag); },
+                      [this, diskMatchedLists] (const BankOutcome&) { browser.getWatcher().noteOwnChange (diskMatchedLists); });
     }
 }

@@ -6,10 +6,12 @@
 #include "browser/PresetList.h"
 #include "presets/BankOperations.h"
 #include "presets/BankWatcher.h"
+#include "presets/LateAnswers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace vorn
 {
@@ -21,11 +23,19 @@ namespace vorn
         and the browser then applies the outcome.
 
         Before an operation touches the disk, it asks on the browser's DiskWorker, with the
-        disk's bound, whether every folder and file it will read or write answers. When there
-        is no answer in time, or the worker is still stuck in an earlier question, the operation
-        does nothing and reports its own failure: a folder on a hung network or FUSE mount never
-        holds the message thread here. What remains: a folder that answered the probe and hangs
-        during the operation itself still holds it for that call.
+        disk's bound, whether every folder and file it will read or write answers a lookup; when
+        there is no answer in time, or the worker is still stuck in an earlier call, the
+        operation does nothing and reports its own failure. Every OK half (and every change made
+        at once: the startup default, DELETE's move to the Trash, a move, a tag, a star) then
+        runs as a whole on that worker (DiskWrite), over a copy of the loaded preset, so that a
+        folder that answers lookups but hangs where it is written never holds the message thread
+        either. At the bound:
+        - an operation that has not yet changed anything is given up and never will: it reports
+          its own failure, truthfully, as nothing changed;
+        - one that has begun to change the disk goes on: the status line says that the disk has
+          not answered yet, and the operation's real outcome is applied and shown once it ends
+          (while this browser lives). The processor's loaded preset follows it only when it is
+          still the one the operation began with.
 
         Message thread only. */
     class BankActions
@@ -118,14 +128,52 @@ namespace vorn
 
         void toggleTag (const juce::File& file, const juce::String& tag);
         void toggleStar (int row);
-        /** Stars or unstars file and brings the lists in step; false (with the error reported)
-            when the favourites could not be saved. starred: the file's star after the call. */
-        bool toggleFavourite (const juce::File& file, bool& starred);
+        /** Stars or unstars file, brings the lists in step and reports said (the file's star
+            afterwards); a failure reports the error instead. The settings file is written on
+            the disk worker, as the operations are. */
+        void toggleFavourite (const juce::File& file, std::function<juce::String (bool starred)> said);
         void reloadFavourites();
         bool isRowStarred (int row);
         bool isFavourite (const juce::File& file) const;
 
+        /** The status line of an operation whose change to the disk has begun and not ended
+            within the bound: what names it ("the save"). */
+        static juce::String underWayText (const juce::String& what);
+
     private:
+        /** What an operation run on the worker did: its outcome, and what it made the loaded
+            preset (none: left alone). */
+        struct OperationDone
+        {
+            BankOutcome outcome;
+            std::optional<LoadedPreset> loaded;
+        };
+
+        /** Runs operation on the disk worker over a copy of the loaded preset (see the class
+            comment), once places answered the probe: failure is reported when they do not, or
+            when the operation is given up; underWayText (what) when it is still changing the
+            disk at the bound. operation must take copies only: it may end after this browser is
+            gone. afterwards runs just before the outcome is applied. */
+        void runOperation (const juce::Array<juce::File>& places, const juce::String& failure, const juce::String& what,
+                           std::function<BankOutcome (BankOperations&)> operation,
+                           std::function<void (const BankOutcome&)> afterwards = {});
+
+        /** Applies what an operation did, in time or late (a late outcome leaves alone what
+            changed since it began: a panel opened since, a preset loaded since). */
+        void finishOperation (const OperationDone& done, const LoadedPreset& before, int opening,
+                              const std::function<void (const BankOutcome&)>& afterwards, bool late);
+
+        /** The rest of a star change once the settings file was written (or not). */
+        void starChanged (bool starred, const juce::String& error, const std::function<juce::String (bool)>& said);
+
+        /** What a move of path to the folder at folderIndex asks the disk first: its folders,
+            or nothing when the path lies outside the bank (the move refuses it without the
+            disk). */
+        juce::Array<juce::File> movePlaces (const juce::String& path, int folderIndex);
+
+        /** What a move says when it could not go on. */
+        juce::String moveFailureText (const juce::String& path, int folderIndex, bool movingFolder);
+
         /** True when every place answered the disk's probe in time (see the class comment). */
         bool diskAnswers (const juce::Array<juce::File>& places);
 
@@ -134,11 +182,6 @@ namespace vorn
 
         /** The file of the preset list's selected row; empty when no valid row is selected. */
         juce::File selectedPreset();
-
-        /** True when a move of path to the folder at folderIndex may go on: its folders answered,
-            or the path lies outside the bank (the move refuses it without the disk). Otherwise
-            the move's failure is reported. */
-        bool moveMayGoOn (const juce::String& path, int folderIndex, bool movingFolder);
 
         /** Opens the save panel as the opening says, or reports why the operation refused. */
         void openPanel (const PanelOpening& opening, std::function<void()> onOk);
@@ -149,6 +192,13 @@ namespace vorn
         LoadedPresetAccess& loaded;
         BankOperations ops;
         juce::File root;
+
+        /** Panels opened so far: a late outcome closes the panel only while it is the one that
+            was open when the operation began. */
+        int panelOpenings = 0;
+
+        /** Outcomes of operations that ended after the bound. */
+        LateAnswers lateAnswers;
 
         JUCE_DECLARE_NON_COPYABLE (BankActions)
     };

@@ -4,6 +4,7 @@
 #include "presets/BankOperations.h"
 #include "core/PresetRecord.h"
 #include "platform/DiskWorker.h"
+#include "platform/DiskWrite.h"
 #include "platform/FileIdentity.h"
 
 #include <juce_core/juce_core.h>
@@ -70,6 +71,11 @@ namespace vorn
         /** Makes sure the bank root is there (created when missing) and tells whether it holds
             an entry whose name does not begin with "." (none when root is no folder). */
         std::optional<bool> rootHoldsEntries (const juce::File& root);
+
+        /** Runs a job that changes the disk on this worker (DiskWrite::run): while it hangs, the
+            questions above give up at once, as behind any stuck question. */
+        template <typename Result>
+        typename DiskWrite<Result>::Wait write (DiskWrite<Result>& job) { return job.run (worker); }
 
         /** A question given up on still runs: the next ones give up at once. */
         bool isStuck() const { return worker.isStuck(); }

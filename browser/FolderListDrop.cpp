@@ -51,8 +51,7 @@ namespace vorn
                 return;
             }
 
-            if (browser.starDropped (file))
-                browser.setStatus ("\"" + name + "\" is now a favorite; the file did not move.");
+            browser.starDropped (file);
             return;
         }
 

@@ -22,9 +22,8 @@ namespace vorn
             /** A preset found gone: hidden from the lists, which are read again. */
             virtual void markGone (const juce::File& preset) = 0;
             virtual void rebuildLists() = 0;
-            /** Stars file; false (with the error reported) when the favourites could not be
-                saved. */
-            virtual bool starDropped (const juce::File& file) = 0;
+            /** Stars file and says so, or reports why the favourites could not be saved. */
+            virtual void starDropped (const juce::File& file) = 0;
             /** Moves the preset or folder at path into the folder of index folderIndex (the
                 moves check the index themselves). */
             virtual void moveDropped (const juce::String& path, bool isFolder, int folderIndex) = 0;

@@ -642,10 +642,10 @@ namespace vorn
         return view == View::favourites ? CatModel::favouritesRow : view == View::search ? CatModel::searchRow : FolderList::rowOf (folderList.selectedIndex());
     }
 
-    bool OVBankBrowser::starDropped (const juce::File& file)
+    void OVBankBrowser::starDropped (const juce::File& file)
     {
-        bool starred = false;
-        return toggleFavourite (file, starred);
+        const auto name = file.getFileNameWithoutExtension();
+        actions.toggleFavourite (file, [name] (bool) { return "\"" + name + "\" is now a favorite; the file did not move."; });
     }
 
     void OVBankBrowser::moveDropped (const juce::String& path, bool isFolder, int folderIndex)

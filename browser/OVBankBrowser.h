@@ -225,7 +225,6 @@ namespace vorn
         // Tags and stars: BankActions toggles them; these are the browser's own uses.
 
         void toggleStar (int row) { actions.toggleStar (row); }
-        bool toggleFavourite (const juce::File& file, bool& starred) { return actions.toggleFavourite (file, starred); }
         void reloadFavourites() { actions.reloadFavourites(); }
         bool isRowStarred (int row) { return actions.isRowStarred (row); }
 
@@ -337,7 +336,7 @@ namespace vorn
         BankStepper::Listing listPresets (const juce::File& folder, bool ordered) const override;
         void saveFromKeys (bool saveAs) override { doSave (saveAs); }
         void deleteFromKeys() override { doDelete(); }
-        bool starDropped (const juce::File& file) override;
+        void starDropped (const juce::File& file) override;
         void moveDropped (const juce::String& path, bool isFolder, int folderIndex) override;
 
         // The folder list's source.

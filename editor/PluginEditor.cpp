@@ -8,6 +8,7 @@
 #include "presets/SettingsFile.h"
 #include "editor/HelpTexts.h"
 #include "editor/ProductLinks.h"
+#include "platform/DiskWrite.h"
 #include "platform/Platform.h"
 #include "platform/MillisecondClock.h"
 #include "ui/EditorLayout.h"
@@ -946,32 +947,40 @@ namespace vorn
         // it the file's time is ours, and that change would be hidden from the next SAVE.
         const auto unchangedDefault = processor.unchangedLoadedDefault();
 
-        // Without an answer within the bound the width counts as not written, as the toast then
-        // says: a bank that answers only later is left as it was.
-        auto givenUp = std::make_shared<std::atomic<bool>> (false);
-        const auto written = disk.call<bool> ([width, givenUp]
-        {
-            // The bank is asked first: one that answers only after the caller gave up is left as it was.
-            juce::ignoreUnused (Platform::isFolder (PresetStore::bankRoot()));
-            return ! givenUp->load() && PresetStore::writeDefaultWindowWidth (width);
-        });
-        if (! written.has_value())
-            givenUp->store (true);
-        const bool ok = written.value_or (false);
+        DiskWrite<bool> write ([width] { return PresetStore::writeDefaultWindowWidth (width); },
+                               [answers = lateAnswers.sender(), this, width, unchangedDefault] (bool written)
+                               {
+                                   answers.send ([this, width, unchangedDefault, written]
+                                   {
+                                       defaultSizeWritten (written, width, unchangedDefault);
+                                   });
+                               });
 
+        // A write that had not begun within the bound never happens, so the toast may say that
+        // nothing changed. One that had begun goes on; the toast says so, and the outcome shows
+        // once the disk answers.
+        switch (write.run (disk))
+        {
+            case DiskWrite<bool>::Wait::answered: defaultSizeWritten (write.answer(), width, unchangedDefault); break;
+            case DiskWrite<bool>::Wait::givenUp:  defaultSizeWritten (false, width, {}); break;
+            case DiskWrite<bool>::Wait::underWay:
+                showToast ("SIZE - the disk has not answered yet, so the default size may still change. "
+                           "The outcome shows here once it answers.", 4000);
+                break;
+        }
+    }
+
+    void PluginEditor::defaultSizeWritten (bool ok, int width, const juce::File& unchangedDefault)
+    {
         // The Default's new write time becomes the loaded preset's, or the browser would
         // report our own write as a change on disk.
         if (ok && unchangedDefault.getFullPathName().isNotEmpty())
             processor.takeOwnWrite (unchangedDefault);
 
-        if (ok)
-        {
-
-            // A Default written just now shows in the open browser, unless a panel is asking
-            // something (the lists under it must stay as the question was put).
-            if (browser != nullptr && browser->isVisible() && ! browser->isPanelShowing())
-                browser->rebuildLists();
-        }
+        // A Default written just now shows in the open browser, unless a panel is asking
+        // something (the lists under it must stay as the question was put).
+        if (ok && browser != nullptr && browser->isVisible() && ! browser->isPanelShowing())
+            browser->rebuildLists();
 
         notifyHostStateChanged();
 
@@ -991,8 +1000,9 @@ namespace vorn
         const int now = tooltipOn.load() != 0 ? 0 : 1;
         tooltipOn.store (now);
         // A settings file that cannot be written, or does not answer within the bound, leaves the
-        // switch changed for this process only.
-        disk.call<bool> ([now] { return PresetStore::writeGlobalSetting (tooltipSettingKey, now); });
+        // switch changed for this process only; a write that had begun by then still lands.
+        DiskWrite<bool> write ([now] { return PresetStore::writeGlobalSetting (tooltipSettingKey, now); }, [] (bool) {});
+        write.run (disk);
 
         toastDeadline = 0;
         repaint (helpBarArea());

@@ -11,6 +11,7 @@
 #include "ui/InlineMenu.h"
 #include "ui/VORNFontLookAndFeel.h"
 #include "platform/DiskWorker.h"
+#include "presets/LateAnswers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -149,6 +150,10 @@ namespace vorn
         std::array<bool, 2 * std::size (guides)> installedGuides();
         void openGuide (const juce::File& file);
         void setDefaultSize();
+        /** What SIZE shows once its write ended, in time or later: ok when the width was
+            written. unchangedDefault: the loaded Default when it was unchanged on disk before
+            the write (its new time then becomes the loaded one). */
+        void defaultSizeWritten (bool ok, int width, const juce::File& unchangedDefault);
         void notifyHostStateChanged();
 
         /** Shows rows (one page) or pages in the inline menu, anchored at point in anchor's
@@ -214,6 +219,8 @@ namespace vorn
             a network or FUSE mount that stops answering, and the host's message thread must not
             hang with it. */
         DiskWorker disk;
+        /** SIZE's outcome when its write ended after the bound. */
+        LateAnswers lateAnswers;
         HostFitConstrainer hostFitConstrainer;
         bool resting = false;
         int quietTicks = 0;

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 
+#include "platform/CommitGate.h"
 #include "platform/PosixFiles.h"
 
 #include <cerrno>
@@ -326,7 +327,7 @@ namespace
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             name = ".record-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".part";
-            const auto error = PosixFiles::writeNewFile (info, name.c_str(), nullptr, record.data(), record.size());
+            const auto error = PosixFiles::writeNewFile (info, name.c_str(), {}, nullptr, record.data(), record.size());
             if (error.isEmpty())
                 return ::fstatat (info, name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0;
 
@@ -356,6 +357,10 @@ TrashResult DesktopTrash::moveEntry (const OpenedFolder& folder, const juce::Str
 
     const auto parentNow = currentPath (parent, folder.getFolder());
     if (parentNow.empty())
+        return TrashResult::failed;
+
+    // The trash's folders, its record and the move are changes: a job given up on makes none.
+    if (! beginChange (juce::File (folder.getFolder().getFullPathName() + "/" + name)))
         return TrashResult::failed;
 
     TrashFolder trash;

@@ -3,6 +3,7 @@
 #include "platform/LingerCount.h"
 #include "platform/RegisteredThread.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace vorn
@@ -22,6 +23,8 @@ namespace vorn
 
     namespace
     {
+        std::atomic<int> writeWaitForTesting { 0 };
+
         /** Threads left blocked by their owners. */
         LingerCount& lingering()
         {
@@ -161,6 +164,17 @@ namespace vorn
         // (or stops it with the last instance).
         thread.reset();
         shared.reset();
+    }
+
+    int DiskWorker::writeWaitMs() noexcept
+    {
+        const int ms = writeWaitForTesting.load();
+        return ms > 0 ? ms : defaultWaitMs;
+    }
+
+    void DiskWorker::setWriteWaitForTesting (int ms) noexcept
+    {
+        writeWaitForTesting.store (juce::jmax (0, ms));
     }
 
     int DiskWorker::getLingering()

@@ -52,6 +52,15 @@ namespace vorn
             return std::move (*answer);
         }
 
+        /** How long a caller waits for a job that changes the disk (DiskWrite): defaultWaitMs,
+            unless a test set another. A test of what a write leaves on disk wants the write
+            done, and on a busy machine a flush can take longer than the bound; a test of a
+            hung or slow disk sets the bound back (tests/support/HungMount.h). */
+        static int writeWaitMs() noexcept;
+
+        /** Replaces writeWaitMs for tests; 0 restores defaultWaitMs. */
+        static void setWriteWaitForTesting (int ms) noexcept;
+
         /** A call that was given up on is still running: the next call gives up at once. */
         bool isStuck() const;
 

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 
+#include "platform/CommitGate.h"
 #include "platform/DesktopTrash.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
@@ -44,6 +45,14 @@ namespace
     }
 
     using PosixFiles::isEntryName;
+
+    /** folder's path, "/" and name as it stands (getChildFile would read a leading "~" as a
+        home folder). */
+    juce::File entryPath (const juce::File& folder, const juce::String& name)
+    {
+        const auto path = folder.getFullPathName();
+        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
+    }
 
     std::function<void (const juce::File&)>& beforeSwapHook()
     {
@@ -178,7 +187,7 @@ ReadResult OpenedFolder::readRegularFile (const juce::String& name, juce::int64 
     ::close (fd);
 
     if (result == ReadResult::read && identity != nullptr)
-        *identity = PosixFiles::identityOf (st);
+        *identity = PosixFiles::identityOfRead (st, data);
 
     return result;
 }
@@ -189,9 +198,13 @@ juce::String OpenedFolder::writeCompleteFile (const juce::String& tempName, cons
     if (! isOpen() || ! isEntryName (tempName))
         return "No file name";
 
+    const auto path = entryPath (folder, tempName);
+    if (! beginChange (path))
+        return PosixFiles::reasonText (ECANCELED);
+
     struct stat model;
     const bool hasModel = statAt (handle, ownerOf, model);
-    return PosixFiles::writeNewFile (handle, tempName.toRawUTF8(), hasModel ? &model : nullptr, data, size);
+    return PosixFiles::writeNewFile (handle, tempName.toRawUTF8(), path, hasModel ? &model : nullptr, data, size);
 }
 
 bool OpenedFolder::removeFile (const juce::String& name) const
@@ -257,7 +270,10 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
     const char* temp = tempName.toRawUTF8();
     const char* target = targetName.toRawUTF8();
-    const auto targetFile = folder.getChildFile (targetName);
+    const auto targetFile = entryPath (folder, targetName);
+
+    if (! beginChange (targetFile))
+        return fail (ECANCELED);
 
     // A finished file never carries the mark: given a temporary file's name by a user later,
     // it must not pass for what an unfinished write left behind.
@@ -327,7 +343,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
         }
     }
 
-    PosixFiles::syncFolder (handle);
+    PosixFiles::syncFolder (handle, folder);
 
     if (committedIdentity != nullptr)
     {
@@ -340,12 +356,12 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
 CreateResult OpenedFolder::createFolder (const juce::String& name) const
 {
-    if (! isOpen() || ! isEntryName (name))
+    if (! isOpen() || ! isEntryName (name) || ! beginChange (entryPath (folder, name)))
         return CreateResult::failed;
 
     if (::mkdirat (handle, name.toRawUTF8(), 0777) == 0)
     {
-        PosixFiles::syncFolder (handle);
+        PosixFiles::syncFolder (handle, folder);
         return CreateResult::created;
     }
 
@@ -355,7 +371,8 @@ CreateResult OpenedFolder::createFolder (const juce::String& name) const
 RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String& fromName,
                                    const OpenedFolder& to, const juce::String& toName)
 {
-    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName))
+    if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName)
+        || ! beginChange (entryPath (to.folder, toName)))
         return RenameResult::failed;
 
     return PosixFiles::renameNoReplace (from.handle, fromName.toRawUTF8(), to.handle, toName.toRawUTF8());
@@ -436,8 +453,8 @@ RenameResult OpenedFolder::renameOntoSameFile (const OpenedFolder& from, const j
     {
         // Another link to our own file, which is under to's name now: dropping this one loses nothing.
         ::unlinkat (from.handle, parked.toRawUTF8(), 0);
-        PosixFiles::syncFolder (to.handle);
-        PosixFiles::syncFolder (from.handle);
+        PosixFiles::syncFolder (to.handle, to.folder);
+        PosixFiles::syncFolder (from.handle, from.folder);
         return RenameResult::renamed;
     }
 

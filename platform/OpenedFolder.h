@@ -62,7 +62,8 @@ namespace vorn::Platform
         bool forEachEntry (const std::function<bool (const juce::String& name, const EntryInfo* info)>& visit) const;
 
         /** Platform::readRegularFile for the entry name, which must not be a link. identity, when
-            given, receives the identity of the file read, from the same open. */
+            given, receives the identity of the file read, from the same open, with the hash of the
+        bytes read. */
         ReadResult readRegularFile (const juce::String& name, juce::int64 maxBytes, juce::MemoryBlock& data,
                                     FileIdentity* identity = nullptr) const;
 

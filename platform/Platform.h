@@ -171,7 +171,8 @@ namespace vorn::Platform
         either before or after, never half of each). Never blocks on a pipe and never reads
         from a device. On anything but read, data is empty. modifiedMs, when given, receives on
         read the last-write time (milliseconds since 1970-01-01 UTC) of the file that was read,
-        from the same open, and identity, when given, the file's whole identity. */
+        from the same open, and identity, when given, the file's whole identity with the hash of
+        the bytes read. */
     ReadResult readRegularFile (const juce::File& f, juce::int64 maxBytes, juce::MemoryBlock& data,
                                 juce::int64* modifiedMs = nullptr, FileIdentity* identity = nullptr);
 

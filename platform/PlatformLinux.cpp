@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/CommitGate.h"
 #include "platform/DirectoryReader.h"
 #include "platform/PosixFiles.h"
 #include "platform/QueryHook.h"
@@ -474,7 +475,7 @@ namespace Platform
     {
         const auto fromPath = from.getFullPathName();
         const auto toPath = to.getFullPathName();
-        if (fromPath.isEmpty() || toPath.isEmpty())
+        if (fromPath.isEmpty() || toPath.isEmpty() || ! beginChange (to))
             return RenameResult::failed;
 
         const char* source = fromPath.toRawUTF8();
@@ -501,7 +502,7 @@ namespace Platform
     CreateResult createFolderNoReplace (const juce::File& folder)
     {
         const auto path = folder.getFullPathName();
-        if (path.isEmpty())
+        if (path.isEmpty() || ! beginChange (folder))
             return CreateResult::failed;
 
         if (::mkdir (path.toRawUTF8(), 0777) == 0)
@@ -521,7 +522,7 @@ namespace Platform
     {
         const auto s = source.getFullPathName();
         const auto t = target.getFullPathName();
-        if (s.isEmpty() || t.isEmpty())
+        if (s.isEmpty() || t.isEmpty() || ! beginChange (target))
             return false;
 
         const auto fail = [reason] (int error)
@@ -540,9 +541,10 @@ namespace Platform
             return fail (errno);
 
         // The new name is on the disk too; a failure here loses nothing that was there.
-        const auto folder = target.getParentDirectory().getFullPathName();
-        if (const int dir = ::open (folder.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
+        const auto folder = target.getParentDirectory();
+        if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
         {
+            beforeFlush (folder);
             ::fsync (dir);
             ::close (dir);
         }
@@ -566,6 +568,9 @@ namespace Platform
 
         if ((info.st_mode & S_IWUSR) != 0)
             return true;
+
+        if (! beginChange (f))
+            return false;
 
         return ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IWUSR) == 0;
     }
@@ -594,7 +599,7 @@ namespace Platform
             if (modifiedMs != nullptr)
                 *modifiedMs = entryInfoOf (info).modifiedMs;
             if (identity != nullptr)
-                *identity = PosixFiles::identityOf (info);
+                *identity = PosixFiles::identityOfRead (info, data);
         }
 
         return result;
@@ -635,10 +640,13 @@ namespace Platform
         if (tempPath.isEmpty())
             return "No file name";
 
+        if (! beginChange (temp))
+            return PosixFiles::reasonText (ECANCELED);
+
         struct stat old;
         const auto modePath = modeOf.getFullPathName();
         const bool hasModel = modePath.isNotEmpty() && ::stat (modePath.toRawUTF8(), &old) == 0;
-        return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), hasModel ? &old : nullptr, data, size);
+        return PosixFiles::writeNewFile (AT_FDCWD, tempPath.toRawUTF8(), temp, hasModel ? &old : nullptr, data, size);
     }
 
     bool openWithSystemHandler (const juce::String& pathOrUrl)

@@ -1,5 +1,7 @@
 #include "platform/PosixFiles.h"
 
+#include "platform/CommitGate.h"
+
 #if JUCE_LINUX
 
 #include <cerrno>
@@ -69,6 +71,13 @@ namespace vorn::Platform::PosixFiles
         return id;
     }
 
+    FileIdentity identityOfRead (const struct stat& st, const juce::MemoryBlock& data)
+    {
+        auto id = identityOf (st);
+        id.contentHash = FileIdentity::hashOf (data.getData(), data.getSize());
+        return id;
+    }
+
     juce::String reasonText (int error)
     {
         return juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
@@ -118,7 +127,8 @@ namespace vorn::Platform::PosixFiles
         return ReadResult::read;
     }
 
-    juce::String writeNewFile (int folder, const char* name, const struct stat* model, const void* data, size_t size)
+    juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
+                               const void* data, size_t size)
     {
         const int fd = ::openat (folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0)
@@ -151,6 +161,7 @@ namespace vorn::Platform::PosixFiles
             written += (size_t) n;
         }
 
+        beforeFlush (path);
         if (::fsync (fd) != 0)
             return failed (errno);
 
@@ -231,8 +242,9 @@ namespace vorn::Platform::PosixFiles
         return folder.stx_dev_major == entry.stx_dev_major && folder.stx_dev_minor == entry.stx_dev_minor;
     }
 
-    void syncFolder (int folder)
+    void syncFolder (int folder, const juce::File& path)
     {
+        beforeFlush (path);
         ::fsync (folder);
     }
 
@@ -245,8 +257,8 @@ namespace vorn::Platform::PosixFiles
     {
         const auto done = [&]
         {
-            syncFolder (toFolder);
-            syncFolder (fromFolder);
+            syncFolder (toFolder, {});
+            syncFolder (fromFolder, {});
             return RenameResult::renamed;
         };
 

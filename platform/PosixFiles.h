@@ -13,6 +13,9 @@ namespace vorn::Platform::PosixFiles
     EntryInfo entryInfoOf (const struct stat& st);
     FileIdentity identityOf (const struct stat& st);
 
+    /** identityOf, with the hash of the bytes that were read from the file st describes. */
+    FileIdentity identityOfRead (const struct stat& st, const juce::MemoryBlock& data);
+
     /** The system's text for an error number. */
     juce::String reasonText (int error);
 
@@ -23,13 +26,15 @@ namespace vorn::Platform::PosixFiles
     /** Creates name in folder (never following or replacing anything), writes data, flushes and
         measures it; with model (a regular file's attributes) it takes model's permission bits
         and, where the system allows it, model's owner and group. Always with the owner's write
-        access. Empty on success, otherwise the system's reason with the file removed.
+        access. Empty on success, otherwise the system's reason with the file removed. path is
+        the new file's, for the flush hook (beforeFlush).
 
         From the moment it is created until clearTemporaryMark, the file carries the mark of an
         unfinished write of ours (see isMarkedTemporary), where the file system keeps extended
         attributes: what a process that stopped half-way leaves behind can be told from every
         file that somebody else put there, whatever its name. */
-    juce::String writeNewFile (int folder, const char* name, const struct stat* model, const void* data, size_t size);
+    juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
+                               const void* data, size_t size);
 
     /** Takes the mark of an unfinished write off the file name in folder, just before it is
         put in its target's place: no finished file carries it, whatever it is renamed to later.
@@ -52,8 +57,9 @@ namespace vorn::Platform::PosixFiles
         mount itself (another file system mounted there, or a bind mount of any). */
     bool onSameMount (const struct statx& folder, const struct statx& entry);
 
-    /** Flushes a folder's entries to the disk; failure loses nothing that was there. */
-    void syncFolder (int folder);
+    /** Flushes a folder's entries to the disk; failure loses nothing that was there. path is the
+        folder's, for the flush hook. */
+    void syncFolder (int folder, const juce::File& path);
 
     /** True when name can name one entry of a folder: not empty, not "." or "..", no "/". */
     bool isEntryName (const juce::String& name);

@@ -18,4 +18,22 @@ namespace vorn::Platform
 
     /** Runs the installed hook with target; nothing when none is installed (one atomic load). */
     void beforeQuery (const juce::File& target);
+
+    /** What a change to the disk does at its target. */
+    enum class Change
+    {
+        write,  // creates, renames, replaces or trashes what is at the target
+        flush   // flushes the target's data or entries to the disk
+    };
+
+    /** Tests: runs on the calling thread before every change that this layer makes to the disk
+        (beginChange, beforeFlush), with its target. It may block, as a write into a mount that
+        answers lookups but hangs on writes does, or as a slow disk's flush does. */
+    using ChangeHook = std::function<void (const juce::File& target, Change change)>;
+
+    /** Installs f (an empty function removes it), as setQueryHook does. */
+    void setChangeHook (ChangeHook f);
+
+    /** Runs the installed change hook; nothing when none is installed (one atomic load). */
+    void beforeChange (const juce::File& target, Change change);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "presets/TextRules.h"
+#include "platform/DiskWrite.h"
 #include "platform/OpenedFolder.h"
 #include "platform/Platform.h"
 #include "plugin/StateChunk.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace vorn
@@ -34,6 +36,13 @@ namespace vorn
         {
             juce::int64 mtimeMs = 0;
             Platform::FileIdentity identity;
+        };
+
+        /** How the start-up write of a missing Default ended. */
+        struct StartupWrite
+        {
+            bool written = false;   // this instance's Default is on disk now
+            juce::String notice;    // why it could not be written; empty otherwise
         };
 
         /** Where the preset that a host state names is now, as the disk says. */
@@ -64,25 +73,34 @@ namespace vorn
         }
     }
 
-    template <typename Result>
-    std::optional<Result> PresetSession::askDisk (std::function<Result()> job)
+    bool PresetSession::takeDiskTurn()
     {
         // Host threads may restore while the message thread loads a preset; the worker serves
         // one of them at a time.
-        {
-            std::unique_lock<std::mutex> l (diskTurnLock);
-            if (! diskTurnFree.wait_for (l, std::chrono::milliseconds (DiskWorker::defaultWaitMs), [this] { return ! diskBusy; }))
-                return std::nullopt;
-            diskBusy = true;
-        }
+        std::unique_lock<std::mutex> l (diskTurnLock);
+        if (! diskTurnFree.wait_for (l, std::chrono::milliseconds (DiskWorker::defaultWaitMs), [this] { return ! diskBusy; }))
+            return false;
+        diskBusy = true;
+        return true;
+    }
 
-        auto answer = disk.call<Result> (std::move (job));
-
+    void PresetSession::releaseDiskTurn()
+    {
         {
             const std::lock_guard<std::mutex> l (diskTurnLock);
             diskBusy = false;
         }
         diskTurnFree.notify_one();
+    }
+
+    template <typename Result>
+    std::optional<Result> PresetSession::askDisk (std::function<Result()> job)
+    {
+        if (! takeDiskTurn())
+            return std::nullopt;
+
+        auto answer = disk.call<Result> (std::move (job));
+        releaseDiskTurn();
         return answer;
     }
 
@@ -113,30 +131,85 @@ namespace vorn
             }
         }
 
-        // The bank may lie on a mount that stops answering: without an answer within the bound
-        // the instance starts as when no Default exists, and none is written, not even once the
-        // disk answers later (a second instance may have written its own meanwhile).
-        auto givenUp = std::make_shared<std::atomic<bool>> (false);
-        const auto notice = askDisk<juce::String> ([record, givenUp, copied = CopiedRanges (ranges, ids)]
+        // An existing Default is the user's: a new version never replaces it, and the new one is
+        // created only where nothing is, so that a Default that the user or another instance
+        // writes meanwhile stays as it is.
+        DiskWrite<StartupWrite> write ([record, copied = CopiedRanges (ranges, ids)]
         {
-            // An existing Default is the user's: a new version never replaces it.
+            StartupWrite w;
             const auto file = PresetStore::defaultPresetFile();
-            if ((file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory()) || givenUp->load())
-                return juce::String();
+            if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+                return w;
 
             juce::String reason;
-            if (! PresetStore::writePresetFile (file, record, &copied, &reason))
-                return PresetStore::defaultWriteErrorText (file, reason);
-            return juce::String();
+            PresetStore::WriteCommit commit;
+            commit.createNew = true;
+            commit.reason = &reason;
+
+            switch (PresetStore::writePresetFileWith (file, record, &copied, commit))
+            {
+                case PresetStore::WriteResult::written:     w.written = true; break;
+                case PresetStore::WriteResult::targetTaken: break;
+                case PresetStore::WriteResult::refused:
+                case PresetStore::WriteResult::failed:      w.notice = PresetStore::defaultWriteErrorText (file, reason); break;
+            }
+            return w;
+        },
+        [answers = lateAnswers.sender(), record, this] (StartupWrite w)
+        {
+            // The disk answered after the instance went on without it (a slow disk, or a mount
+            // that hung on the write): the Default it wrote is shown once it is there.
+            answers.send ([this, record, w]
+            {
+                if (w.written)
+                    defaultLanded (record);
+                else if (w.notice.isNotEmpty())
+                    setStartupNotice (w.notice);
+            });
         });
 
-        if (! notice.has_value())
-            givenUp->store (true);
-        else if (notice->isNotEmpty())
+        // The bank may lie on a mount that stops answering. Without an answer within the bound
+        // the instance starts as when no Default exists. A write that had not begun by then
+        // never happens (a second instance may write its own meanwhile); one that had begun
+        // lands, and its Default is shown then.
+        if (! takeDiskTurn())
+            return;
+
+        const auto wait = write.run (disk);
+        releaseDiskTurn();
+
+        if (wait == DiskWrite<StartupWrite>::Wait::answered && write.answer().notice.isNotEmpty())
+            setStartupNotice (write.answer().notice);
+    }
+
+    void PresetSession::defaultLanded (const PresetRecord& written)
+    {
+        const CallbackGate::Entry entry (callbackGate);
+        if (! entry)
+            return;
+
+        // Shown only where the start-up Default would have been: after the start-up load found
+        // none (under AAX the first editor loads it later, and finds it), with nothing restored
+        // or loaded since and the parameters still as they were written. Anything else is what
+        // the user or the host chose since.
+        if (! startupDefaultDone || stateGeneration.load() != startupGeneration)
+            return;
+
         {
             const juce::ScopedLock sl (lock);
-            startupNotice = *notice;
+            if (loadedFile.getFullPathName().isNotEmpty() || loadedName.isNotEmpty())
+                return;
         }
+
+        for (const auto& [id, value] : written.params)
+            if (auto* p = parameters.getParameter (id); p != nullptr && id != ParamIDs::bypass)
+                if (std::abs (p->getValue() - p->convertTo0to1 (value)) > 1.0e-6f)
+                    return;
+
+        applyStartupDefault (written);
+
+        // An open editor takes the new name and baseline as it does after a restore.
+        stateGeneration.fetch_add (1);
     }
 
     void PresetSession::loadStartupDefault()
@@ -163,17 +236,24 @@ namespace vorn
             return;
         startupDefaultDone = true;
 
+        startupGeneration = stateGeneration.load();
+
         auto r = read();
         if (! r.has_value() || r->params.empty())
             return;
 
+        applyStartupDefault (std::move (*r));
+    }
+
+    void PresetSession::applyStartupDefault (PresetRecord r)
+    {
         // The Default never switches Bypass on or off.
         if (const auto* bypass = parameters.getRawParameterValue (ParamIDs::bypass))
-            r->params[ParamIDs::bypass] = bypass->load();
+            r.params[ParamIDs::bypass] = bypass->load();
         else
-            r->params.erase (ParamIDs::bypass);
+            r.params.erase (ParamIDs::bypass);
 
-        applyPreset (*r, defaultLabel);
+        applyPreset (r, defaultLabel);
 
         const juce::ScopedLock sl (lock);
         loadedName = defaultLabel;

@@ -7,6 +7,7 @@
 #include "plugin/AbCompare.h"
 #include "plugin/CallbackGate.h"
 #include "plugin/PresetValues.h"
+#include "presets/LateAnswers.h"
 #include "presets/ParameterRanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,8 +55,10 @@ namespace vorn
         // Startup
 
         /** Writes the Default into the bank when none is there (or a folder is), with every
-            preset parameter at its default; a failure leaves the startup notice. Asked with
-            DiskWorker's bound: without an answer nothing is written and there is no notice. */
+            preset parameter at its default, never replacing a Default that appears meanwhile; a
+            failure leaves the startup notice. Waited for with DiskWorker's bound: a write that
+            had not begun by then never happens; one that had begun lands later, and its Default
+            is then shown as the start-up load would have shown it (defaultLanded). */
         void writeMissingDefault();
         /** Loads the startup Default into the parameters, once per instance, keeping Bypass. */
         void loadStartupDefault();
@@ -157,6 +160,19 @@ namespace vorn
         template <typename Result>
         std::optional<Result> askDisk (std::function<Result()> job);
 
+        /** The worker for one caller at a time: false when another's call did not end within
+            the bound. */
+        bool takeDiskTurn();
+        void releaseDiskTurn();
+
+        /** The start-up Default as loadStartupDefault applies it (Bypass kept, "Default"). */
+        void applyStartupDefault (PresetRecord r);
+
+        /** Message thread: the start-up write of the Default landed after the instance went on
+            without it. Loads it as the start-up load would have, while nothing else took its
+            place since. */
+        void defaultLanded (const PresetRecord& written);
+
         /** The file's last-write time and identity, asked with the bound; unreadTimeMs and an
             unknown identity without an answer. Never called holding lock. */
         std::pair<juce::int64, Platform::FileIdentity> readStamp (const juce::File& file);
@@ -209,6 +225,7 @@ namespace vorn
         std::atomic<int> stateGeneration { 0 };
 
         bool startupDefaultDone = false;    // message thread
+        int startupGeneration = 0;          // message thread: stateGeneration at the start-up load
         bool browserInFavourites = false;   // message thread
 
         // One caller of disk at a time.
@@ -216,6 +233,9 @@ namespace vorn
         std::condition_variable diskTurnFree;
         bool diskBusy = false;              // guarded by diskTurnLock
         DiskWorker disk;
+
+        /** Answers of disk jobs that came after the bound (the start-up write of the Default). */
+        LateAnswers lateAnswers;
 
         AbCompare abCompare { values };     // message thread
         SlotSeeder slotSeeder { *this };

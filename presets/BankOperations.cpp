@@ -138,12 +138,20 @@ namespace vorn
     }
 
     void BankOperations::followOwnChange (bool changedBefore, const LoadedPreset& loaded, const juce::File& now,
-                                          const juce::String& name)
+                                          const juce::String& name, const Platform::FileIdentity& written)
     {
         if (changedBefore)
+        {
             processor.setLoadedPreset (now, name, loaded.mtimeMs, loaded.identity);
-        else
-            processor.setLoadedPreset (now, name, BankDisk::writeTimeMs (now), identityNow (now));
+            return;
+        }
+
+        // Bytes that only moved are still the ones loaded: their hash goes with them.
+        auto identity = written.isKnown() ? written : identityNow (now);
+        if (! written.isKnown())
+            identity.contentHash = loaded.identity.contentHash;
+
+        processor.setLoadedPreset (now, name, BankDisk::writeTimeMs (now), identity);
     }
 
     Platform::FileIdentity BankOperations::identityNow (const juce::File& f)
@@ -311,6 +319,15 @@ namespace vorn
                    && ! PresetStore::changedOnDisk (overwritten, loaded.mtimeMs, loaded.identity);
         };
 
+        // The written bytes' hash goes with the file through the rename, which changes nothing
+        // else that the identity holds.
+        const auto renamedIdentity = [&] (const juce::File& f)
+        {
+            auto identity = identityNow (f);
+            identity.contentHash = writtenIdentity.contentHash;
+            return identity;
+        };
+
         const auto refusalNow = [&]
         {
             const auto again = PresetStore::planSave (loaded.file, loaded.mtimeMs, folder, saveAs, record.name, loaded.identity);
@@ -325,6 +342,7 @@ namespace vorn
             PresetStore::WriteCommit commit;
             commit.expected = Platform::FileIdentity::fromString (identityAtPlan);
             commit.mayCommit = stillAsLoaded;
+            commit.writtenIdentity = &writtenIdentity;
 
             const auto written = PresetStore::writePresetFileWith (plan.renameFrom, record, nullptr, commit);
             if (written == PresetStore::WriteResult::refused)
@@ -338,7 +356,7 @@ namespace vorn
             {
                 const auto baseName = plan.renameFrom.getFileNameWithoutExtension();
                 processor.setLoadedPreset (plan.renameFrom, baseName, BankDisk::writeTimeMs (plan.renameFrom),
-                                           identityNow (plan.renameFrom));
+                                           renamedIdentity (plan.renameFrom));
 
                 o.done = true;
                 o.setCurrentName = true;
@@ -389,7 +407,7 @@ namespace vorn
 
         // A rename gives the file a new change time: its identity is read again after it.
         processor.setLoadedPreset (plan.target, record.name, BankDisk::writeTimeMs (plan.target),
-                                   renaming ? identityNow (plan.target) : writtenIdentity);
+                                   renaming ? renamedIdentity (plan.target) : writtenIdentity);
 
         o.done = true;
         o.setCurrentName = true;
@@ -563,6 +581,7 @@ namespace vorn
 
         // The contents follow the name, unless another program rewrote the file in between.
         bool contentsUpdated = false;
+        Platform::FileIdentity contentsIdentity;
         const auto identityAfterRename = Platform::identityOf (target);
 
         if (existsAsFile (target))
@@ -575,6 +594,7 @@ namespace vorn
 
                 PresetStore::WriteCommit commit;
                 commit.expected = Platform::FileIdentity::fromString (identityAfterRename);
+                commit.writtenIdentity = &contentsIdentity;
                 commit.mayCommit = [&]
                 {
                     BankDisk::atCommit (target);
@@ -586,7 +606,8 @@ namespace vorn
         }
 
         if (wasLoaded)
-            followOwnChange (loadedChangedBefore, loaded, target, next.name);
+            followOwnChange (loadedChangedBefore, loaded, target, next.name,
+                             contentsUpdated ? contentsIdentity : Platform::FileIdentity());
 
         const bool nameFollows = loaded.file.getFullPathName().isNotEmpty() ? wasLoaded : currentName == oldName;
         if (nameFollows)
@@ -661,7 +682,9 @@ namespace vorn
         const bool wasLoaded = sameFile (loaded.file, file);
         const bool loadedChangedBefore = wasLoaded && PresetStore::changedOnDisk (loaded.file, loaded.mtimeMs, loaded.identity);
 
+        Platform::FileIdentity written;
         PresetStore::WriteCommit commit;
+        commit.writtenIdentity = &written;
         commit.mayCommit = [&]
         {
             BankDisk::atCommit (file);
@@ -672,9 +695,52 @@ namespace vorn
             return false;
 
         if (wasLoaded)
-            followOwnChange (loadedChangedBefore, loaded, file, loaded.name);
+            followOwnChange (loadedChangedBefore, loaded, file, loaded.name, written);
 
         return true;
+    }
+
+    BankOutcome BankOperations::toggleTag (const juce::File& file, const juce::String& tag)
+    {
+        // What the file is before it is read: the write happens only while it is still that
+        // file, so a rewrite by another program in between is never undone.
+        const auto identityAtRead = Platform::identityOf (file);
+        PresetRecord record;
+        if (! PresetStore::readPresetFile (file, record))
+            return report ("Could not read that preset.");
+
+        int present = -1;
+        for (int i = 0; i < record.tags.size() && present < 0; ++i)
+            if (Platform::equalsIgnoringCase (record.tags[i], tag))
+                present = i;
+
+        const bool adding = present < 0;
+        if (adding)
+        {
+            record.tags.add (tag);
+
+            auto error = PresetStore::checkTag (tag);
+            if (error.isEmpty())
+                error = PresetStore::checkTagList (PresetStore::splitTags (record.tags.joinIntoString (",")).joinIntoString (", "));
+
+            if (error.isNotEmpty())
+                return report (PresetStore::capitaliseFirst (error));
+        }
+        else
+        {
+            record.tags.remove (present);
+        }
+
+        // The loaded preset's stored time follows this write only when the file had not changed
+        // on disk before it, as for every other own change.
+        if (! rewriteNoteAndTags (file, record.note, record.tags, identityAtRead))
+            return report ("Could not update that preset's tags.");
+
+        BankOutcome o;
+        o.done = true;
+        o.refreshInfo = true;
+        o.status = quoted (tag) + (adding ? " added to " : " removed from ") + quoted (file.getFileNameWithoutExtension()) + ".";
+        return o;
     }
 
     //==============================================================================

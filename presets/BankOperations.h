@@ -149,6 +149,11 @@ namespace vorn
         bool rewriteNoteAndTags (const juce::File& file, const juce::String& note, const juce::StringArray& tags,
                                  const juce::String& identityAtRead);
 
+        /** A tag toggled from the tag menu: added when the preset does not carry it (ignoring
+            case), after the tag and list checks; removed when it does. Written in place as
+            rewriteNoteAndTags writes. */
+        BankOutcome toggleTag (const juce::File& file, const juce::String& tag);
+
         //==============================================================================
         // Deletion, always to the desktop's Trash.
 
@@ -225,9 +230,11 @@ namespace vorn
 
         /** Makes now the loaded preset after an own change to it: with the old stored time and
             identity when the file had changed on disk before (checked before the change), so the
-            next SAVE still sees that; else with the file's time and identity now. */
+            next SAVE still sees that; else with the file's time and identity now: written's,
+            when the change wrote the file (its hash is of the bytes written), otherwise the
+            file's own with the hash of the bytes loaded (a rename or move keeps them). */
         void followOwnChange (bool changedBefore, const LoadedPreset& loaded, const juce::File& now,
-                              const juce::String& name);
+                              const juce::String& name, const Platform::FileIdentity& written = {});
 
         static Platform::FileIdentity identityNow (const juce::File& f);
 

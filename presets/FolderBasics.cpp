@@ -1,6 +1,7 @@
 #include "presets/FolderBasics.h"
 
 #include "core/ParamIDs.h"
+#include "platform/CommitGate.h"
 #include "platform/Platform.h"
 
 #include <vector>
@@ -20,6 +21,10 @@ namespace vorn::PresetStore
     {
         if (folder.getFullPathName().isEmpty())
             return "no folder is named";
+
+        // A new folder is a change to the disk like any other: a job given up on makes none.
+        if (! folder.isDirectory() && ! Platform::beginChange (folder))
+            return "the disk did not answer in time";
 
         const auto result = folder.createDirectory();
         if (folder.isDirectory())

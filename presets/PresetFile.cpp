@@ -170,7 +170,7 @@ namespace PresetStore
     WriteResult writePresetFileWith (const juce::File& file, const PresetRecord& record,
                                      const ParameterRanges* ranges, const WriteCommit& commit)
     {
-        return writePreset (file, record, ranges, commit, nullptr);
+        return writePreset (file, record, ranges, commit, commit.reason);
     }
 
     WriteResult writePreset (const juce::File& file, const PresetRecord& record, const ParameterRanges* ranges,
@@ -395,7 +395,7 @@ namespace PresetStore
 
     WriteResult writeXmlFileWith (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit)
     {
-        return writeXml (file, xml, commit, nullptr);
+        return writeXml (file, xml, commit, commit.reason);
     }
 
     WriteResult writeXml (const juce::File& file, const juce::XmlElement& xml, const WriteCommit& commit,
@@ -462,7 +462,10 @@ namespace PresetStore
 
         committed = true;
         if (commit.writtenIdentity != nullptr)
+        {
+            identity.contentHash = Platform::FileIdentity::hashOf (data.getData(), data.getSize());
             *commit.writtenIdentity = identity;
+        }
         return WriteResult::written;
     }
 

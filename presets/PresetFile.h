@@ -62,8 +62,13 @@ namespace vorn::PresetStore
             target's place; false cancels the write and leaves the target as it was. */
         std::function<bool()> mayCommit;
 
-        /** When set, receives the identity of the file written (on written). */
+        /** When set, receives the identity of the file written (on written), with the hash of
+            its bytes. */
         Platform::FileIdentity* writtenIdentity = nullptr;
+
+        /** When set, receives the system's reason on failed (empty when the store refused by
+            itself: a folder or a locked file at the path). */
+        juce::String* reason = nullptr;
     };
 
     /** writePresetFile and writeXmlFile with a choice of commit and an answer that tells a

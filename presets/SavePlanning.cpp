@@ -1,6 +1,7 @@
 #include "presets/SavePlanning.h"
 
 #include "presets/BankFolders.h"
+#include "presets/PresetFile.h"
 #include "core/ParamIDs.h"
 #include "presets/TextRules.h"
 #include "platform/Platform.h"
@@ -137,6 +138,15 @@ namespace PresetStore
 
         if (identity.isKnown() && Platform::FileIdentity::fromString (Platform::identityOf (file)) != identity)
             return true;
+
+        // The bytes themselves, when the loaded ones are known: a rewrite in place that kept
+        // the size and put the time back changes nothing else.
+        if (identity.contentHash != 0)
+        {
+            Platform::FileIdentity read;
+            if (readXmlFile (file, nullptr, &read) == nullptr || read.contentHash != identity.contentHash)
+                return true;
+        }
 
         const auto onDisk = onDiskFileName (file);
         return onDisk.isNotEmpty() && onDisk != file.getFileName();

@@ -36,7 +36,9 @@ namespace PresetStore
         its name on disk now has other letter case. False when no time was remembered (0).
         With a known identity (taken from the same open as the file's read), also true when the
         file's whole identity differs: another program's replacement that kept the last-write
-        time is a change too. */
+        time is a change too. When the identity carries the hash of the bytes read, the file is
+        read again and its bytes must hash the same: a rewrite in place with as many bytes and
+        the old time put back is a change too. */
     bool changedOnDisk (const juce::File& file, juce::int64 mtimeMs, const Platform::FileIdentity& identity = {});
 
     /** The spelling on disk of file's name: the exact name when an entry has it, otherwise the

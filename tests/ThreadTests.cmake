@@ -28,6 +28,7 @@ set(VORN_THREAD_TEST_SOURCES
     plugin/ProcessorTest.cpp
     plugin/StateChunkTest.cpp
     platform/DiskWorkerTest.cpp
+    platform/DiskWriteTest.cpp
     plugin/LastInstanceTeardownTest.cpp
     presets/SettingsFileTest.cpp
     presets/StaleTemporaryFilesTest.cpp)
@@ -78,12 +79,17 @@ set(VORN_THREAD_TESTS
     # The same for every other call the browser and the bank bar make into such a folder: a
     # worker asks it, and the message thread gives up after a bound.
     BrowserHungFolder.*
-    # The bank operations ask the same worker whether their folders answer before they act.
+    # The bank operations run on the same worker, and their outcome comes back by message when
+    # their write answers after the bound.
     BrowserHungOperations.*
     # The bank bar's steps and the browser's opening list the bank from the polling thread's
     # last walk while its passes run, never waiting for one.
     BrowserStep.*
     DiskWorker.*
+    # A write waited for with a bound: its first change and its caller's giving up, decided in
+    # one step on two threads; a late answer handed over from the worker.
+    DiskWriteTest.*
+    CommitGate.*
     # The loaded preset in a folder that hangs: a restore or a load on any thread asks it on
     # the session's worker, outside the session's lock, and gives up after a bound.
     SessionHungFolder.*

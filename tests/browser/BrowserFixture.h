@@ -5,6 +5,8 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFile.h"
 #include "presets/StoreFixture.h"
+#include "support/MessagePump.h"
+#include "platform/DiskWorker.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +47,22 @@ protected:
     {
         StoreTest::SetUp();
         host = std::make_unique<TestHost>();
+
+        // A test of what an operation leaves on disk wants it done: a busy machine's flush may
+        // take longer than the bound. Tests of a hung or slow disk take the real bound back
+        // (HungMount).
+        vorn::DiskWorker::setWriteWaitForTesting (patientWriteWaitMs);
     }
 
     void TearDown() override
     {
         destroyBrowser();
         host.reset();
+        vorn::DiskWorker::setWriteWaitForTesting (0);
         StoreTest::TearDown();
     }
+
+    static constexpr int patientWriteWaitMs = 30000;
 
     vorn::PluginProcessor& processor() { return host->processor(); }
 
@@ -110,14 +120,7 @@ protected:
     /** Runs the message loop until the condition holds or timeoutMs passes. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if ((int) (juce::Time::getMillisecondCounter() - end) > 0)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return TestSupport::runMessagesUntil (condition, timeoutMs);
     }
 
     /** Waits until no pass of b runs and the result of every pass started so far has

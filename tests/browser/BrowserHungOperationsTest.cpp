@@ -6,6 +6,7 @@
 
 #include "browser/BrowserFixture.h"
 #include "support/HungMount.h"
+#include "presets/SettingsFile.h"
 #include "support/IsolatedHome.h"
 
 #include <map>
@@ -37,12 +38,17 @@ protected:
         up on stays stuck for its owner. */
     OVBankBrowser& openWithMount (const juce::String& hangs)
     {
+        return openWithMount (hangs.isEmpty() ? root() : inBank (hangs), HungMount::Hangs::lookups);
+    }
+
+    OVBankBrowser& openWithMount (const juce::File& folder, HungMount::Hangs what)
+    {
         closeBrowser();
         layOutBank();
         auto& b = makeBrowser();
         b.setOpen (true);
         EXPECT_TRUE (waitForPasses (b));
-        hung = std::make_unique<HungMount> (hangs.isEmpty() ? root() : inBank (hangs));
+        hung = std::make_unique<HungMount> (folder, what);
         return b;
     }
 
@@ -197,4 +203,112 @@ TEST_F (BrowserHungOperations, TheBankRootsChecksKeepWhatTheListsKnew)
     EXPECT_EQ (hung->askedOnMessageThread(), 0) << "the message thread would have waited for the hung root";
     EXPECT_TRUE (b.getDiskQueries().isStuck());
     EXPECT_TRUE (b.bankHasEntries()) << "no answer: the bank is still taken to hold entries";
+}
+
+//==============================================================================
+// A folder that answers every lookup and listing but hangs where it is written: each
+// operation's checks pass, and its first change to the disk blocks (the worker's, never the
+// message thread's). The message thread is back within the bound with a status line that says
+// the disk has not answered (never that nothing changed: the change may still land), and once
+// the disk answers, the operation's real outcome is on disk and in the status line.
+TEST_F (BrowserHungOperations, EachOperationWhoseWriteHangsSaysSoAndShowsItsOutcomeOnceTheDiskAnswers)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File()> hangs;  // the folder whose writes hang
+        std::function<void()> prepare;      // before it hangs
+        std::function<void()> act;
+        juce::String underWay;              // what the status line says while the write hangs
+        juce::String outcome;               // and once the disk answered
+        std::function<bool()> done;         // what the disk shows then
+    };
+
+    auto& t = *this;
+    const auto hungFolder = [] { return inBank ("Hung"); };
+    const auto bankRoot = [] { return root(); };
+    const auto nothing = [] {};
+    const auto underWay = [] (const juce::String& what)
+    {
+        return "The disk has not answered yet; " + what + " is still under way. Its outcome shows here once the disk answers.";
+    };
+    const auto loadDeep = [&t] { t.processor().setLoadedPreset (t.deep, "Deep"); };
+    const auto noteOf = [] (const juce::File& f)
+    {
+        PresetRecord r;
+        return PresetStore::readPresetFile (f, r) ? r.note + "|" + r.tags.joinIntoString (",") : juce::String ("(unreadable)");
+    };
+
+    const Case cases[] = {
+        { "OK of SAVE", hungFolder, [&t, loadDeep] { loadDeep(); t.browser->doSave (false); t.type ("Deep", "Deeper still."); },
+          [&t] { t.ok(); }, underWay ("the save"), "Saved Deep",
+          [&t, noteOf] { return noteOf (t.deep) == "Deeper still.|sub" && t.processor().getLoadedFile() == t.deep; } },
+        { "OK of SAVE AS into it", hungFolder, [&t] { t.selectPreset (t.deep); t.browser->doSave (true); t.type ("Fresh"); },
+          [&t] { t.ok(); }, underWay ("the save"), "Saved Fresh",
+          [&t] { return inBank ("Hung/Fresh.VORNPreset").existsAsFile() && t.processor().getLoadedFile() == inBank ("Hung/Fresh.VORNPreset"); } },
+        { "the startup default", bankRoot, nothing,
+          [&t] { t.browser->getActions().saveAsStartupDefault(); }, underWay ("the save of the startup default"),
+          "Saved as the startup default (in the bank root); every new insert of Vorn starts here. Save over it again to change it.",
+          [] { return PresetStore::defaultPresetFile().existsAsFile(); } },
+        { "OK of RENAME", hungFolder, [&t] { t.selectPreset (t.deep); t.browser->doRename(); t.type ("Deeper"); },
+          [&t] { t.ok(); }, underWay ("the rename"), "Renamed to Deeper",
+          [&t] { return inBank ("Hung/Deeper.VORNPreset").existsAsFile() && ! t.deep.exists(); } },
+        { "OK of description and tags", hungFolder, [&t] { t.selectPreset (t.deep); t.browser->getActions().doEditMetadata(); t.type ("Deep", "New words."); },
+          [&t] { t.ok(); }, underWay ("the update of the description and tags"), "Description and tags updated for \"Deep\".",
+          [&t, noteOf] { return noteOf (t.deep) == "New words.|sub"; } },
+        { "DELETE of a preset in it", hungFolder, [&t] { t.selectPreset (t.deep); t.browser->doDelete(); },
+          [&t] { t.browser->getPanels().confirmation().runOk(); }, underWay ("the move to the Trash"), "Deleted (moved to the Trash).",
+          [&t] { return ! t.deep.exists() && TestSupport::isolatedHome().getChildFile (".local/share/Trash/files/Deep.VORNPreset").existsAsFile(); } },
+        { "DELETE of the folder", hungFolder, [&t] { t.browser->getActions().deleteFolder (inBank ("Hung")); },
+          [&t] { t.browser->getPanels().confirmation().runOk(); }, underWay ("the move to the Trash"), "Folder \"Hung\" moved to the Trash.",
+          [] { return ! inBank ("Hung").exists(); } },
+        { "NEW FOLDER inside it", hungFolder, [&t] { t.selectPreset (t.deep); t.browser->getActions().doNewFolder(); t.type ("Sub"); },
+          [&t] { t.ok(); }, underWay ("the new folder"), "Folder \"Sub\" ready; Save will put presets in it.",
+          [] { return inBank ("Hung/Sub").isDirectory(); } },
+        { "rename of a folder", bankRoot, [&t] { t.browser->getActions().doRenameFolder (inBank ("Keys")); t.type ("Piano Keys"); },
+          [&t] { t.ok(); }, underWay ("the folder's rename"), "Folder renamed to \"Piano Keys\".",
+          [] { return inBank ("Piano Keys/Piano.VORNPreset").existsAsFile(); } },
+        { "a preset dropped on it", hungFolder, nothing,
+          [&t] { t.browser->movePreset (t.kick.getFullPathName(), t.folderIndex ("Hung")); }, underWay ("the move"),
+          "Moved \"Kick\" to \"Hung\".", [&t] { return inBank ("Hung/Kick.VORNPreset").existsAsFile() && ! t.kick.exists(); } },
+        { "a folder dropped on it", hungFolder, nothing,
+          [&t] { t.browser->moveFolder (inBank ("Keys").getFullPathName(), t.folderIndex ("Hung")); }, underWay ("the move"),
+          "Moved folder \"Keys\" to \"Hung\", with everything in it.", [] { return inBank ("Hung/Keys/Piano.VORNPreset").existsAsFile(); } },
+        { "a tag of a preset in it", hungFolder, nothing,
+          [&t] { t.browser->getActions().toggleTag (t.deep, "warm"); }, underWay ("the tag change"), "\"warm\" added to \"Deep\".",
+          [&t, noteOf] { return noteOf (t.deep) == "Low and slow.|sub,warm"; } },
+        { "a star, with the settings folder hung", [] { return PresetStore::globalSettingsFile().getParentDirectory(); },
+          [&t] { t.selectPreset (t.deep); PresetStore::globalSettingsFile().getParentDirectory().createDirectory(); },
+          [&t] { t.browser->toggleStar (t.browser->getPresetList().list().getSelectedRow()); }, underWay ("the star"),
+          "\"Deep\" starred.", [&t] { return PresetStore::isFavourite (t.deep); } },
+    };
+
+    double slowestMs = 0.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& b = openWithMount (c.hangs(), HungMount::Hangs::writes);
+        c.prepare();
+        const auto before = diskNow();
+        hung->arm();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        c.act();
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - start;
+        slowestMs = juce::jmax (slowestMs, tookMs);
+
+        EXPECT_EQ (hung->askedOnMessageThread(), 0) << "the message thread wrote into the hung folder";
+        EXPECT_TRUE (hung->waitUntilEntered()) << "the write was not held in the folder";
+        EXPECT_LT (tookMs, DiskWorker::defaultWaitMs + 1000.0) << "the message thread waited beyond the bound";
+        EXPECT_EQ (b.shownStatusText(), c.underWay);
+        EXPECT_TRUE (diskNow() == before) << "nothing changed while the write hangs";
+
+        hung->release();
+        EXPECT_TRUE (pumpUntil ([&] { return b.shownStatusText() == c.outcome; })) << b.shownStatusText();
+        EXPECT_TRUE (c.done()) << "the outcome is on disk";
+        EXPECT_EQ (temporaryFilesIn (root()), 0);
+    }
+
+    std::printf ("[ measured ] the message thread came back after at most %.0f ms (bound %d ms)\n", slowestMs, DiskWorker::defaultWaitMs);
 }

@@ -10,7 +10,11 @@
 #include "support/IsolatedHome.h"
 #include "ui/Palette.h"
 
+#include <cstring>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace vorn;
 
@@ -1052,4 +1056,64 @@ TEST_F (BrowserOps, ARewriteJustAfterALoadReadTheFileIsAChangeForSave)
     ok();
     EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
     EXPECT_EQ (noteOf (kit), "theirs");
+}
+
+//==============================================================================
+// Another program that rewrites the loaded preset in place, with as many bytes, and then puts
+// its last-write time back (as rsync --inplace -t can) leaves the file's object, size and time
+// as they were. SAVE must still see the change: the bytes it loaded are not the bytes there.
+TEST_F (BrowserOps, SaveRefusesAPresetRewrittenInPlaceWithItsSizeAndTimePutBack)
+{
+    struct Case { const char* what; const char* from; const char* to; };
+    const Case cases[] = {
+        { "a value changed", "value=\"20", "value=\"30" },
+        { "the description changed", "value=\"mine\"", "value=\"ours\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        destroyBrowser();
+        const auto kit = inBank ("Kit.VORNPreset");
+        kit.deleteFile();
+        PresetRecord mine;
+        mine.note = "mine";
+        mine.params["ov_vorn_mix_s"] = 20.0f;
+        ASSERT_TRUE (PresetStore::writePresetFile (kit, mine, nullptr));
+
+        auto& b = open();
+        load (kit);
+
+        // The other program: the same file, written over in place, its time put back.
+        struct stat before {};
+        ASSERT_EQ (::stat (kit.getFullPathName().toRawUTF8(), &before), 0);
+        const auto loaded = bytesOf (kit);
+        std::string theirs (static_cast<const char*> (loaded.getData()), loaded.getSize());
+        const auto at = theirs.find (c.from);
+        ASSERT_NE (at, std::string::npos);
+        theirs.replace (at, std::strlen (c.from), c.to);
+        ASSERT_EQ (theirs.size(), loaded.getSize());
+        {
+            const int fd = ::open (kit.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE (fd, 0);
+            ASSERT_EQ (::pwrite (fd, theirs.data(), theirs.size(), 0), (ssize_t) theirs.size());
+            ASSERT_EQ (::close (fd), 0);
+        }
+        const timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ (::utimensat (AT_FDCWD, kit.getFullPathName().toRawUTF8(), times, 0), 0);
+
+        struct stat after {};
+        ASSERT_EQ (::stat (kit.getFullPathName().toRawUTF8(), &after), 0);
+        ASSERT_EQ (after.st_ino, before.st_ino);
+        ASSERT_EQ (after.st_size, before.st_size);
+        ASSERT_EQ (after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ (after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        const auto onDisk = bytesOf (kit);
+
+        b.doSave (false);
+        ok();
+        EXPECT_EQ (status(), "Changed on disk since you loaded it (another instance, or the file manager). Reload it, or use SAVE AS.");
+        EXPECT_TRUE (bytesOf (kit) == onDisk) << "the other program's bytes are kept";
+        EXPECT_EQ (temporaryFilesIn (root()), 0);
+    }
 }

@@ -12,6 +12,7 @@
 #include "presets/SettingsFile.h"
 #include "support/HungMount.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ namespace
         go before the folder lets go. */
     struct HungRig
     {
-        explicit HungRig (const juce::File& folder) : hung (folder) {}
+        explicit HungRig (const juce::File& folder, HungMount::Hangs what = HungMount::Hangs::lookups) : hung (folder, what) {}
 
         TestSupport::ManualClock clock { 10000 };
         HungMount hung;
@@ -65,6 +66,11 @@ namespace
         }
         ~OpenerRecorded() { Platform::setOpenFunction ({}); }
     };
+
+    bool pumpUntil (const std::function<bool()>& condition)
+    {
+        return TestSupport::runMessagesUntil (condition, HungMount::holdMs);
+    }
 
     void expectFolderAskedOnlyByTheWorker (const HungMount& hung)
     {
@@ -194,6 +200,99 @@ TEST (EditorHungDisk, SetDefaultSizeSaysTheSizeWasNotChangedWhileTheBankHangs)
     // Once the bank answers, the size is written.
     rig.editor->handleMenuResult (11);
     EXPECT_GT (PresetStore::readDefaultWindowWidth(), 0);
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+// SIZE's toast is the truth while its write has not answered: a write that had not begun when
+// the bound ran out never happens (the Default keeps its width, and the toast says so), and one
+// that had begun is still on its way (the toast says that, and the real outcome follows once
+// the disk answers).
+TEST (EditorHungDisk, SetDefaultSizeSaysWhatIsTrueWhileItsWriteHangsAndShowsTheOutcomeOnceItAnswers)
+{
+    struct Case
+    {
+        const char* what;
+        HungMount::Hangs hangs;
+        juce::String whileHung;
+        int widthAfter;
+        juce::String outcome;       // empty: none comes
+    };
+
+    const Case cases[] = {
+        { "a bank that hangs on lookups: the write never begins", HungMount::Hangs::lookups,
+          "SIZE - could not write the Default preset. The default size was NOT changed.", 1000, {} },
+        { "a bank that answers lookups and hangs on writes", HungMount::Hangs::writes,
+          "SIZE - the disk has not answered yet, so the default size may still change. The outcome shows here once it answers.",
+          1200, "SIZE - a new instance will open at 1200 px wide." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PresetStore::defaultPresetFile().deleteFile();
+        ASSERT_TRUE (PresetStore::writeDefaultWindowWidth (1000));
+        {
+            HungRig rig (PresetStore::bankRoot(), c.hangs);
+            rig.openEditor();
+            rig.editor->setSize (1200, 648);
+            ASSERT_EQ (rig.editor->frameArea().getWidth(), 1200);
+
+            rig.hung.arm();
+            rig.editor->handleMenuResult (11);
+            expectFolderAskedOnlyByTheWorker (rig.hung);
+            EXPECT_EQ (rig.editor->gui.toastProvider(), c.whileHung);
+
+            rig.hung.release();
+            if (c.outcome.isNotEmpty())
+            {
+                EXPECT_TRUE (pumpUntil ([&] { return rig.editor->gui.toastProvider() == c.outcome; }))
+                    << rig.editor->gui.toastProvider();
+            }
+            rig.editor.reset();
+        }
+        ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+
+        EXPECT_EQ (PresetStore::readDefaultWindowWidth(), c.widthAfter);
+        EXPECT_EQ (PresetStore::bankRoot().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0);
+    }
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+// A first start on a slow disk (every flush takes longer than the bound): the instance goes on
+// without its Default while the write is on its way, and once the write has landed, the Default
+// is what the instance shows, as a start-up load would have made it. The screen and the disk
+// agree.
+TEST (EditorHungDisk, AFirstStartOnASlowDiskShowsItsDefaultOnceItsWriteHasLanded)
+{
+    PresetStore::defaultPresetFile().deleteFile();
+    ASSERT_TRUE (PresetStore::bankRoot().createDirectory().wasOk());
+    {
+        HungMount slow (PresetStore::bankRoot(), HungMount::Hangs::flushes);
+        slow.arm();
+
+        PluginProcessor processor;
+        ASSERT_TRUE (slow.waitUntilEntered()) << "the write of the Default reached the disk's flush";
+        EXPECT_EQ (slow.askedOnMessageThread(), 0);
+        EXPECT_EQ (processor.getLoadedName(), "") << "nothing loaded while the write is on its way";
+
+        auto editor = std::make_unique<PluginEditor> (processor);
+        EXPECT_EQ (editor->bankBar->getPresetName(), "INIT");
+
+        slow.release();
+        EXPECT_TRUE (pumpUntil ([&] { return processor.getLoadedName() == "Default"; }));
+        EXPECT_TRUE (pumpUntil ([&] { return editor->bankBar->getPresetName() == "Default"; }))
+            << editor->bankBar->getPresetName();
+        EXPECT_EQ (processor.abCompare().labels[0], "Default");
+
+        PresetRecord written;
+        ASSERT_TRUE (PresetStore::readPresetFile (PresetStore::defaultPresetFile(), written));
+        EXPECT_EQ (written.params.size(), (size_t) 13);
+        for (const auto& [id, value] : written.params)
+            EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(), value) << id;
+
+        editor.reset();
+    }
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
     PresetStore::defaultPresetFile().deleteFile();
 }
 

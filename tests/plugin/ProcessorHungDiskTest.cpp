@@ -134,3 +134,36 @@ TEST_F (ProcessorHungDisk, TheBanksFirstTidyUpIsSkippedWhenItsFolderHangs)
         bank.getParentDirectory().deleteRecursively();
     }
 }
+
+// The bank answers lookups but hangs where it is written: a new instance finds no Default, and
+// its write of one is still on its way when the bound runs out. Meanwhile the user's own Default
+// comes into the bank (written by another program). Once the disk answers, the instance's
+// write must not replace it: the user's bytes stay, and no temporary file is left.
+TEST_F (ProcessorHungDisk, AStartUpDefaultThatLandsLateNeverReplacesTheUsersOwnDefault)
+{
+    PresetRecord mine;
+    mine.note = "My own startup sound.";
+    mine.params = { { ParamIDs::bits, 5.0f }, { ParamIDs::mix, 30.0f } };
+    const auto elsewhere = TestSupport::isolatedHome().getChildFile ("Mine.VORNPreset");
+    ASSERT_TRUE (writePresetFile (elsewhere, mine, nullptr));
+    const auto users = bytesOf (elsewhere);
+    ASSERT_FALSE (defaultPresetFile().exists());
+
+    {
+        HungMount hung (root(), HungMount::Hangs::writes);
+        hung.arm();
+        {
+            TestHost host;
+            ASSERT_TRUE (hung.waitUntilEntered()) << "the instance's write of the Default reached the disk";
+            EXPECT_EQ (hung.askedOnMessageThread(), 0);
+            EXPECT_EQ (host.processor().getLoadedName(), "");
+
+            ASSERT_TRUE (defaultPresetFile().replaceWithData (users.getData(), users.getSize()));
+            hung.release();
+        }
+    }
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+
+    EXPECT_TRUE (bytesOf (defaultPresetFile()) == users) << "the user's own Default was replaced";
+    EXPECT_EQ (temporaryFilesIn (root()), 0);
+}
