@@ -808,17 +808,45 @@ namespace vorn
         juce::Array<juce::File> walkedFolders { root };
 
         // The folders come from a walk of the polling thread (already in order): the pass's,
-        // or one made now and waited for with a bound. When that does not answer in time (a
-        // folder on a hung mount), the last walk stands in until the listing arrives.
+        // or else the last walk at once, with a fresh listing asked for that re-reads the lists
+        // when it comes (walking a large bank takes longer than a frame, and a folder on a hung
+        // mount never answers). Before the first walk, one is made now and waited for with the
+        // bound.
         std::shared_ptr<const BankIndex> listing;
-        if (pass == nullptr)
+        auto lastWalk = watcher.getLastWalk();
+        if (pass == nullptr && lastWalk == nullptr)
             listing = watcher.listBank();
+        else if (pass == nullptr)
+            watcher.requestListing();
         const BankIndex* walked = pass != nullptr ? pass : listing.get();
-        const auto lastWalk = watcher.getLastWalk();
 
-        if (const auto* source = walked != nullptr ? walked : lastWalk.get())
-            for (const auto& path : source->folders)
+        if (walked != nullptr)
+        {
+            for (const auto& path : walked->folders)
                 walkedFolders.add (juce::File (path));
+        }
+        else if (lastWalk != nullptr)
+        {
+            // Until the listing comes: what this browser just removed is left out, and the
+            // folder its operation just made or moved to is there.
+            const auto separator = juce::String::charToString (juce::File::getSeparatorChar());
+            juce::StringArray paths;
+            for (const auto& path : lastWalk->folders)
+                if (! watcher.isHidden (path) && ! watcher.isHidden (path + separator))
+                    paths.add (path);
+
+            const auto made = outcomeFolder.getFullPathName();
+            if (outcomeFolder.isAChildOf (root) && ! paths.contains (made))
+            {
+                int at = 0;
+                while (at < paths.size() && PresetStore::pathLess (paths[at], made))
+                    ++at;
+                paths.insert (at, made);
+            }
+
+            for (const auto& path : paths)
+                walkedFolders.add (juce::File (path));
+        }
 
         folderList.replace (walkedFolders);
 
@@ -840,7 +868,7 @@ namespace vorn
         else
         {
             watcher.noteListsReRead();
-            if (isVisible())
+            if (lastWalk == nullptr && isVisible())
                 setStatus (BankWatcher::stillReadingText);
         }
     }
@@ -1357,7 +1385,10 @@ namespace vorn
             folderListLast = false;
 
         if (o.rebuildLists)
+        {
+            const juce::ScopedValueSetter<juce::File> made (outcomeFolder, o.done ? o.selectFolder : juce::File());
             rebuildLists();
+        }
 
         if (pickFolder && o.selectFolderRow)
         {

@@ -410,6 +410,10 @@ namespace vorn
             from, instead of the disk. */
         std::shared_ptr<const BankIndex> listingWalk;
 
+        // While an operation's outcome re-reads the lists: the folder it made or moved to,
+        // which the last walk may not know yet.
+        juce::File outcomeFolder;
+
         /** The bank index, its polling thread ("Vorn bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it
             could reach goes. */

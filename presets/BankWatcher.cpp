@@ -73,8 +73,54 @@ namespace vorn
         }
     }
 
+    void BankWatcher::requestListing()
+    {
+        if (! isListingPending())
+        {
+            listingAskedMs = juce::Time::getMillisecondCounter();
+            listingLateTold = false;
+        }
+
+        listingWanted = true;
+        startWantedListing();
+    }
+
+    bool BankWatcher::startWantedListing()
+    {
+        // A result is posted as the thread's last act, so it may still be leaving; the next
+        // tick tries again rather than waiting for it here.
+        if (! listingWanted || pollThread->isThreadRunning())
+            return false;
+
+        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 }, true);
+        if (! pollThread->startThread())
+            return false;
+
+        listingWanted = false;
+        listingOnItsWay = true;
+        return true;
+    }
+
+    void BankWatcher::listingEnded()
+    {
+        listingOnItsWay = false;
+        startWantedListing();
+    }
+
     void BankWatcher::tick()
     {
+        if (listingOnItsWay && ! pollThread->isThreadRunning())
+            listingOnItsWay = false;   // it ended without a listing (the root is no folder)
+        startWantedListing();
+
+        if (isListingPending() && ! listingLateTold
+            && juce::Time::getMillisecondCounter() - listingAskedMs > (juce::uint32) listingWaitMs)
+        {
+            listingLateTold = true;
+            if (client.isBrowserShowing())
+                client.setStatus (stillReadingText);
+        }
+
         if (++ticks < ticksPerPass)
             return;
         ticks = 0;
@@ -133,6 +179,12 @@ namespace vorn
             storedFingerprint = fingerprint;
             adoptNextFingerprint = false;
         }
+        else if (isListingPending())
+        {
+            // The lists are re-read from the listing that was asked for, which comes after this
+            // pass: whatever it found shows then.
+            startWantedListing();
+        }
         else if (client.isBrowserShowing() && ! olderThanOwnChange && fingerprint != storedFingerprint
                  && ! client.isSavePanelShowing())
         {
@@ -188,6 +240,7 @@ namespace vorn
         if (listing == nullptr)
             return;
 
+        listingEnded();
         lastWalk = listing;
         if (! client.isSavePanelShowing())
             client.rebuildListsFromPass (*listing);

@@ -20,8 +20,10 @@ namespace vorn
         - on every tick of that timer, after its own hint and status work: tick();
         - after moving a preset or a folder away: markGone() or excludeFolder();
         - in its Search: getIndex() and isHidden() (BankSearch takes both);
-        - in its rebuildLists: listBank() for the folders and the fingerprint (a bounded wait
-          for the polling thread), then setStoredFingerprint with that fingerprint;
+        - in its rebuildLists: before the first walk, listBank() for the folders and the
+          fingerprint (a bounded wait for the polling thread), then setStoredFingerprint with
+          that fingerprint; afterwards the last walk at once and requestListing(), whose
+          listing re-reads the lists when it comes (rebuildListsFromPass);
         - for a bank step and an opening: getLastWalk() or walkForLists() for what the
           last walk knows (without waiting for the disk), then listsBuiltFrom that walk.
         Destroying the watcher (the editor closing) lets the thread go without waiting for
@@ -107,6 +109,18 @@ namespace vorn
             (onListingResult), and while it is blocked no other pass starts. */
         std::shared_ptr<const BankIndex> listBank (int timeoutMs = listingWaitMs);
 
+        /** A fresh listing of the bank for lists that were just built from the last walk,
+            without waiting for it: it starts now, or as soon as the running pass or listing
+            ends, and comes as rebuildListsFromPass (unless a save panel shows then). Until it
+            has come, no pass reports the bank as changed: the lists are about to be re-read
+            anyway, and the browser's own change that asked for it is no outside change. When
+            it has not come within listingWaitMs (a folder on a hung mount), the browser is told
+            so once, with stillReadingText. */
+        void requestListing();
+
+        /** A listing asked for with requestListing has not come yet. */
+        bool isListingPending() const noexcept { return listingWanted || listingOnItsWay; }
+
         /** The latest walk that listed the bank's folders (a pass's index, or a listing); null
             before the first. */
         std::shared_ptr<const BankIndex> getLastWalk() const { return lastWalk; }
@@ -160,8 +174,9 @@ namespace vorn
         /** Raised by every markGone and excludeFolder. */
         int getHideGeneration() const noexcept { return hideGeneration; }
 
-        /** The polling part of the 250 ms tick: every ticksPerPass ticks, the client's
-            favourites tick, then a new pass unless one is running or a save panel shows. */
+        /** The polling part of the 250 ms tick: a requested listing that could not start yet
+            starts; every ticksPerPass ticks, the client's favourites tick, then a new pass
+            unless one is running or a save panel shows. */
         void tick();
 
         /** Starts a pass unless one is running; true when it started. */
@@ -218,6 +233,19 @@ namespace vorn
         // The browser's own rewrite was not followed by a listing in time: the next pass's
         // fingerprint is stored instead of compared.
         bool adoptNextFingerprint = false;
+
+        // requestListing: wanted while the polling thread was busy; started and not come yet;
+        // since when one has been pending, and whether the browser was told it is late.
+        bool listingWanted = false;
+        bool listingOnItsWay = false;
+        juce::uint32 listingAskedMs = 0;
+        bool listingLateTold = false;
+
+        /** Starts the wanted listing if the polling thread is free; true when it started. */
+        bool startWantedListing();
+
+        /** A listing came or its thread ended without one: the next one may start. */
+        void listingEnded();
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
         JUCE_DECLARE_NON_COPYABLE (BankWatcher)

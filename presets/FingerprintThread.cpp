@@ -87,14 +87,14 @@ namespace vorn
         outwaited = false;
     }
 
-    void FingerprintThread::prepareListing (juce::WeakReference<Receiver> newOwner, PassTag newTag)
+    void FingerprintThread::prepareListing (juce::WeakReference<Receiver> newOwner, PassTag newTag, bool posted)
     {
         prepare (std::move (newOwner), nullptr, newTag);
         listingOnly = true;
 
         const std::lock_guard<std::mutex> l (listingLock);
         listing.reset();
-        listingAbandoned = false;
+        listingAbandoned = posted;
         listingReady.reset();
     }
 

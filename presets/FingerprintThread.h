@@ -63,8 +63,9 @@ namespace vorn
 
         /** Message thread, while no pass runs: the next pass only lists the bank (its
             fingerprint and folders, BankWalker::listBank) for a caller that waits for it with
-            awaitListing instead of taking a posted result. */
-        void prepareListing (juce::WeakReference<Receiver> owner, PassTag tag);
+            awaitListing instead of taking a posted result, or, with posted, for one that does
+            not wait at all: the listing then comes as Receiver::onListingResult. */
+        void prepareListing (juce::WeakReference<Receiver> owner, PassTag tag, bool posted = false);
 
         /** Message thread, after starting a listing pass: waits up to timeoutMs for its result.
             Null when it did not come in time; the pass then posts it to the watcher

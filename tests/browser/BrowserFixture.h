@@ -129,7 +129,18 @@ protected:
     static bool waitForPasses (vorn::OVBankBrowser& b)
     {
         auto& w = b.getWatcher();
-        return pumpUntil ([&] { return ! w.isPassRunning() && w.getLastPassReceived() == w.getPassesStarted(); });
+        return pumpUntil ([&]
+        {
+            return ! w.isPassRunning() && ! w.isListingPending() && w.getLastPassReceived() == w.getPassesStarted();
+        });
+    }
+
+    /** Re-reads b's lists and waits for the listing that this asks for: what is on the disk
+        now shows (at once, the lists come from the last walk). */
+    static bool rereadLists (vorn::OVBankBrowser& b)
+    {
+        b.rebuildLists();
+        return pumpUntil ([&] { return ! b.getWatcher().isListingPending(); });
     }
 
     /** Starts a pass of b's polling thread after the earlier ones have delivered, and waits

@@ -85,15 +85,18 @@ TEST_F (BrowserHungBank, OpeningShowsTheLastWalkAndThePassFollowsOnceTheFolderAn
     EXPECT_LT (elapsed, boundMs);
     EXPECT_EQ (folderNames (b), juce::StringArray ("Drums", "Hung", "Keys")) << "the last walk stands in";
 
-    // The pass that the opening started is held in the folder. A re-read waits for it once,
-    // with the bound, and says that the bank is still being read; every further re-read gives
-    // up at once while it is still blocked.
+    // The pass that the opening started is held in the folder. A re-read takes the last walk
+    // at once and asks for a listing, which waits for that pass; once the listing is later
+    // than the bound, the strip says that the bank is still being read.
     ASSERT_TRUE (pumpUntil ([&] { return hung->blocked.load() >= 1; }));
-    b.rebuildLists();
-    EXPECT_EQ (b.shownStatusText(), BankWatcher::stillReadingText);
-    const auto again = juce::Time::getMillisecondCounterHiRes();
-    b.rebuildLists();
-    EXPECT_LT (msSince (again), (double) BankWatcher::listingWaitMs);
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto again = juce::Time::getMillisecondCounterHiRes();
+        b.rebuildLists();
+        EXPECT_LT (msSince (again), (double) BankWatcher::listingWaitMs);
+        EXPECT_EQ (folderNames (b), juce::StringArray ("Drums", "Hung", "Keys"));
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return b.shownStatusText() == BankWatcher::stillReadingText; }));
     EXPECT_EQ (hung->blocked.load(), 1) << "no second walk into the hung folder";
 
     hung->released.signal();

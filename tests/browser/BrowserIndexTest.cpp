@@ -117,7 +117,7 @@ TEST_F (BrowserIndex, DefaultLinesWhileTheFirstPassesReadTheBank)
 
     auto& b = makeBrowser();
     b.setVisible (true);              // shown without the timer: the first pass and no other
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     ASSERT_TRUE (b.getWatcher().startPass());
     ASSERT_TRUE (waitForPasses (b));
     const auto unread = b.getIndex()->unreadCount;

@@ -231,7 +231,7 @@ TEST_F (BrowserInputReal, AMoveOfMoreThanSixPixelsIsNoHold)
     // A press on the list's scroll bar is never timed.
     for (int i = 0; i < 30; ++i)
         inBank ("Folder " + juce::String (i)).createDirectory();
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     auto& scrollBar = b.getFolderList().list().getVerticalScrollBar();
     ASSERT_TRUE (scrollBar.isShowing());
     ASSERT_TRUE (x().moveMouse (centreOf (scrollBar)));
@@ -862,7 +862,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
         ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), keysRow)));
         ASSERT_EQ (menuHeader(), "Keys");
         ASSERT_TRUE (inBank ("Bass").createDirectory());
-        b.rebuildLists();
+        ASSERT_TRUE (rereadLists (b));
         ASSERT_EQ (rowOf ("Keys"), keysRow + 1);
         if (id == 2)
         {
@@ -878,7 +878,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
             ASSERT_TRUE (keyCloses (b.getPanels().confirmation()));
         }
         ASSERT_TRUE (inBank ("Bass").deleteRecursively());
-        b.rebuildLists();
+        ASSERT_TRUE (rereadLists (b));
     }
 
     // A folder that vanishes while its menu is open: each action says so and does nothing.
@@ -889,7 +889,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     {
         const auto name = "Gone " + juce::String (++n);
         ASSERT_TRUE (inBank (name).createDirectory());
-        b.rebuildLists();
+        ASSERT_TRUE (rereadLists (b));
         ASSERT_TRUE (rightClick (rowPoint (b.getFolderList().list(), rowOf (name))));
         ASSERT_EQ (menuHeader(), name);
         ASSERT_TRUE (inBank (name).deleteRecursively());

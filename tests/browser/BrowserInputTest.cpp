@@ -433,7 +433,7 @@ TEST_F (BrowserInput, ALongPressOutlivesARebuildThatDeletesItsRow)
         // smaller: the list needs fewer row components and deletes the pressed one.
         juce::Component::SafePointer<juce::Component> rowWatch (row);
         c.shrink();
-        b.rebuildLists();
+        ASSERT_TRUE (rereadLists (b));
         b.setSize (720, 200);
         ASSERT_EQ (rowWatch.getComponent(), nullptr) << c.header << ": the pressed row component is gone";
 

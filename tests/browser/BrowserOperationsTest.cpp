@@ -7,6 +7,7 @@
 #include "browser/BrowserFixture.h"
 #include "platform/Platform.h"
 #include "presets/BankDisk.h"
+#include "presets/BankWalker.h"
 #include "support/IsolatedHome.h"
 #include "ui/Palette.h"
 
@@ -689,6 +690,51 @@ TEST_F (BrowserOps, NewFolderInsideTheSelectedFolder)
     b.newFolderButton.onClick();
     EXPECT_EQ (status(), "Pick a folder on the left first; Favorites is a view, not a place a folder can go inside.");
     EXPECT_FALSE (b.getPanels().savePanel().isVisible());
+}
+
+// The lists an operation leaves behind come from the last walk at once, even while a pass is
+// held in the disk (walking a large bank takes longer than a frame; a hung folder, forever):
+// the folder the operation made is listed and selected, and what the held pass has still to
+// bring (a folder another program added) shows once the listing that the re-read asked for
+// has come.
+TEST_F (BrowserOps, AnOperationsListsNeverWaitForAWalkAndTheListingFollows)
+{
+    writePreset ("Drums/Kit");
+    writePreset ("Keys/Rhodes");
+    auto& b = open();
+    ASSERT_TRUE (passAndWait (b));
+
+    juce::WaitableEvent entered, released;
+    vorn::BankWalker::setReadHook ([&] (const juce::File&)
+                                   {
+                                       entered.signal();
+                                       released.wait (30000);
+                                   });
+    writePreset ("Pads/Warm");
+    ASSERT_TRUE (b.getWatcher().startPass());
+    ASSERT_TRUE (entered.wait (10000));
+
+    showFolder ("Drums");
+    b.newFolderButton.onClick();
+    type ("Kicks");
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ok();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    std::printf ("NEW FOLDER with a pass held in the disk: %.2f ms\n", elapsed);
+
+    EXPECT_LT (elapsed, (double) vorn::BankWatcher::listingWaitMs) << "the lists waited for the held pass";
+    EXPECT_TRUE (inBank ("Drums/Kicks").isDirectory());
+    EXPECT_EQ (selectedFolder(), inBank ("Drums/Kicks"));
+    EXPECT_FALSE (b.getFolderList().all().contains (inBank ("Pads"))) << "not walked yet";
+    EXPECT_TRUE (b.getWatcher().isPassRunning()) << "the pass is still held";
+
+    released.signal();
+    EXPECT_TRUE (pumpUntil ([&] { return b.getFolderList().all().contains (inBank ("Pads")); }));
+    EXPECT_TRUE (b.getFolderList().all().contains (inBank ("Drums/Kicks")));
+    EXPECT_EQ (selectedFolder(), inBank ("Drums/Kicks"));
+    EXPECT_NE (status(), vorn::BankWatcher::bankChangedText) << "the browser's own change is no outside change";
+    ASSERT_TRUE (waitForPasses (b));
+    vorn::BankWalker::setReadHook ({});
 }
 
 TEST_F (BrowserOps, RenameFolderCarriesTheLoadedPresetStarsAndSelection)

@@ -99,25 +99,25 @@ TEST_F (BrowserViews, RebuildKeepsFolderAndPresetByPath)
     auto& b = makeBrowser();
     b.selectFolder (1);
     b.getPresetList().list().selectRow (1);
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     EXPECT_EQ (b.getFolderList().selectedIndex(), 1);
     EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 1);
     EXPECT_EQ (b.getFolderList().list().getSelectedRow(), 3);
 
     // A preset added before the kept one: the selection follows the path, not the row.
     writePreset ("Drums/Aardvark");
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     EXPECT_EQ (b.getPresetList().list().getSelectedRow(), 2);
 
     // The folder renamed on disk: the root is selected and the preset selection is gone.
     ASSERT_TRUE (inBank ("Drums").moveFileTo (inBank ("Percussion")));
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     EXPECT_EQ (b.getFolderList().selectedIndex(), 0);
     EXPECT_EQ (b.getPresetList().list().getSelectedRow(), -1);
 
     // A missing bank root is created again.
     ASSERT_TRUE (root().deleteRecursively());
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     EXPECT_TRUE (root().isDirectory());
     EXPECT_FALSE (b.bankHasEntries());
 }
