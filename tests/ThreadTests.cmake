@@ -5,6 +5,7 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
+    presets/BankFoldersTest.cpp
     presets/BankPollThreadTest.cpp
     presets/BankWatcherTest.cpp
     browser/BrowserHungBankTest.cpp
@@ -69,6 +70,8 @@ set(VORN_THREAD_TESTS
     # thread that a pipe could block.
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
     SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
+    # Processes creating the same new folders at once.
+    BankFolders.ProcessesCreatingTheSameFoldersAtOnceAllSucceed
     # The preset bank's polling thread: passes while the message thread changes the bank, two
     # watchers at once, results handed over by message, destruction in the middle of a pass,
     # and a pass blocked in a read that is left to end by itself instead of being killed.
