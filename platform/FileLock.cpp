@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 
 #include "platform/MillisecondClock.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace vorn
 
     const juce::String FileLock::busyReason { "another instance kept the settings file busy" };
 
-    FileLock::FileLock (const juce::File& lockFile, int timeoutMs)
+    FileLock::FileLock (const juce::File& lockFile, const juce::File& guarded, int timeoutMs)
     {
         const auto path = lockFile.getFullPathName();
         if (path.isEmpty())
@@ -36,7 +37,15 @@ namespace vorn
             return;
         }
 
-        const auto deadline = MillisecondClock::deadlineAfter (juce::jmax (0, timeoutMs));
+        // flock hands the lock to no one in particular (a process that lets go and takes it
+        // again for its next change usually wins), and on a busy machine one turn can take a
+        // second: a waiter may watch dozens of turns go by. What bounds the wait is whether the
+        // turns end, each one with a change of the guarded file.
+        const bool watched = guarded.getFullPathName().isNotEmpty();
+        auto seen = watched ? Platform::identityOf (guarded) : juce::String();
+        const auto timeout = juce::jmax (0, timeoutMs);
+        auto deadline = MillisecondClock::deadlineAfter (timeout);
+        const auto last = MillisecondClock::deadlineAfter (juce::jmax (timeout, longestWaitMs));
         for (;;)
         {
             if (::flock (file, LOCK_EX | LOCK_NB) == 0)
@@ -51,7 +60,15 @@ namespace vorn
                 break;
             }
 
-            if (! MillisecondClock::isPending (deadline))
+            if (watched)
+                if (auto identity = Platform::identityOf (guarded); identity != seen)
+                {
+                    seen = std::move (identity);
+                    deadline = MillisecondClock::deadlineAfter (timeout);
+                }
+
+            const auto now = MillisecondClock::now();
+            if (! MillisecondClock::isPending (deadline, now) || ! MillisecondClock::isPending (last, now))
             {
                 failure = busyReason;
                 break;

@@ -22,15 +22,26 @@ namespace vorn::PresetStore
         if (folder.getFullPathName().isEmpty())
             return "no folder is named";
 
-        // A new folder is a change to the disk like any other: a job given up on makes none.
-        if (! folder.isDirectory() && ! Platform::beginChange (folder))
-            return "the disk did not answer in time";
-
-        const auto result = folder.createDirectory();
         if (folder.isDirectory())
             return {};
 
-        return result.failed() ? result.getErrorMessage() : juce::String ("the folder could not be created");
+        // A new folder is a change to the disk like any other: a job given up on makes none.
+        if (! Platform::beginChange (folder))
+            return "the disk did not answer in time";
+
+        // One level at a time from the top, each below one that is there: JUCE's createDirectory
+        // gives up on a parent that another process created between its look and its own
+        // attempt (two instances saving their first star at once), and a folder that appeared
+        // that way is as good as one made here.
+        std::vector<juce::File> missing;
+        for (auto f = folder; ! f.isDirectory() && f.getParentDirectory() != f; f = f.getParentDirectory())
+            missing.push_back (f);
+
+        for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+            if (const auto result = level->createDirectory(); result.failed() && ! level->isDirectory())
+                return result.getErrorMessage();
+
+        return folder.isDirectory() ? juce::String() : juce::String ("the folder could not be created");
     }
 
     bool countFolderContents (const juce::File& folder, int& presets, int& others)

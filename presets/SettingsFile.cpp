@@ -205,7 +205,7 @@ namespace PresetStore
 
         // Read, changed and written by one instance at a time, each change applied to what is on
         // disk now: two instances starring at once never write over each other's stars.
-        const FileLock lock (globalSettingsLockFile (path));
+        const FileLock lock (globalSettingsLockFile (path), path);
         if (! lock.isLocked())
             return fail (lock.getFailure() == FileLock::busyReason ? lock.getFailure() : juce::String (settingsNotWritableReason));
 

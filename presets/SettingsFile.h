@@ -47,8 +47,10 @@ namespace PresetStore
     /** The same, with the new value made by change from the value on disk (empty when the file
         has none), read and written under an advisory lock on the lock file beside the settings
         file (globalSettingsLockFile), so that instances changing the file at the same time
-        each apply their change to the other's. The wait for the lock is bounded
-        (FileLock::defaultTimeoutMs); when it runs out nothing is written and failure says so.
+        each apply their change to the other's. The wait for the lock is bounded: it goes on
+        while other instances take their turns and each change the file, and ends after
+        FileLock::defaultTimeoutMs without such a change (or FileLock::longestWaitMs in all);
+        then nothing is written and failure says so.
         Nothing is written when change gives the value already there; change may be called
         more than once (first without the lock), so it must give the same for the same value. */
     bool updateGlobalSetting (const juce::String& key, const std::function<juce::String (const juce::String&)>& change,

@@ -5,8 +5,10 @@
 
 # Source files (relative to tests/) holding thread tests.
 set(VORN_THREAD_TEST_SOURCES
+    presets/BankFoldersTest.cpp
     presets/BankPollThreadTest.cpp
     presets/BankWatcherTest.cpp
+    presets/FavouritesTest.cpp
     browser/BrowserHungBankTest.cpp
     browser/BrowserHungFolderTest.cpp
     browser/BrowserHungOperationsTest.cpp
@@ -69,6 +71,11 @@ set(VORN_THREAD_TESTS
     # thread that a pipe could block.
     PresetFile.AReadNeverFailsWhileAnotherProgramReplacesTheFile
     SettingsFile.OnlyARegularFileOfSensibleSizeIsRead
+    # Processes creating the same new folders at once, and changing the settings file at once
+    # under its lock, one waiting while the others take their turns.
+    BankFolders.ProcessesCreatingTheSameFoldersAtOnceAllSucceed
+    Favourites.InstancesStarringAtOnceKeepEveryOnesStars
+    Favourites.AStarWaitsWhileOtherInstancesKeepChangingTheList
     # The preset bank's polling thread: passes while the message thread changes the bank, two
     # watchers at once, results handed over by message, destruction in the middle of a pass,
     # and a pass blocked in a read that is left to end by itself instead of being killed.

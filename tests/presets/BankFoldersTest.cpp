@@ -2,6 +2,7 @@
 #include "core/ParamIDs.h"
 #include "presets/PresetFile.h"
 #include "presets/StoreFixture.h"
+#include "support/ProcessesAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,22 @@ TEST_F (BankFolders, EnsureFolderReportsWhyItFailed)
     EXPECT_NE (ensureFolder (inBank ("File")), "");
     EXPECT_NE (ensureFolder (inBank ("File/Below")), "");
     EXPECT_NE (ensureFolder (juce::File()), "");
+}
+
+TEST_F (BankFolders, ProcessesCreatingTheSameFoldersAtOnceAllSucceed)
+{
+    // Instances saving into the same new folders at one moment (their first stars, presets
+    // saved into a new folder): a folder that another process created a moment before is no
+    // failure, at any depth.
+    constexpr int processes = 8;
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto folder = inBank ("Round " + juce::String (round) + "/A/B/C/D/E/F");
+        EXPECT_EQ (TestSupport::failuresOfProcessesAtOnce (processes, [&folder] (int) { return ensureFolder (folder).isEmpty(); }),
+                   0)
+            << "round " << round;
+        EXPECT_TRUE (folder.isDirectory());
+    }
 }
 
 TEST_F (BankFolders, CountsPresetsAndOtherFilesWithoutFollowingLinks)

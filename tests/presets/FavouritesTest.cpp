@@ -5,11 +5,16 @@
 #include "platform/MillisecondClock.h"
 #include "platform/Platform.h"
 #include "support/DiskFaults.h"
+#include "support/ProcessesAtOnce.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -293,42 +298,26 @@ TEST_F (Favourites, ADamagedSettingsFileKeepsEveryStar)
 
 TEST_F (Favourites, InstancesStarringAtOnceKeepEveryOnesStars)
 {
-    // Real processes, each its own instance, all starting at once when the pipe closes.
+    // Real processes, each its own instance, all starting at once. On a busy machine a turn
+    // under the settings file's lock can take a second, and an instance can watch dozens of
+    // turns of the others go by before it gets one: none of that is a failure.
     constexpr int processes = 4;
     constexpr int starsEach = 20;
-    int go[2];
-    ASSERT_EQ (::pipe (go), 0);
-
-    std::vector<pid_t> children;
-    for (int p = 0; p < processes; ++p)
+    const auto failures = TestSupport::failuresOfProcessesAtOnce (processes, [] (int p)
     {
-        const pid_t pid = ::fork();
-        ASSERT_GE (pid, 0);
-        if (pid == 0)
+        bool starred = true;
+        for (int i = 0; i < starsEach; ++i)
         {
-            ::close (go[1]);
-            char byte = 0;
-            const bool released = ::read (go[0], &byte, 1) == 0;
-            bool starred = released;
-            for (int i = 0; i < starsEach; ++i)
+            juce::String error;
+            if (! toggleFavourite (inBank ("P" + juce::String (p) + "/Kit " + juce::String (i) + ".VORNPreset"), error))
             {
-                juce::String error;
-                starred = toggleFavourite (inBank ("P" + juce::String (p) + "/Kit " + juce::String (i) + ".VORNPreset"), error)
-                          && starred;
+                std::fprintf (stderr, "process %d, star %d: %s\n", p, i, error.toRawUTF8());
+                starred = false;
             }
-            ::_exit (starred ? 0 : 1);
         }
-        children.push_back (pid);
-    }
-
-    ::close (go[0]);
-    ::close (go[1]);
-    for (const auto pid : children)
-    {
-        int status = 0;
-        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "every star of every process was saved";
-    }
+        return starred;
+    });
+    EXPECT_EQ (failures, 0) << "every star of every process was saved";
 
     const auto list = loadFavourites();
     EXPECT_EQ (list.size(), processes * starsEach);
@@ -339,31 +328,146 @@ TEST_F (Favourites, InstancesStarringAtOnceKeepEveryOnesStars)
 
 namespace
 {
+    /** The settings file as another instance writes it: complete, then renamed into place. */
+    bool replaceStoredList (const juce::StringArray& keys)
+    {
+        juce::XmlElement doc ("PROPERTIES");
+        auto* value = doc.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "favourites");
+        value->setAttribute ("val", keys.joinIntoString ("\n"));
+        return globalSettingsFile().replaceWithText (doc.toString());
+    }
+}
+
+TEST_F (Favourites, AStarWaitsWhileOtherInstancesKeepChangingTheList)
+{
+    // To an instance that loses every handover of the settings file's lock, other instances
+    // starring one after another look like one holder that keeps the lock while the list keeps
+    // changing: longer in all than the bound, each change well within it. Here that is a real
+    // second process, holding the lock that long and writing a star every 100 ms.
+    const auto kit = writeText (inBank ("Kit.VORNPreset"), "x");
+    storeList ("Other.VORNPreset");
+    const auto holdMs = FileLock::defaultTimeoutMs + 1000;
+
+    int held[2];
+    ASSERT_EQ (::pipe (held), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        ::close (held[0]);
+        const FileLock lock (globalSettingsLockFile (Platform::resolveLinks (globalSettingsFile())));
+        if (! lock.isLocked() || ::write (held[1], "x", 1) != 1)
+            ::_exit (1);
+
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) holdMs;
+        for (int i = 0; (int) (until - juce::Time::getMillisecondCounter()) > 0; ++i)
+        {
+            auto list = loadFavourites();
+            list.add ("Row " + juce::String (i) + ".VORNPreset");
+            if (! replaceStoredList (list))
+                ::_exit (1);
+            juce::Thread::sleep (100);
+        }
+        ::_exit (0);
+    }
+
+    ::close (held[1]);
+    char byte = 0;
+    ASSERT_EQ (::read (held[0], &byte, 1), 1) << "the other process holds the lock";
+    ::close (held[0]);
+
+    const auto before = juce::Time::getMillisecondCounter();
+    juce::String error;
+    const bool starred = toggleFavourite (kit, error);
+    const auto waited = juce::Time::getMillisecondCounter() - before;
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+
+    EXPECT_TRUE (starred);
+    EXPECT_EQ (error, "");
+    EXPECT_GE (waited, (juce::uint32) FileLock::defaultTimeoutMs) << "the lock stayed taken longer than the bound";
+
+    // Every star is kept: the other process's, written while this one waited, and this one's,
+    // applied to the list as it was when the lock came free.
+    const auto list = loadFavourites();
+    int rows = 0;
+    while (list.contains ("Row " + juce::String (rows) + ".VORNPreset"))
+        ++rows;
+    EXPECT_GE (rows, 2);
+    EXPECT_EQ (list.size(), rows + 2);
+    EXPECT_EQ (list[0], "Other.VORNPreset");
+    EXPECT_EQ (list[list.size() - 1], "Kit.VORNPreset");
+}
+
+namespace
+{
     std::atomic<juce::uint32> fakeNow { 1000 };
 
+    /** While set (and until rewritesEnd), the clock rewrites this file whenever it is read, as
+        an instance would that holds the lock and never stops changing the file. */
+    std::string rewrittenFile;
+    std::atomic<juce::uint32> rewritesEnd { 0 };
+
     /** A clock that moves on by 100 ms whenever it is read. */
-    juce::uint32 racingClock() { return fakeNow += 100; }
+    juce::uint32 racingClock()
+    {
+        const auto now = fakeNow += 100;
+        if (! rewrittenFile.empty() && (int) (rewritesEnd.load() - now) > 0)
+        {
+            timespec times[2] {};
+            times[0].tv_nsec = UTIME_OMIT;
+            times[1].tv_sec = (time_t) (now / 1000);
+            times[1].tv_nsec = (long) (now % 1000) * 1000000;
+            ::utimensat (AT_FDCWD, rewrittenFile.c_str(), times, 0);
+        }
+        return now;
+    }
 }
 
 TEST_F (Favourites, AnInstanceHoldingTheLockMakesAStarFailInBoundedTime)
 {
-    const auto kit = writeText (inBank ("Kit.VORNPreset"), "x");
-    storeList ("Other.VORNPreset");
+    // Another instance holds the settings file's lock and never lets go: one that changes
+    // nothing is given up on after the bound; one that keeps changing the file, only after
+    // the longest wait in all.
+    struct Case
+    {
+        bool holderKeepsChangingTheFile;
+        int waitMs;
+    };
 
-    // Another instance holds the settings file's lock and never lets go.
-    const FileLock held (globalSettingsLockFile (Platform::resolveLinks (globalSettingsFile())));
-    ASSERT_TRUE (held.isLocked());
+    for (const auto& c : { Case { false, FileLock::defaultTimeoutMs }, Case { true, FileLock::longestWaitMs } })
+    {
+        SCOPED_TRACE (c.holderKeepsChangingTheFile ? "changing" : "idle");
+        const auto kit = writeText (inBank ("Kit.VORNPreset"), "x");
+        storeList ("Other.VORNPreset");
 
-    MillisecondClock::setSourceForTesting (racingClock);
-    const auto before = fakeNow.load();
-    juce::String error;
-    const bool starred = toggleFavourite (kit, error);
-    const auto waited = fakeNow.load() - before;
-    MillisecondClock::setSourceForTesting (nullptr);
+        const auto settings = Platform::resolveLinks (globalSettingsFile());
+        const FileLock held (globalSettingsLockFile (settings));
+        ASSERT_TRUE (held.isLocked());
 
-    EXPECT_FALSE (starred);
-    EXPECT_EQ (error, favouritesNotSavedMessage (FileLock::busyReason));
-    EXPECT_GE (waited, (juce::uint32) FileLock::defaultTimeoutMs);
-    EXPECT_LE (waited, (juce::uint32) FileLock::defaultTimeoutMs + 300);
-    EXPECT_EQ (storedList(), "Other.VORNPreset") << "nothing was written";
+        const auto before = fakeNow.load();
+        if (c.holderKeepsChangingTheFile)
+        {
+            // Without a limit in all the wait would last as long as the changes: they stop
+            // long after it, so that such a wait ends and fails here rather than hanging.
+            rewrittenFile = settings.getFullPathName().toStdString();
+            rewritesEnd = before + 3 * FileLock::longestWaitMs;
+        }
+
+        MillisecondClock::setSourceForTesting (racingClock);
+        juce::String error;
+        const bool starred = toggleFavourite (kit, error);
+        const auto waited = fakeNow.load() - before;
+        MillisecondClock::setSourceForTesting (nullptr);
+        rewrittenFile.clear();
+
+        EXPECT_FALSE (starred);
+        EXPECT_EQ (error, favouritesNotSavedMessage (FileLock::busyReason));
+        EXPECT_GE (waited, (juce::uint32) c.waitMs);
+        EXPECT_LE (waited, (juce::uint32) c.waitMs + 300);
+        EXPECT_EQ (storedList(), "Other.VORNPreset") << "nothing was written";
+    }
 }
