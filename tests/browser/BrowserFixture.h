@@ -47,22 +47,14 @@ protected:
     {
         StoreTest::SetUp();
         host = std::make_unique<TestHost>();
-
-        // A test of what an operation leaves on disk wants it done: a busy machine's flush may
-        // take longer than the bound. Tests of a hung or slow disk take the real bound back
-        // (HungMount).
-        vorn::DiskWorker::setWriteWaitForTesting (patientWriteWaitMs);
     }
 
     void TearDown() override
     {
         destroyBrowser();
         host.reset();
-        vorn::DiskWorker::setWriteWaitForTesting (0);
         StoreTest::TearDown();
     }
-
-    static constexpr int patientWriteWaitMs = 30000;
 
     vorn::PluginProcessor& processor() { return host->processor(); }
 

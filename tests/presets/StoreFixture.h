@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DiskWorker.h"
 #include "presets/BankFolders.h"
 #include "support/IsolatedHome.h"
 
@@ -11,12 +12,18 @@
 #include <sys/time.h>
 
 /** A test of the preset store on disk: starts and ends with an empty home folder (the bank, the
-    settings and the trash all live there), with the bank root in place. */
+    settings and the trash all live there), with the bank root in place.
+
+    A test of what a write leaves on disk wants it done, and so does a processor built in a
+    test (its Default is written at start-up): a busy machine's flush may take longer than the
+    bound. So the writes are waited for patiently here; tests of a hung or slow disk take the
+    real bound back (HungMount). */
 class StoreTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        vorn::DiskWorker::setWriteWaitForTesting (patientWriteWaitMs);
         wipeHome();
         ASSERT_TRUE (root().createDirectory().wasOk());
     }
@@ -24,7 +31,10 @@ protected:
     void TearDown() override
     {
         wipeHome();
+        vorn::DiskWorker::setWriteWaitForTesting (0);
     }
+
+    static constexpr int patientWriteWaitMs = 30000;
 
     static void wipeHome()
     {
