@@ -110,15 +110,11 @@ namespace
         return slash == 0 || slash == std::string::npos ? std::string ("/") : path.substr (0, slash);
     }
 
-    /** Where the opened folder is now, as an absolute path without links: what the kernel names
-        it, or else the path it was opened by; either only while it still leads to the folder.
-        Empty when neither does. */
-    std::string currentPath (int folder, const juce::File& given)
+    /** Where the opened folder (folder, whose attributes are opened) is now, as an absolute
+        path without links: what the kernel names it, or else the path it was opened by; either
+        only while it still leads to the folder. Empty when neither does. */
+    std::string currentPath (int folder, const struct stat& opened, const juce::File& given)
     {
-        struct stat opened;
-        if (::fstat (folder, &opened) != 0)
-            return {};
-
         const auto leadsThere = [&opened] (const std::string& path)
         {
             struct stat now;
@@ -320,7 +316,8 @@ namespace
             ::unlinkat (folder, name.c_str(), 0);
     }
 
-    /** The record, complete and flushed, under a temporary name of its own in info/. */
+    /** The record, complete and flushed, under a temporary name of its own in info/, already
+        without the mark of an unfinished write: it is finished, whatever name it takes. */
     bool writeTemporaryRecord (int info, const std::string& record, juce::Random& random,
                                std::string& name, struct stat& written)
     {
@@ -329,7 +326,8 @@ namespace
             name = ".record-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".part";
             const auto error = PosixFiles::writeNewFile (info, name.c_str(), {}, nullptr, record.data(), record.size());
             if (error.isEmpty())
-                return ::fstatat (info, name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0;
+                return ::fstatat (info, name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0
+                       && PosixFiles::clearTemporaryMark (info, name.c_str()) == 0;
 
             struct stat st;
             if (::fstatat (info, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
@@ -355,12 +353,13 @@ TrashResult DesktopTrash::moveEntry (const OpenedFolder& folder, const juce::Str
     if (::fstat (parent, &parentInfo) != 0)
         return TrashResult::failed;
 
-    const auto parentNow = currentPath (parent, folder.getFolder());
+    const auto parentNow = currentPath (parent, parentInfo, folder.getFolder());
     if (parentNow.empty())
         return TrashResult::failed;
 
     // The trash's folders, its record and the move are changes: a job given up on makes none.
-    if (! beginChange (juce::File (folder.getFolder().getFullPathName() + "/" + name)))
+    const auto entryFile = PosixFiles::literalChild (folder.getFolder(), name);
+    if (! beginChange (entryFile))
         return TrashResult::failed;
 
     TrashFolder trash;
@@ -397,12 +396,9 @@ TrashResult DesktopTrash::moveEntry (const OpenedFolder& folder, const juce::Str
         if (! haveTemporary && ! (haveTemporary = writeTemporaryRecord (info, record, random, temporary, written)))
             return result (TrashResult::failed);
 
-        // The record's name, taken without replacing, reserves the name in the trash. A finished
-        // record carries no mark of an unfinished write.
+        // The record's name, taken without replacing, reserves the name in the trash.
         const auto trashName = nameInTrash (entry, attempt, random);
         const auto recordName = trashName + recordExtension;
-        if (PosixFiles::clearTemporaryMark (info, temporary.c_str()) != 0)
-            return result (TrashResult::failed);
 
         switch (PosixFiles::renameNoReplace (info, temporary.c_str(), info, recordName.c_str()))
         {
@@ -412,7 +408,7 @@ TrashResult DesktopTrash::moveEntry (const OpenedFolder& folder, const juce::Str
         }
 
         if (auto& hook = beforeMoveHook())
-            hook (juce::File (folder.getFolder().getFullPathName() + "/" + name));
+            hook (entryFile);
 
         const auto moved = PosixFiles::renameNoReplace (parent, entry.c_str(), files, trashName.c_str());
 

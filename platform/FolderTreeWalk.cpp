@@ -17,14 +17,6 @@ namespace vorn::Platform
 
 namespace
 {
-    EntryInfo::Kind kindOf (mode_t mode)
-    {
-        if (S_ISLNK (mode)) return EntryInfo::Kind::link;
-        if (S_ISDIR (mode)) return EntryInfo::Kind::folder;
-        if (S_ISREG (mode)) return EntryInfo::Kind::file;
-        return EntryInfo::Kind::other;
-    }
-
     /** One level of the walk: the folder, and the listing of it that the walk is part-way
         through (read through a descriptor of its own, which the reader closes). */
     struct Level
@@ -74,7 +66,7 @@ FolderTreeWalk::Outcome FolderTreeWalk::walk (const juce::File& root, int maxDep
         {
             struct statx st;
             kind = PosixFiles::attributesNoWait (level.reader.descriptor(), entry.name.toRawUTF8(), st)
-                       ? kindOf (st.stx_mode) : EntryInfo::Kind::other;
+                       ? PosixFiles::kindOf (st.stx_mode) : EntryInfo::Kind::other;
         }
 
         visit (level.folder, entry.name, kind, level.depth);
@@ -97,10 +89,7 @@ FolderTreeWalk::Outcome FolderTreeWalk::walk (const juce::File& root, int maxDep
         if (! child.isOpen())
             continue;
 
-        auto childPath = level.folder.getFolder().getFullPathName();
-        if (! childPath.endsWithChar ('/'))
-            childPath << '/';
-        child.folder = juce::File (childPath + entry.name);
+        child.folder = PosixFiles::literalChild (level.folder.getFolder(), entry.name);
         const int listing = ::openat (child.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const int depth = level.depth + 1;
         levels.push_back (std::make_unique<Level> (std::move (child), listing, depth));

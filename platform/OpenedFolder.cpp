@@ -46,24 +46,10 @@ namespace
 
     using PosixFiles::isEntryName;
 
-    /** folder's path, "/" and name as it stands (getChildFile would read a leading "~" as a
-        home folder). */
-    juce::File entryPath (const juce::File& folder, const juce::String& name)
-    {
-        const auto path = folder.getFullPathName();
-        return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
-    }
-
     std::function<void (const juce::File&)>& beforeSwapHook()
     {
         static std::function<void (const juce::File&)> hook;
         return hook;
-    }
-
-    bool renameUnsupported (int error)
-    {
-        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
-        return error == EINVAL || error == ENOSYS;
     }
 
     bool statAt (int folder, const juce::String& name, struct stat& st)
@@ -198,7 +184,7 @@ juce::String OpenedFolder::writeCompleteFile (const juce::String& tempName, cons
     if (! isOpen() || ! isEntryName (tempName))
         return "No file name";
 
-    const auto path = entryPath (folder, tempName);
+    const auto path = PosixFiles::literalChild (folder, tempName);
     if (! beginChange (path))
         return PosixFiles::reasonText (ECANCELED);
 
@@ -270,7 +256,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
     const char* temp = tempName.toRawUTF8();
     const char* target = targetName.toRawUTF8();
-    const auto targetFile = entryPath (folder, targetName);
+    const auto targetFile = PosixFiles::literalChild (folder, targetName);
 
     if (! beginChange (targetFile))
         return fail (ECANCELED);
@@ -288,7 +274,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
             {
                 if (errno == EEXIST)
                     return CommitResult::targetTaken;
-                if (! renameUnsupported (errno))
+                if (! PosixFiles::renameUnsupported (errno))
                     return fail (errno);
 
                 // A second name that only a free name can take, then the temporary one goes.
@@ -329,7 +315,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
                 ::unlinkat (handle, temp, 0);
             }
-            else if (renameUnsupported (errno))
+            else if (PosixFiles::renameUnsupported (errno))
             {
                 // No swap here: the comparison just made is the check.
                 if (::renameat (handle, temp, handle, target) != 0)
@@ -356,7 +342,7 @@ OpenedFolder::CommitResult OpenedFolder::commit (const juce::String& tempName, c
 
 CreateResult OpenedFolder::createFolder (const juce::String& name) const
 {
-    if (! isOpen() || ! isEntryName (name) || ! beginChange (entryPath (folder, name)))
+    if (! isOpen() || ! isEntryName (name) || ! beginChange (PosixFiles::literalChild (folder, name)))
         return CreateResult::failed;
 
     if (::mkdirat (handle, name.toRawUTF8(), 0777) == 0)
@@ -372,7 +358,7 @@ RenameResult OpenedFolder::rename (const OpenedFolder& from, const juce::String&
                                    const OpenedFolder& to, const juce::String& toName)
 {
     if (! from.isOpen() || ! to.isOpen() || ! isEntryName (fromName) || ! isEntryName (toName)
-        || ! beginChange (entryPath (to.folder, toName)))
+        || ! beginChange (PosixFiles::literalChild (to.folder, toName)))
         return RenameResult::failed;
 
     return PosixFiles::renameNoReplace (from.handle, fromName.toRawUTF8(), to.handle, toName.toRawUTF8());

@@ -39,15 +39,7 @@ namespace
         return s != nullptr ? fromUtf8 (s, std::strlen (s)) : juce::String();
     }
 
-    /** A child path built by appending the separator and the name as it stands: never a home
-        path, never an absolute one, whatever the name begins with. */
-    juce::File literalChild (const juce::File& folder, const juce::String& name)
-    {
-        auto path = folder.getFullPathName();
-        if (! path.endsWithChar ('/'))
-            path << '/';
-        return juce::File (path + name);
-    }
+    using vorn::Platform::PosixFiles::literalChild;
 
     bool isAbsolute (const juce::String& path)
     {
@@ -160,55 +152,12 @@ namespace
         return path.isNotEmpty() && ::lstat (path.toRawUTF8(), &info) == 0;
     }
 
-    Platform::EntryInfo entryInfoOf (const struct stat& st)
-    {
-        using Kind = Platform::EntryInfo::Kind;
-        Platform::EntryInfo info;
-
-        if (S_ISLNK (st.st_mode))
-            info.kind = Kind::link;
-        else if (S_ISDIR (st.st_mode))
-            info.kind = Kind::folder;
-        else if (S_ISREG (st.st_mode))
-            info.kind = Kind::file;
-        else
-            info.kind = Kind::other;
-
-        info.sizeBytes = (juce::int64) st.st_size;
-        info.modifiedMs = (juce::int64) st.st_mtim.tv_sec * 1000 + (juce::int64) (st.st_mtim.tv_nsec / 1000000);
-        return info;
-    }
+    using vorn::Platform::PosixFiles::entryInfoOf;
 
     bool somethingAt (const juce::File& f)
     {
         struct stat info;
         return lstatOf (f, info);
-    }
-
-    /** Reserves the target name with an empty folder, then lets rename replace that folder: the
-        one form of rename that replaces nothing but our own placeholder. */
-    Platform::RenameResult renameFolderByPlaceholder (const char* from, const char* to)
-    {
-        if (::mkdir (to, 0700) != 0)
-            return errno == EEXIST ? Platform::RenameResult::targetExists : Platform::RenameResult::failed;
-
-        if (::rename (from, to) == 0)
-            return Platform::RenameResult::renamed;
-
-        ::rmdir (to);
-        return Platform::RenameResult::failed;
-    }
-
-    Platform::RenameResult renameFileByLink (const char* from, const char* to)
-    {
-        if (::link (from, to) != 0)
-            return errno == EEXIST ? Platform::RenameResult::targetExists : Platform::RenameResult::failed;
-
-        if (::unlink (from) == 0)
-            return Platform::RenameResult::renamed;
-
-        ::unlink (to);
-        return Platform::RenameResult::failed;
     }
 
     Platform::OpenFunction& openFunction()
@@ -478,25 +427,7 @@ namespace Platform
         if (fromPath.isEmpty() || toPath.isEmpty() || ! beginChange (to))
             return RenameResult::failed;
 
-        const char* source = fromPath.toRawUTF8();
-        const char* target = toPath.toRawUTF8();
-
-        if (::renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
-            return RenameResult::renamed;
-
-        if (errno == EEXIST)
-            return RenameResult::targetExists;
-
-        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
-        if (errno != EINVAL && errno != ENOSYS)
-            return RenameResult::failed;
-
-        struct stat info;
-        if (::lstat (source, &info) != 0)
-            return RenameResult::failed;
-
-        return S_ISDIR (info.st_mode) ? renameFolderByPlaceholder (source, target)
-                                      : renameFileByLink (source, target);
+        return PosixFiles::renameNoReplace (AT_FDCWD, fromPath.toRawUTF8(), AT_FDCWD, toPath.toRawUTF8());
     }
 
     CreateResult createFolderNoReplace (const juce::File& folder)
@@ -544,8 +475,7 @@ namespace Platform
         const auto folder = target.getParentDirectory();
         if (const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
         {
-            beforeFlush (folder);
-            ::fsync (dir);
+            PosixFiles::syncFolder (dir, folder);
             ::close (dir);
         }
 

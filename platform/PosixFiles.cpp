@@ -41,19 +41,18 @@ namespace vorn::Platform::PosixFiles
         }
     }
 
+    EntryInfo::Kind kindOf (mode_t mode)
+    {
+        if (S_ISLNK (mode)) return EntryInfo::Kind::link;
+        if (S_ISDIR (mode)) return EntryInfo::Kind::folder;
+        if (S_ISREG (mode)) return EntryInfo::Kind::file;
+        return EntryInfo::Kind::other;
+    }
+
     EntryInfo entryInfoOf (const struct stat& st)
     {
         EntryInfo info;
-
-        if (S_ISLNK (st.st_mode))
-            info.kind = EntryInfo::Kind::link;
-        else if (S_ISDIR (st.st_mode))
-            info.kind = EntryInfo::Kind::folder;
-        else if (S_ISREG (st.st_mode))
-            info.kind = EntryInfo::Kind::file;
-        else
-            info.kind = EntryInfo::Kind::other;
-
+        info.kind = kindOf (st.st_mode);
         info.sizeBytes = (juce::int64) st.st_size;
         info.modifiedMs = (juce::int64) st.st_mtim.tv_sec * 1000 + (juce::int64) (st.st_mtim.tv_nsec / 1000000);
         return info;
@@ -253,12 +252,28 @@ namespace vorn::Platform::PosixFiles
         return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/');
     }
 
+    juce::File literalChild (const juce::File& folder, const juce::String& name)
+    {
+        auto path = folder.getFullPathName();
+        if (! path.endsWithChar ('/'))
+            path << '/';
+        return juce::File (path + name);
+    }
+
+    bool renameUnsupported (int error)
+    {
+        return error == EINVAL || error == ENOSYS;
+    }
+
     RenameResult renameNoReplace (int fromFolder, const char* from, int toFolder, const char* to)
     {
+        // Opened folders are flushed; a path (AT_FDCWD) names none.
         const auto done = [&]
         {
-            syncFolder (toFolder, {});
-            syncFolder (fromFolder, {});
+            if (toFolder >= 0)
+                syncFolder (toFolder, {});
+            if (fromFolder >= 0)
+                syncFolder (fromFolder, {});
             return RenameResult::renamed;
         };
 
@@ -268,8 +283,7 @@ namespace vorn::Platform::PosixFiles
         if (errno == EEXIST)
             return RenameResult::targetExists;
 
-        // File systems without the flag answer EINVAL (or ENOSYS on old kernels).
-        if (errno != EINVAL && errno != ENOSYS)
+        if (! renameUnsupported (errno))
             return RenameResult::failed;
 
         struct stat st;
@@ -293,7 +307,12 @@ namespace vorn::Platform::PosixFiles
         if (::linkat (fromFolder, from, toFolder, to, 0) != 0)
             return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
 
-        ::unlinkat (fromFolder, from, 0);
+        // Two names for one file is no rename: the new one goes again.
+        if (::unlinkat (fromFolder, from, 0) != 0)
+        {
+            ::unlinkat (toFolder, to, 0);
+            return RenameResult::failed;
+        }
         return done();
     }
 }

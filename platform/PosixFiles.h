@@ -10,7 +10,18 @@
     Linux only; nothing outside platform/ includes this. */
 namespace vorn::Platform::PosixFiles
 {
+    /** What an entry of mode mode is by itself (a link is a link). */
+    EntryInfo::Kind kindOf (mode_t mode);
+
     EntryInfo entryInfoOf (const struct stat& st);
+
+    /** folder's path, "/" and name as it stands: never a home path ("~") nor an absolute one,
+        whatever the name begins with. */
+    juce::File literalChild (const juce::File& folder, const juce::String& name);
+
+    /** True for the error of a file system that has no RENAME_NOREPLACE (EINVAL, or ENOSYS on
+        old kernels): a rename that replaces nothing must then be made another way. */
+    bool renameUnsupported (int error);
     FileIdentity identityOf (const struct stat& st);
 
     /** identityOf, with the hash of the bytes that were read from the file st describes. */
