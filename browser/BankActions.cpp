@@ -18,6 +18,13 @@ namespace vorn
 
         const juce::String trashPresetFailedText ("Could not move that preset to the Trash (permissions?). It was NOT deleted.");
 
+        /** The status line of an operation whose change to the disk has begun and not ended
+            within the bound: what names it ("the save"). */
+        juce::String underWayText (const juce::String& what)
+        {
+            return "The disk has not answered yet; " + what + " is still under way. Its outcome shows here once the disk answers.";
+        }
+
         juce::String quoted (const juce::String& text)
         {
             return "\"" + text + "\"";
@@ -37,18 +44,6 @@ namespace vorn
         saveAs.onClick = [this] { doSave (true); };
         rename.onClick = [this] { doRename(); };
         remove.onClick = [this] { doDelete(); };
-    }
-
-    bool BankActions::diskAnswers (const juce::Array<juce::File>& places)
-    {
-        // Only whether the disk answers at all is asked here, with the bound, before an opening
-        // half reads on this thread.
-        return browser.getDiskQueries().answers (places);
-    }
-
-    juce::String BankActions::underWayText (const juce::String& what)
-    {
-        return "The disk has not answered yet; " + what + " is still under way. Its outcome shows here once the disk answers.";
     }
 
     void BankActions::runOperation (const juce::Array<juce::File>& places, const juce::String& failure, const juce::String& what,
@@ -117,7 +112,9 @@ namespace vorn
 
     bool BankActions::answersOrReports (const juce::Array<juce::File>& places, const juce::String& failure)
     {
-        if (diskAnswers (places))
+        // Only whether the disk answers at all is asked here, with the bound, before an opening
+        // half reads on this thread.
+        if (browser.getDiskQueries().answers (places))
             return true;
 
         browser.setStatus (failure);

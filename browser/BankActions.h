@@ -136,10 +136,6 @@ namespace vorn
         bool isRowStarred (int row);
         bool isFavourite (const juce::File& file) const;
 
-        /** The status line of an operation whose change to the disk has begun and not ended
-            within the bound: what names it ("the save"). */
-        static juce::String underWayText (const juce::String& what);
-
     private:
         /** What an operation run on the worker did: its outcome, and what it made the loaded
             preset (none: left alone). */
@@ -174,10 +170,8 @@ namespace vorn
         /** What a move says when it could not go on. */
         juce::String moveFailureText (const juce::String& path, int folderIndex, bool movingFolder);
 
-        /** True when every place answered the disk's probe in time (see the class comment). */
-        bool diskAnswers (const juce::Array<juce::File>& places);
-
-        /** diskAnswers, or false with failure reported. */
+        /** True when every place answered the disk's probe in time (see the class comment);
+            otherwise false with failure reported. */
         bool answersOrReports (const juce::Array<juce::File>& places, const juce::String& failure);
 
         /** The file of the preset list's selected row; empty when no valid row is selected. */

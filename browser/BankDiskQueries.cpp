@@ -93,18 +93,4 @@ namespace vorn
             return holds;
         });
     }
-
-    juce::StringArray BankDiskQueries::presetsFromIndex (const BankIndex& index, const juce::File& folder,
-                                                         const std::function<bool (const juce::String&)>& isHidden)
-    {
-        juce::StringArray paths;
-        const auto folderPath = folder.getFullPathName();
-        for (const auto& entry : index.entries)
-        {
-            const juce::File f (entry.path);
-            if (f.getParentDirectory().getFullPathName() == folderPath && (isHidden == nullptr || ! isHidden (entry.path)))
-                paths.add (entry.path);
-        }
-        return paths;
-    }
 }

@@ -80,11 +80,6 @@ namespace vorn
         /** A question given up on still runs: the next ones give up at once. */
         bool isStuck() const { return worker.isStuck(); }
 
-        /** The presets directly in folder as the walk of index saw them (full paths, index
-            order, hidden paths left out): what stands in for a listing that did not come. */
-        static juce::StringArray presetsFromIndex (const BankIndex& index, const juce::File& folder,
-                                                   const std::function<bool (const juce::String&)>& isHidden);
-
     private:
         DiskWorker worker;
     };

@@ -22,7 +22,6 @@ namespace vorn
 {
     namespace
     {
-        const juce::String presetExtension (".VORNPreset");
         constexpr int maxSearchRows = 500;
 
         bool samePath (const juce::String& a, const juce::String& b)
@@ -793,7 +792,35 @@ namespace vorn
         rebuildListsWith (&pass);
     }
 
-    void OVBankBrowser::rebuildListsWith (const BankIndex* pass)
+    juce::Array<juce::File> OVBankBrowser::foldersOf (const BankIndex* walk, const juce::File& made) const
+    {
+        // The walk's folders are already in order. What this browser removed stays out until a
+        // pass has seen the disk without it, and the folder its operation just made or moved to
+        // is there before a walk has seen it.
+        const auto root = PresetStore::bankRoot();
+        const auto separator = juce::String::charToString (juce::File::getSeparatorChar());
+        juce::StringArray paths;
+        if (walk != nullptr)
+            for (const auto& path : walk->folders)
+                if (! watcher.isHidden (path) && ! watcher.isHidden (path + separator))
+                    paths.add (path);
+
+        const auto madePath = made.getFullPathName();
+        if (made.isAChildOf (root) && ! paths.contains (madePath))
+        {
+            int at = 0;
+            while (at < paths.size() && PresetStore::pathLess (paths[at], madePath))
+                ++at;
+            paths.insert (at, madePath);
+        }
+
+        juce::Array<juce::File> folders { root };
+        for (const auto& path : paths)
+            folders.add (juce::File (path));
+        return folders;
+    }
+
+    void OVBankBrowser::rebuildListsWith (const BankIndex* pass, const juce::File& made)
     {
         const auto keptPreset = presets.selectedPath();
 
@@ -804,8 +831,6 @@ namespace vorn
         // mount leaves entriesInBank as it was.
         const auto root = PresetStore::bankRoot();
         const auto rootHoldsEntries = diskQueries.rootHoldsEntries (root);
-
-        juce::Array<juce::File> walkedFolders { root };
 
         // The folders come from a walk of the polling thread (already in order): the pass's,
         // or else the last walk at once, with a fresh listing asked for that re-reads the lists
@@ -819,36 +844,7 @@ namespace vorn
         else if (pass == nullptr)
             watcher.requestListing();
         const BankIndex* walked = pass != nullptr ? pass : listing.get();
-
-        if (walked != nullptr)
-        {
-            for (const auto& path : walked->folders)
-                walkedFolders.add (juce::File (path));
-        }
-        else if (lastWalk != nullptr)
-        {
-            // Until the listing comes: what this browser just removed is left out, and the
-            // folder its operation just made or moved to is there.
-            const auto separator = juce::String::charToString (juce::File::getSeparatorChar());
-            juce::StringArray paths;
-            for (const auto& path : lastWalk->folders)
-                if (! watcher.isHidden (path) && ! watcher.isHidden (path + separator))
-                    paths.add (path);
-
-            const auto made = outcomeFolder.getFullPathName();
-            if (outcomeFolder.isAChildOf (root) && ! paths.contains (made))
-            {
-                int at = 0;
-                while (at < paths.size() && PresetStore::pathLess (paths[at], made))
-                    ++at;
-                paths.insert (at, made);
-            }
-
-            for (const auto& path : paths)
-                walkedFolders.add (juce::File (path));
-        }
-
-        folderList.replace (walkedFolders);
+        folderList.replace (foldersOf (walked != nullptr ? walked : lastWalk.get(), made));
 
         if (rootHoldsEntries.has_value())
             entriesInBank = *rootHoldsEntries;
@@ -881,10 +877,7 @@ namespace vorn
         presets.clear();
         presets.forgetHoverTexts();
 
-        juce::Array<juce::File> walkedFolders { PresetStore::bankRoot() };
-        for (const auto& path : walk->folders)
-            walkedFolders.add (juce::File (path));
-        folderList.replace (walkedFolders);
+        folderList.replace (foldersOf (walk.get(), {}));
 
         // Stale stars are pruned by the re-reads that ask the disk (an operation's, or one
         // after a pass found the bank changed), not here.
@@ -975,7 +968,7 @@ namespace vorn
 
         Platform::forEachEntryKind (folder, [&] (const juce::String& name, Platform::EntryInfo::Kind kind)
                                     {
-                                        if (! name.endsWithIgnoreCase (presetExtension) || name.startsWith ("._"))
+                                        if (! BankIndex::isListedPresetName (name))
                                             return true;
 
                                         const auto path = prefix + name;
@@ -996,8 +989,7 @@ namespace vorn
 
         listingMissed = true;
         const auto index = getIndex();
-        return index != nullptr ? BankDiskQueries::presetsFromIndex (*index, folder, [this] (const juce::String& path) { return isHidden (path); })
-                                : juce::StringArray();
+        return index != nullptr ? presetsInWalk (*index, folder) : juce::StringArray();
     }
 
     juce::Array<juce::File> OVBankBrowser::listFolder (const juce::File& folder) const
@@ -1057,12 +1049,8 @@ namespace vorn
                                                : diskQueries.existingFavouriteFiles (keys);
         if (! existing.has_value())
         {
-            existing.emplace();
-            if (const auto index = getIndex())
-                for (const auto& key : keys)
-                    if (const auto f = PresetStore::fileForFavouriteKey (key); index->find (f.getFullPathName()) != nullptr)
-                        existing->add (f.getFullPathName());
-            std::sort (existing->begin(), existing->end(), PresetStore::pathLess);
+            const auto index = getIndex();
+            existing = index != nullptr ? favouritesInWalk (*index, keys) : juce::StringArray();
             if (isVisible())
                 setStatus (BankWatcher::stillReadingText);
         }
@@ -1385,10 +1373,7 @@ namespace vorn
             folderListLast = false;
 
         if (o.rebuildLists)
-        {
-            const juce::ScopedValueSetter<juce::File> made (outcomeFolder, o.done ? o.selectFolder : juce::File());
-            rebuildLists();
-        }
+            rebuildListsWith (nullptr, o.done ? o.selectFolder : juce::File());
 
         if (pickFolder && o.selectFolderRow)
         {

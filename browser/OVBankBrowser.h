@@ -309,7 +309,11 @@ namespace vorn
         void applyColours();
         juce::Colour contrastColour() const;
         void closeLikeCloseButton() override;
-        void rebuildListsWith (const BankIndex* pass);
+        void rebuildListsWith (const BankIndex* pass, const juce::File& made = {});
+
+        /** The folder list: the root, then walk's folders (none without a walk) and made. */
+        juce::Array<juce::File> foldersOf (const BankIndex* walk, const juce::File& made) const;
+
         /** The lists from walk alone: an opening's and a step's re-read, which ask the disk
             nothing. */
         void rebuildListsFromWalk (const std::shared_ptr<const BankIndex>& walk);
@@ -409,10 +413,6 @@ namespace vorn
         /** While a step or an opening runs: the walk of the bank that its folders are listed
             from, instead of the disk. */
         std::shared_ptr<const BankIndex> listingWalk;
-
-        // While an operation's outcome re-reads the lists: the folder it made or moved to,
-        // which the last walk may not know yet.
-        juce::File outcomeFolder;
 
         /** The bank index, its polling thread ("Vorn bank poll") and the hiding of the
             browser's own removals. Last, so that the thread is stopped before anything it

@@ -1,5 +1,6 @@
 #include "presets/BankIndex.h"
 
+#include "core/ParamIDs.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ namespace vorn
     bool BankIndex::isFolder (const juce::String& path, const juce::String& root) const
     {
         return path == root || folders.contains (path);
+    }
+
+    bool BankIndex::isListedPresetName (const juce::String& name)
+    {
+        return name.endsWithIgnoreCase (ParamIDs::presetExtension) && ! name.startsWith ("._");
     }
 
     void BankIndex::sortAsListed (juce::StringArray& paths)

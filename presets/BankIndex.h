@@ -71,5 +71,9 @@ namespace vorn
             natural order (the exact text decides between names equal but for letter case),
             then the first one named "Default" in any letter case moved to the front. */
         static void sortAsListed (juce::StringArray& paths);
+
+        /** True for an entry name that the folder view lists as a preset (when it is no
+            folder): the preset extension in any letter case, and no "._" companion file. */
+        static bool isListedPresetName (const juce::String& name);
     };
 }

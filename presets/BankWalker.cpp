@@ -62,11 +62,6 @@ namespace vorn
         }
 
         /** A name the folder view lists as a preset when it is no folder. */
-        bool isListedPresetName (const juce::String& name)
-        {
-            return name.endsWithIgnoreCase (ParamIDs::presetExtension) && ! name.startsWith ("._");
-        }
-
         /** The entries of a folder that the bank consists of: no name beginning with "." (hidden
             on this system) and no link of any kind. An entry whose attributes cannot be read is
             kept, as a file. Empty when the thread is asked to exit meanwhile.
@@ -89,7 +84,7 @@ namespace vorn
                                         const bool isLink = info != nullptr && info->kind == Platform::EntryInfo::Kind::link;
                                         if (hidden || isLink)
                                         {
-                                            if (alsoListed != nullptr && isListedPresetName (name))
+                                            if (alsoListed != nullptr && BankIndex::isListedPresetName (name))
                                                 alsoListed->add (name);
                                             return true;
                                         }
@@ -194,7 +189,7 @@ namespace vorn
                 continue;
             }
 
-            if (index != nullptr && isListedPresetName (item.name))
+            if (index != nullptr && BankIndex::isListedPresetName (item.name))
                 listed.add (path);
 
             if (index == nullptr || foldersOnly || ! isPresetFileName (item.name))

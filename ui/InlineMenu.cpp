@@ -66,7 +66,6 @@ namespace vorn
         pages = std::move (newPages);
         onResult = std::move (newOnResult);
         anchorBox = box;
-        anchor = box.getBottomLeft();
         area = newArea;
 
         if (backdrop.getParentComponent() != &parent)
@@ -136,12 +135,12 @@ namespace vorn
 
         width = juce::jmin (width, maxWidth, area.getWidth() - 2 * margin);
 
-        int x = anchor.x;
+        int x = anchorBox.getX();
         if (x + width > area.getRight() - margin)
             x = area.getRight() - margin - width;
 
         // Below the anchor; else above its box, clear of it (a point anchor is a box of no size).
-        int y = anchor.y;
+        int y = anchorBox.getBottom();
         if (y + height > area.getBottom() - margin)
         {
             y = anchorBox.getY() - height;

@@ -81,7 +81,7 @@ namespace vorn
         int getHoveredRow() const noexcept { return hoveredRow; }
         Backdrop& getBackdrop() noexcept { return backdrop; }
         /** Where the last menu opened, in menu units (kept after it hides). */
-        juce::Point<int> getAnchor() const noexcept { return anchor; }
+        juce::Point<int> getAnchor() const noexcept { return anchorBox.getBottomLeft(); }
 
         /** The selectable row under a point in the menu's own coordinates, else -1. */
         int rowAt (juce::Point<int> p) const;
@@ -115,8 +115,8 @@ namespace vorn
         std::vector<Page> pages;
         int page = 0;
         int hoveredRow = -1;
-        juce::Point<int> anchor;
-        /** What the menu must keep clear of: its box, or an empty rectangle at the anchor. */
+        /** What the menu must keep clear of and opens below: its box, or an empty rectangle at
+            the anchor. */
         juce::Rectangle<int> anchorBox;
         juce::Rectangle<int> area;
         std::function<void (int)> onResult;
