@@ -275,16 +275,13 @@ namespace PresetStore
     }
 
     //==============================================================================
-    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs,
-                                                   Platform::FileIdentity* identity)
+    bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& data, Platform::FileIdentity& readIdentity)
     {
         if (file.getFullPathName().isEmpty())
-            return nullptr;
+            return false;
 
         // Type, size and bytes from one open file: another program that replaces the preset
         // meanwhile is read before or after, never half.
-        juce::MemoryBlock data;
-        Platform::FileIdentity readIdentity;
         auto result = Platform::ReadResult::missing;
 
         if (BankDisk::liesInside (file, bankRoot()))
@@ -305,7 +302,15 @@ namespace PresetStore
             result = Platform::readRegularFile (file, maxPresetFileBytes, data, nullptr, &readIdentity);
         }
 
-        if (result != Platform::ReadResult::read || data.getSize() == 0)
+        return result == Platform::ReadResult::read && data.getSize() > 0;
+    }
+
+    std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64* modifiedMs,
+                                                   Platform::FileIdentity* identity)
+    {
+        juce::MemoryBlock data;
+        Platform::FileIdentity readIdentity;
+        if (! readPresetFileBytes (file, data, readIdentity))
             return nullptr;
 
         if (xmlNestingDepth (data.getData(), (int) data.getSize()) > maxXmlNestingDepth)

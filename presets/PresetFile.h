@@ -105,6 +105,10 @@ namespace vorn::PresetStore
     /** The description of a Default written only to hold the window width. */
     extern const juce::String windowSizeOnlyNote;
 
+    /** The bytes of file, not empty, read as readXmlFile reads them (one open, the same links
+        and limits), with the identity of what was read; false when there are none. */
+    bool readPresetFileBytes (const juce::File& file, juce::MemoryBlock& data, Platform::FileIdentity& identity);
+
     /** The XML of a binary-wrapped file; null when it cannot be read, is not a regular file
         (after following links), is empty, larger than maxPresetFileBytes, nested too deeply or
         not such a file. Repeated attributes are dropped (the first of each name stays).

@@ -143,8 +143,9 @@ namespace PresetStore
         // the size and put the time back changes nothing else.
         if (identity.contentHash != 0)
         {
+            juce::MemoryBlock data;
             Platform::FileIdentity read;
-            if (readXmlFile (file, nullptr, &read) == nullptr || read.contentHash != identity.contentHash)
+            if (! readPresetFileBytes (file, data, read) || read.contentHash != identity.contentHash)
                 return true;
         }
 
