@@ -92,25 +92,39 @@ namespace vorn
         if (! listingWanted || pollThread->isThreadRunning())
             return false;
 
-        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 }, true);
+        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0, walksStarted + 1 }, true);
         if (! pollThread->startThread())
             return false;
 
         listingWanted = false;
-        listingOnItsWay = true;
+        listingOnItsWay = ++walksStarted;
         return true;
     }
 
-    void BankWatcher::listingEnded()
+    bool BankWatcher::takeWalk (std::shared_ptr<const BankIndex> walk, int number)
     {
-        listingOnItsWay = false;
-        startWantedListing();
+        // Results come in the order their walks started, except one that a caller waited for
+        // (listBank), which may overtake one still posted.
+        if (walk == nullptr || number < lastWalkNumber)
+            return false;
+
+        lastWalk = std::move (walk);
+        lastWalkNumber = number;
+        return true;
+    }
+
+    void BankWatcher::listingStopped()
+    {
+        // A listing asked to exit posts nothing: the one that was wanted is started again.
+        if (listingOnItsWay != 0)
+        {
+            listingOnItsWay = 0;
+            listingWanted = true;
+        }
     }
 
     void BankWatcher::tick()
     {
-        if (listingOnItsWay && ! pollThread->isThreadRunning())
-            listingOnItsWay = false;   // it ended without a listing (the root is no folder)
         startWantedListing();
 
         if (isListingPending() && ! listingLateTold
@@ -138,11 +152,12 @@ namespace vorn
 
         // The reference is made here, on the message thread, never by the thread itself.
         pollThread->prepare (juce::WeakReference<Receiver> (this), index,
-                             { hideGeneration, listsEpoch, passesStarted + 1 });
+                             { hideGeneration, listsEpoch, passesStarted + 1, walksStarted + 1 });
         if (! pollThread->startThread())
             return false;
 
         ++passesStarted;
+        ++walksStarted;
         return true;
     }
 
@@ -156,7 +171,7 @@ namespace vorn
         if (indexed)
         {
             index = std::move (delivered);
-            lastWalk = index;
+            takeWalk (index, tag.walk);
 
             // The pass started after the last removal, so its walk saw the disk without the
             // removed paths: nothing needs hiding any more.
@@ -216,14 +231,14 @@ namespace vorn
             return nullptr;
         }
 
-        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0 });
+        pollThread->prepareListing (juce::WeakReference<Receiver> (this), { hideGeneration, listsEpoch, 0, walksStarted + 1 });
         if (! pollThread->startThread())
             return nullptr;
 
+        const int number = ++walksStarted;
         const auto spent = (int) (juce::Time::getMillisecondCounter() - start);
         auto listing = pollThread->awaitListing (juce::jmax (0, timeoutMs - spent));
-        if (listing != nullptr)
-            lastWalk = listing;
+        takeWalk (listing, number);
         return listing;
     }
 
@@ -235,14 +250,18 @@ namespace vorn
         return listBank (timeoutMs);
     }
 
-    void BankWatcher::onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag)
+    void BankWatcher::onListingResult (std::shared_ptr<const BankIndex> listing, FingerprintThread::PassTag tag)
     {
-        if (listing == nullptr)
-            return;
+        // Only the listing that was started for the latest request answers it: one that was
+        // already walking when the request came (or a late one that listBank gave up on) may
+        // have read the bank before the change that asked for it.
+        if (tag.walk == listingOnItsWay)
+            listingOnItsWay = 0;
 
-        listingEnded();
-        lastWalk = listing;
-        if (! client.isSavePanelShowing())
+        const bool newest = takeWalk (listing, tag.walk);
+        startWantedListing();
+
+        if (newest && ! isListingPending() && ! client.isSavePanelShowing())
             client.rebuildListsFromPass (*listing);
     }
 
@@ -251,6 +270,7 @@ namespace vorn
         // Not juce::Thread::stopThread: it kills a thread that is still running at the timeout.
         pollThread->signalThreadShouldExit();
         pollThread->notify();
+        listingStopped();
         if (pollThread->waitForThreadToExit (timeoutMs))
             return true;
 
@@ -266,6 +286,7 @@ namespace vorn
     {
         pollThread->signalThreadShouldExit();
         pollThread->notify();
+        listingStopped();
         if (! pollThread->isThreadRunning())
             return;
 

@@ -119,7 +119,7 @@ namespace vorn
         void requestListing();
 
         /** A listing asked for with requestListing has not come yet. */
-        bool isListingPending() const noexcept { return listingWanted || listingOnItsWay; }
+        bool isListingPending() const noexcept { return listingWanted || listingOnItsWay != 0; }
 
         /** The latest walk that listed the bank's folders (a pass's index, or a listing); null
             before the first. */
@@ -234,18 +234,27 @@ namespace vorn
         // fingerprint is stored instead of compared.
         bool adoptNextFingerprint = false;
 
-        // requestListing: wanted while the polling thread was busy; started and not come yet;
-        // since when one has been pending, and whether the browser was told it is late.
+        // requestListing: wanted while the polling thread was busy; the walk number of the one
+        // started and not come yet (0: none); since when one has been pending, and whether the
+        // browser was told it is late.
         bool listingWanted = false;
-        bool listingOnItsWay = false;
+        int listingOnItsWay = 0;
         juce::uint32 listingAskedMs = 0;
         bool listingLateTold = false;
+
+        // Walks started (passes and listings), and the number of the one lastWalk came from.
+        int walksStarted = 0;
+        int lastWalkNumber = 0;
 
         /** Starts the wanted listing if the polling thread is free; true when it started. */
         bool startWantedListing();
 
-        /** A listing came or its thread ended without one: the next one may start. */
-        void listingEnded();
+        /** walk, numbered number, becomes the last walk unless a later one already has; true
+            when it did. */
+        bool takeWalk (std::shared_ptr<const BankIndex> walk, int number);
+
+        /** The polling thread was asked to exit: a listing on its way never comes. */
+        void listingStopped();
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (BankWatcher)
         JUCE_DECLARE_NON_COPYABLE (BankWatcher)

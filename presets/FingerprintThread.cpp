@@ -165,7 +165,9 @@ namespace vorn
         if (listingOnly)
         {
             auto walked = std::make_shared<BankIndex>();
-            if (! BankWalker::listBank (root, this, *walked) || threadShouldExit())
+            if (! BankWalker::listBank (root, this, *walked))
+                walked.reset();   // the root is no folder: answered all the same, with nothing
+            if (threadShouldExit())
                 return;
 
             {

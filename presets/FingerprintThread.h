@@ -34,6 +34,7 @@ namespace vorn
             int generation = 0;   // the watcher's hiding generation
             int listsEpoch = 0;   // how often the browser's lists had been re-read
             int serial = 0;       // the pass's number, counting from 1
+            int walk = 0;         // the number of the walk among all the watcher started, passes and listings
         };
 
         /** Where a pass's result goes, on the message thread: the watcher that started it. A
@@ -47,7 +48,9 @@ namespace vorn
             virtual void onPollResult (juce::uint64 fingerprint, std::shared_ptr<const BankIndex> delivered,
                                        PassTag tag) = 0;
 
-            /** A listing that came after its caller had stopped waiting for it. */
+            /** A listing that came after its caller had stopped waiting for it, or that was
+                never waited for; null when the root was no folder. Every listing that was not
+                asked to exit comes, so that its caller can tell when it has ended. */
             virtual void onListingResult (std::shared_ptr<const BankIndex> listing, PassTag tag) = 0;
 
         private:
@@ -68,8 +71,9 @@ namespace vorn
         void prepareListing (juce::WeakReference<Receiver> owner, PassTag tag, bool posted = false);
 
         /** Message thread, after starting a listing pass: waits up to timeoutMs for its result.
-            Null when it did not come in time; the pass then posts it to the watcher
-            (Receiver::onListingResult) once it ends, unless it was asked to exit. */
+            Null when it did not come in time, or when the root is no folder. One that did not
+            come in time is posted to the watcher (Receiver::onListingResult) once it ends,
+            unless it was asked to exit. */
         std::shared_ptr<const BankIndex> awaitListing (int timeoutMs);
 
         /** A pass or a listing runs that a caller already waited for in vain (awaitListing, or

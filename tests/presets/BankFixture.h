@@ -157,6 +157,7 @@ public:
     int indexReplaced = 0;
     int rebuilds = 0;
     int rebuildsFromPass = 0;   // of rebuilds, those that took the pass's walk
+    std::vector<juce::StringArray> foldersFromPasses;   // the folders of each walk taken
     int favouriteTicks = 0;
     juce::StringArray statuses;
 
@@ -180,6 +181,7 @@ public:
     {
         ++rebuilds;
         ++rebuildsFromPass;
+        foldersFromPasses.push_back (pass.folders);
         if (watcher != nullptr)
             watcher->setStoredFingerprint (pass.fingerprint);
     }

@@ -118,6 +118,36 @@ TEST_F (BankWatch, APassNewerThanTheListsLendsThemItsWalkAnOlderOneNever)
     EXPECT_EQ (client.rebuilds, rebuildsBefore + 1);
 }
 
+TEST_F (BankWatch, AListingAlreadyWalkingWhenTheListsAskAgainNeverAnswersThem)
+{
+    inBank ("Keep").createDirectory();
+    inBank ("Gone").createDirectory();
+    runPass (watcher);
+
+    // A listing walks the bank and posts its result; before that arrives, a folder goes and
+    // the lists ask for a listing again (the browser's own operation did both).
+    watcher.requestListing();
+    while (watcher.isPassRunning())
+        std::this_thread::yield();
+    ASSERT_TRUE (inBank ("Gone").deleteRecursively());
+    watcher.requestListing();
+    const auto taken = client.foldersFromPasses.size();
+
+    // The older listing arrives first: the request stays open until its own listing came.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (watcher.isListingPending() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        deliverPostedMessages();
+        watcher.tick();
+    }
+    ASSERT_FALSE (watcher.isListingPending());
+    ASSERT_GT (client.foldersFromPasses.size(), taken);
+    for (auto i = taken; i < client.foldersFromPasses.size(); ++i)
+        EXPECT_EQ (client.foldersFromPasses[i], juce::StringArray (inBank ("Keep").getFullPathName()))
+            << "the lists never show what the listing that walked before the request saw";
+    EXPECT_EQ (watcher.getLastWalk()->folders, juce::StringArray (inBank ("Keep").getFullPathName()));
+}
+
 TEST_F (BankWatch, OnePassAtATime)
 {
     writeBank (3000, 10);
