@@ -104,8 +104,10 @@ private:
                 return;
             }
 
-            ++entered;
+            // Inside first: a thread counted as entered is already counted as held, so a
+            // test that saw it enter never finds nobody inside before the release.
             ++inside;
+            ++entered;
             firstEntered.signal();
             released.wait (holdMs);
             --inside;
