@@ -255,14 +255,17 @@ namespace vorn
         // Only the listing that was started for the latest request answers it: one that was
         // already walking when the request came (or a late one that listBank gave up on) may
         // have read the bank before the change that asked for it.
-        if (tag.walk == listingOnItsWay)
+        const bool answers = listingOnItsWay != 0 && tag.walk == listingOnItsWay;
+        if (answers)
             listingOnItsWay = 0;
 
+        // A listing that listBank waited for may have overtaken this one: the lists then take
+        // that newer walk.
         const bool newest = takeWalk (listing, tag.walk);
         startWantedListing();
 
-        if (newest && ! isListingPending() && ! client.isSavePanelShowing())
-            client.rebuildListsFromPass (*listing);
+        if (listing != nullptr && (newest || answers) && ! isListingPending() && ! client.isSavePanelShowing())
+            client.rebuildListsFromPass (*lastWalk);
     }
 
     bool BankWatcher::stopPolling (int timeoutMs)
