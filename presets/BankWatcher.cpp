@@ -268,23 +268,6 @@ namespace vorn
             client.rebuildListsFromPass (*lastWalk);
     }
 
-    bool BankWatcher::stopPolling (int timeoutMs)
-    {
-        // Not juce::Thread::stopThread: it kills a thread that is still running at the timeout.
-        pollThread->signalThreadShouldExit();
-        pollThread->notify();
-        listingStopped();
-        if (pollThread->waitForThreadToExit (timeoutMs))
-            return true;
-
-        // Blocked in the system. Killing it could leave a heap or file lock held inside the
-        // host; it is asked to exit, so it posts nothing when it wakes, and a result it posted
-        // just before finds no watcher.
-        FingerprintThread::letRunOut (std::move (pollThread));
-        pollThread = std::make_shared<FingerprintThread>();
-        return false;
-    }
-
     void BankWatcher::letPollingGo()
     {
         pollThread->signalThreadShouldExit();

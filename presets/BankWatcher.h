@@ -87,9 +87,6 @@ namespace vorn
         /** Ticks of the browser's 250 ms timer from one pass to the next. */
         static constexpr int ticksPerPass = 6;
 
-        /** How long stopPolling waits for a running pass unless told otherwise. */
-        static constexpr int stopTimeoutMs = 4000;
-
         /** How long listBank waits for the polling thread: a sound bank of any size is listed
             well within it; a folder on a hung mount never is. */
         static constexpr int listingWaitMs = 250;
@@ -198,11 +195,6 @@ namespace vorn
 
         /** The serial of the last pass whose result arrived; 0 before the first. */
         int getLastPassReceived() const noexcept { return lastPassReceived; }
-
-        /** Asks a running pass to exit and waits up to timeoutMs for it; false only when it did
-            not end in time. Such a thread is not killed: it is handed to
-            FingerprintThread::letRunOut, posts nothing, and the next pass gets a new thread. */
-        bool stopPolling (int timeoutMs = stopTimeoutMs);
 
         /** Asks a running pass to exit and lets it go at once, for the editor's close: the
             message thread never waits, and a pass blocked in the system (a folder on a hung

@@ -315,7 +315,7 @@ TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPosts
     destroyBrowser();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     std::printf ("browser destroyed mid-pass in %.1f ms\n", elapsed);
-    EXPECT_LT (elapsed, (double) vorn::BankWatcher::stopTimeoutMs);
+    EXPECT_LT (elapsed, 1000.0) << "it waited for the pass";
 
     // The browser did not wait for it: woken by the exit request, the pass ends by itself at once.
     EXPECT_TRUE (vorn::FingerprintThread::waitUntilNoneLinger (10000)) << "the pass did not end by itself";

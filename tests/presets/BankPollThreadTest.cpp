@@ -210,17 +210,21 @@ TEST_F (BankPollThread, DestroyingTheWatcherMidPassReturnsAtOnceAndPostsNothing)
     writeBank (4500, 45);
     RecordingClient client;
 
-    // Stopped explicitly: the thread ends by itself well within the timeout, without a post.
+    const int postedBefore = FingerprintThread::getPassesPostedInProcess();
+
+    // Let go while the watcher lives on: the thread ends by itself before its next read,
+    // without a post.
     {
         auto watcher = std::make_unique<BankWatcher> (client);
         ASSERT_TRUE (watcher->startPass());
         ASSERT_TRUE (waitForReads (*watcher, 100));
 
         const auto start = Clock::now();
-        EXPECT_TRUE (watcher->stopPolling());
+        watcher->letPollingGo();
         EXPECT_LT (msSince (start), 1000.0);
-        EXPECT_LT (watcher->getPollThread().getReadsInPass(), BankWalker::readsPerPass);
-        EXPECT_EQ (watcher->getPollThread().getPassesPosted(), 0);
+        EXPECT_FALSE (watcher->isPassRunning());
+        EXPECT_TRUE (FingerprintThread::waitUntilNoneLinger (10000));
+        EXPECT_EQ (FingerprintThread::getPassesPostedInProcess(), postedBefore);
     }
 
     // Destroyed while walking.
@@ -269,7 +273,7 @@ TEST_F (BankPollThread, AWalkBlockedInTheSystemIsNeverKilledAndPostsNothing)
     watcher.reset();
     const auto elapsed = msSince (start);
     std::printf ("destroyed with its pass blocked in %.1f ms\n", elapsed);
-    EXPECT_LT (elapsed, BankWatcher::stopTimeoutMs + 1000.0) << "destruction waits no longer than its timeout";
+    EXPECT_LT (elapsed, 1000.0) << "destruction never waits for the blocked pass";
     EXPECT_EQ (FingerprintThread::getLingering(), 1) << "the blocked thread lives on, not killed";
 
     // The read returns at last: the pass sees the exit request, ends by itself and is freed.
@@ -294,7 +298,7 @@ TEST_F (BankPollThread, AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread)
     ASSERT_TRUE (blocked.entered.waitOpen (10000));
     const auto* blockedThread = &watcher.getPollThread();
 
-    EXPECT_FALSE (watcher.stopPolling (50)) << "it did not end in time";
+    watcher.letPollingGo();
     EXPECT_FALSE (watcher.isPassRunning());
     EXPECT_NE (&watcher.getPollThread(), blockedThread);
     EXPECT_EQ (FingerprintThread::getLingering(), 1);
