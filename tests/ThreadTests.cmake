@@ -116,7 +116,7 @@ set(VORN_THREAD_TESTS
     BankPollThread.AfterABlockedPassIsLeftBehindTheNextRunsOnAFreshThread
     # The same inside the browser: two browsers in one process, and a browser destroyed while
     # its pass walks the bank.
-    BrowserIndex.DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing
+    BrowserIndex.DestroyingTheBrowserMidPassReturnsAtOnceAndPostsNothing
     BrowserIndex.TwoBrowsersInOneProcessSeeEachOthersChanges
     # The browser's own tag and description edits, with its polling thread running.
     BrowserIndex.TheBrowsersOwnTagAndDescriptionEditsAreNotChangesOnDisk

@@ -286,7 +286,7 @@ TEST_F (BrowserIndex, AnotherProgramRenamingAndRewritingIsNoticed)
     EXPECT_EQ (namesOf (b.getPresetList().all()), juce::StringArray ("Kit"));
 }
 
-TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsWithinTheTimeoutAndPostsNothing)
+TEST_F (BrowserIndex, DestroyingTheBrowserMidPassReturnsAtOnceAndPostsNothing)
 {
     for (int i = 0; i < 30; ++i)
         writePreset ("Deep/F" + juce::String (i % 3) + "/P" + juce::String (i), "x");
