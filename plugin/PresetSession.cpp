@@ -201,6 +201,10 @@ namespace vorn
                 return;
         }
 
+        // A/B in use holds settings of the user's that seeding both slots would overwrite.
+        if (abCompare.initialised[0] || abCompare.initialised[1])
+            return;
+
         for (const auto& [id, value] : written.params)
             if (auto* p = parameters.getParameter (id); p != nullptr && id != ParamIDs::bypass)
                 if (std::abs (p->getValue() - p->convertTo0to1 (value)) > 1.0e-6f)
