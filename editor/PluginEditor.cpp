@@ -948,12 +948,15 @@ namespace vorn
         const auto unchangedDefault = processor.unchangedLoadedDefault();
 
         DiskWrite<bool> write ([width] { return PresetStore::writeDefaultWindowWidth (width); },
-                               [answers = lateAnswers.sender(), this, width, unchangedDefault] (bool written)
+                               [answers = lateAnswers.sender(), instanceAnswers = processor.lateAnswersSender(),
+                                instance = &processor, this, width, unchangedDefault] (bool written)
                                {
-                                   answers.send ([this, width, unchangedDefault, written]
-                                   {
-                                       defaultSizeWritten (written, width, unchangedDefault);
-                                   });
+                                   // The instance may outlive this editor: the Default's new time
+                                   // is its own business, taken even after the editor has closed.
+                                   if (written && unchangedDefault.getFullPathName().isNotEmpty())
+                                       instanceAnswers.send ([instance, unchangedDefault] { instance->takeOwnWrite (unchangedDefault); });
+
+                                   answers.send ([this, width, written] { defaultSizeWritten (written, width, {}); });
                                });
 
         // A write that had not begun within the bound never happens, so the toast may say that

@@ -125,6 +125,7 @@ public:
                           const Platform::FileIdentity& identity = {}) { session.setLoadedPreset (file, name, mtimeMs, identity); }
     juce::File unchangedLoadedDefault() { return session.unchangedLoadedDefault(); }
     void takeOwnWrite (const juce::File& file) { session.takeOwnWrite (file); }
+    LateAnswers::Sender lateAnswersSender() const { return session.lateAnswersSender(); }
     void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name) { session.getLoadedPreset (file, mtimeMs, name); }
     void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name, Platform::FileIdentity& identity)
     {

@@ -110,6 +110,9 @@ namespace vorn
             new time and identity become the loaded ones (read as setLoadedPreset reads them),
             so that the write does not count as a change on disk. */
         void takeOwnWrite (const juce::File& file);
+        /** Where a disk job started by someone the session may outlive (an editor) sends what
+            the session itself must still do once the disk answers. */
+        LateAnswers::Sender lateAnswersSender() const { return lateAnswers.sender(); }
         /** File, stored time and name at one moment (one acquisition of the lock). */
         void getLoadedPreset (juce::File& file, juce::int64& mtimeMs, juce::String& name);
         /** The same, with the file's identity as it was loaded or last saved. */

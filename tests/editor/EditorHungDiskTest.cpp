@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "presets/BankFolders.h"
 #include "presets/PresetFile.h"
+#include "presets/SavePlanning.h"
+#include "core/ParamIDs.h"
 #include "presets/SettingsFile.h"
 #include "support/HungMount.h"
 #include "support/ManualClock.h"
@@ -291,6 +293,85 @@ TEST (EditorHungDisk, AFirstStartOnASlowDiskShowsItsDefaultOnceItsWriteHasLanded
             EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(), value) << id;
 
         editor.reset();
+    }
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+// What the user set up in A/B before a slow first start's Default landed is the user's: the
+// late Default leaves the slots and the parameters alone, even where the live values still
+// equal the ones it wrote.
+TEST (EditorHungDisk, ALateDefaultNeverOverwritesSlotsTheUserHasSetUp)
+{
+    PresetStore::defaultPresetFile().deleteFile();
+    ASSERT_TRUE (PresetStore::bankRoot().createDirectory().wasOk());
+    {
+        HungMount slow (PresetStore::bankRoot(), HungMount::Hangs::flushes);
+        slow.arm();
+
+        PluginProcessor processor;
+        ASSERT_TRUE (slow.waitUntilEntered()) << "the write of the Default reached the disk's flush";
+
+        // B starts as a copy of A and gets its own Mix; back on A, the live values are again
+        // the ones the Default holds.
+        auto& ab = processor.abCompare();
+        auto* mix = processor.getValueTreeState().getParameter (ParamIDs::mix);
+        const auto mixBefore = mix->getValue();
+        ASSERT_EQ (ab.select (1), 1);
+        mix->setValueNotifyingHost (mixBefore < 0.5f ? 0.9f : 0.1f);
+        const auto mixInB = mix->getValue();
+        ASSERT_EQ (ab.select (0), 2);
+        ASSERT_EQ (mix->getValue(), mixBefore);
+
+        slow.release();
+        ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&] { delivered = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return delivered; }));
+
+        ASSERT_TRUE (PresetStore::defaultPresetFile().existsAsFile()) << "the write landed";
+        EXPECT_EQ (processor.getLoadedName(), "");
+        EXPECT_EQ (ab.live, 0);
+        EXPECT_EQ (ab.select (1), 2);
+        EXPECT_EQ (mix->getValue(), mixInB) << "B keeps the user's Mix";
+    }
+    ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+    PresetStore::defaultPresetFile().deleteFile();
+}
+
+// The instance outlives the editor that asked for SIZE: a write that lands after the editor has
+// closed is still the instance's own, never a change on disk that refuses the next SAVE.
+TEST (EditorHungDisk, ASizeWriteLandingAfterTheEditorClosedIsNoChangeOnDisk)
+{
+    PresetStore::defaultPresetFile().deleteFile();
+    ASSERT_TRUE (PresetStore::bankRoot().createDirectory().wasOk());
+    {
+        HungRig rig (PresetStore::bankRoot(), HungMount::Hangs::writes);
+        // The Default loaded from the browser, as its file.
+        rig.processor.setLoadedPreset (PresetStore::defaultPresetFile(), "Default");
+        rig.openEditor();
+        rig.editor->setSize (1200, 648);
+
+        rig.hung.arm();
+        rig.editor->handleMenuResult (11);
+        ASSERT_TRUE (rig.editor->gui.toastProvider().startsWith ("SIZE - the disk has not answered yet"))
+            << rig.editor->gui.toastProvider();
+        rig.editor.reset();
+
+        rig.hung.release();
+        ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&] { delivered = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return delivered; }));
+        ASSERT_EQ (PresetStore::readDefaultWindowWidth(), 1200);
+
+        juce::File file;
+        juce::int64 mtimeMs = 0;
+        juce::String name;
+        Platform::FileIdentity identity;
+        rig.processor.getLoadedPreset (file, mtimeMs, name, identity);
+        EXPECT_EQ (PresetStore::planSave (file, mtimeMs, {}, false, name, identity).error, "")
+            << "a SAVE of the Default goes ahead";
     }
     ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
     PresetStore::defaultPresetFile().deleteFile();
