@@ -37,6 +37,10 @@ FolderTreeWalk::Outcome FolderTreeWalk::walk (const juce::File& root, int maxDep
 {
     const auto stopRequested = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
 
+    // A walk asked to stop before it began touches the disk no more than one asked midway.
+    if (stopRequested())
+        return Outcome::stopped;
+
     OpenedFolder top (root, root);
     struct statx rootAttributes;
     if (! top.isOpen() || ! PosixFiles::attributesNoWait (top.handle, "", rootAttributes))

@@ -46,17 +46,24 @@ namespace vorn::PresetStore
         const auto writtenBeforeMs = nowMs - staleTemporaryFileAgeMs;
         int removed = 0;
 
+        // Once told to stop, the walk of the settings folder ends before it begins.
+        bool stopped = false;
+        const std::function<bool()> stopRequested = [&stopped, &shouldStop]
+        {
+            return stopped || (stopped = shouldStop != nullptr && shouldStop());
+        };
+
         if (root.getFullPathName().isNotEmpty())
             removed += removeBelow (root, BankWalker::maxFolderDepth, writtenBeforeMs, [] (const juce::String& name)
             {
                 return isTemporaryNameFor (name, ParamIDs::presetExtension);
-            }, shouldStop);
+            }, stopRequested);
 
         if (settingsFile.getFullPathName().isNotEmpty())
             removed += removeBelow (settingsFile.getParentDirectory(), 0, writtenBeforeMs, [&] (const juce::String& name)
             {
                 return isTemporaryNameFor (name, settingsFile.getFileExtension(), settingsFile.getFileNameWithoutExtension());
-            }, shouldStop);
+            }, stopRequested);
 
         return removed;
     }

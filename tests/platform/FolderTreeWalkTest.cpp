@@ -97,4 +97,9 @@ TEST_F (FolderTreeWalkTest, AStopRequestEndsTheWalkBeforeTheNextEntry)
     EXPECT_EQ (stopped.asks, 20);
     EXPECT_LT (stopped.askBeforeLastVisit, 20);
     EXPECT_GE (stopped.paths.size(), 15);
+
+    // Asked before it begins: it opens nothing, not even the root (one that is missing would
+    // otherwise come back as not opened).
+    const auto before = walk (root().getChildFile ("Missing"), 32, 1, Platform::FolderTreeWalk::Outcome::stopped);
+    EXPECT_EQ (before.asks, 1);
 }
