@@ -316,18 +316,18 @@ namespace
             ::unlinkat (folder, name.c_str(), 0);
     }
 
-    /** The record, complete and flushed, under a temporary name of its own in info/, already
-        without the mark of an unfinished write: it is finished, whatever name it takes. */
+    /** The record, complete and flushed, under a temporary name of its own in info/. It
+        carries no mark of an unfinished write: no tidy-up looks in the Trash, and the record
+        keeps whatever it carries when it takes its final name. */
     bool writeTemporaryRecord (int info, const std::string& record, juce::Random& random,
                                std::string& name, struct stat& written)
     {
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             name = ".record-" + juce::String::toHexString (random.nextInt64()).toStdString() + ".part";
-            const auto error = PosixFiles::writeNewFile (info, name.c_str(), {}, nullptr, record.data(), record.size());
+            const auto error = PosixFiles::writeNewFile (info, name.c_str(), {}, nullptr, record.data(), record.size(), false);
             if (error.isEmpty())
-                return ::fstatat (info, name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0
-                       && PosixFiles::clearTemporaryMark (info, name.c_str()) == 0;
+                return ::fstatat (info, name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0;
 
             struct stat st;
             if (::fstatat (info, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)

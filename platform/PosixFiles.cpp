@@ -127,7 +127,7 @@ namespace vorn::Platform::PosixFiles
     }
 
     juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
-                               const void* data, size_t size)
+                               const void* data, size_t size, bool markUnfinished)
     {
         const int fd = ::openat (folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0)
@@ -136,7 +136,7 @@ namespace vorn::Platform::PosixFiles
         // Marked before anything is written, so that wherever the write stops, what it leaves
         // is known as ours. A file system without extended attributes keeps no mark: what a
         // write there leaves behind stays.
-        if (std::string mark; temporaryMarkFor (fd, name, mark))
+        if (std::string mark; markUnfinished && temporaryMarkFor (fd, name, mark))
             ::fsetxattr (fd, temporaryMarkName, mark.data(), mark.size(), XATTR_CREATE);
 
         const auto failed = [&] (int error)

@@ -40,12 +40,13 @@ namespace vorn::Platform::PosixFiles
         access. Empty on success, otherwise the system's reason with the file removed. path is
         the new file's, for the flush hook (beforeFlush).
 
-        From the moment it is created until clearTemporaryMark, the file carries the mark of an
-        unfinished write of ours (see isMarkedTemporary), where the file system keeps extended
-        attributes: what a process that stopped half-way leaves behind can be told from every
-        file that somebody else put there, whatever its name. */
+        With markUnfinished, from the moment it is created until clearTemporaryMark, the file
+        carries the mark of an unfinished write of ours (see isMarkedTemporary), where the file
+        system keeps extended attributes: what a process that stopped half-way leaves behind can
+        be told from every file that somebody else put there, whatever its name. A file that no
+        tidy-up ever looks for needs no mark. */
     juce::String writeNewFile (int folder, const char* name, const juce::File& path, const struct stat* model,
-                               const void* data, size_t size);
+                               const void* data, size_t size, bool markUnfinished = true);
 
     /** Takes the mark of an unfinished write off the file name in folder, just before it is
         put in its target's place: no finished file carries it, whatever it is renamed to later.
