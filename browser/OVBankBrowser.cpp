@@ -850,9 +850,14 @@ namespace vorn
             entriesInBank = *rootHoldsEntries;
 
         // Which starred files are gone is asked with a bound; without an answer none is dropped.
+        // Dropping them writes the settings file, which may wait for other instances' turns:
+        // on the disk worker, with the bound too.
         if (entriesInBank)
-            if (const auto gone = diskQueries.goneFavouriteKeys (PresetStore::loadFavourites()))
-                PresetStore::pruneFavourites (true, *gone);
+            if (const auto gone = diskQueries.goneFavouriteKeys (PresetStore::loadFavourites()); gone && ! gone->isEmpty())
+            {
+                DiskWrite<int> prune ([keys = *gone] { return PresetStore::pruneFavourites (true, keys); }, [] (int) {});
+                diskQueries.write (prune);
+            }
         favouriteKeys = PresetStore::loadFavourites();
 
         refillView (keptPreset);

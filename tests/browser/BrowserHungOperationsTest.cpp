@@ -312,3 +312,38 @@ TEST_F (BrowserHungOperations, EachOperationWhoseWriteHangsSaysSoAndShowsItsOutc
 
     std::printf ("[ measured ] the message thread came back after at most %.0f ms (bound %d ms)\n", slowestMs, DiskWorker::defaultWaitMs);
 }
+
+// Dropping the stars of files that are gone rewrites the settings file, whose folder may hang
+// on writes, or whose lock other instances may hold turn after turn: a re-read of the lists
+// leaves that write to the worker and never waits for it beyond the bound.
+TEST_F (BrowserHungOperations, DroppingTheStarsOfGoneFilesNeverWritesOnTheMessageThread)
+{
+    closeBrowser();
+    layOutBank();
+    const auto gone = writePreset ("Keys/Gone");
+    juce::String error;
+    for (const auto& f : { kick, inBank ("Keys/Piano.VORNPreset"), gone })
+        ASSERT_TRUE (PresetStore::toggleFavourite (f, error)) << error;
+
+    auto& b = makeBrowser();
+    b.setOpen (true);
+    ASSERT_TRUE (waitForPasses (b));
+    ASSERT_TRUE (gone.deleteFile());
+
+    hung = std::make_unique<HungMount> (PresetStore::globalSettingsFile().getParentDirectory(), HungMount::Hangs::writes);
+    hung->arm();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    b.rebuildLists();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_EQ (hung->askedOnMessageThread(), 0) << "the message thread wrote the settings file";
+    EXPECT_TRUE (hung->waitUntilEntered (10000)) << "the worker writes it";
+    std::printf ("lists re-read in %.1f ms while the settings folder hangs on writes\n", elapsed);
+
+    // A write that had begun lands once the disk answers; one given up before it began never
+    // happens, and the next re-read drops the star.
+    hung->release();
+    const auto dropped = [] { return PresetStore::loadFavourites().size() == 2; };
+    if (! pumpUntil (dropped, 2000))
+        b.rebuildLists();
+    EXPECT_TRUE (pumpUntil (dropped)) << "the star of the gone file is dropped once the disk answers";
+}
