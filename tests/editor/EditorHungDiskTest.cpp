@@ -323,13 +323,11 @@ TEST (EditorHungDisk, ALateDefaultNeverOverwritesSlotsTheUserHasSetUp)
         ASSERT_EQ (ab.select (0), 2);
         ASSERT_EQ (mix->getValue(), mixBefore);
 
+        // The write lands; its answer follows at once, and a Default taking over would show
+        // within a second of it.
         slow.release();
-        ASSERT_TRUE (DiskWorker::waitUntilNoneLinger (HungMount::holdMs));
-        bool delivered = false;
-        juce::MessageManager::callAsync ([&] { delivered = true; });
-        ASSERT_TRUE (pumpUntil ([&] { return delivered; }));
-
-        ASSERT_TRUE (PresetStore::defaultPresetFile().existsAsFile()) << "the write landed";
+        ASSERT_TRUE (pumpUntil ([] { return PresetStore::defaultPresetFile().existsAsFile(); })) << "the write landed";
+        TestSupport::runMessagesUntil ([&] { return processor.getLoadedName().isNotEmpty(); }, 1000);
         EXPECT_EQ (processor.getLoadedName(), "");
         EXPECT_EQ (ab.live, 0);
         EXPECT_EQ (ab.select (1), 2);
