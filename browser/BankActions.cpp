@@ -48,10 +48,16 @@ namespace vorn
 
     void BankActions::runOperation (const juce::Array<juce::File>& places, const juce::String& failure, const juce::String& what,
                                     std::function<BankOutcome (BankOperations&)> operation,
-                                    std::function<void (const BankOutcome&)> afterwards)
+                                    std::function<void (const BankOutcome&)> afterwards, bool rewritesInPlace)
     {
         if (! answersOrReports (places, failure))
             return;
+
+        // The browser's own rewrite is no change made outside. Asked after the probe: a folder
+        // that does not answer is refused without a walk of the bank.
+        std::optional<bool> diskMatchedLists;
+        if (rewritesInPlace)
+            diskMatchedLists = browser.getWatcher().diskMatchesLists();
 
         const LoadedPresetSnapshot snapshot (loaded);
         const auto before = snapshot.original();
@@ -66,24 +72,25 @@ namespace vorn
             done.loaded = copy.changed();
             return done;
         },
-        [answers = lateAnswers.sender(), this, before, opening, afterwards] (OperationDone done)
+        [answers = lateAnswers.sender(), this, before, opening, afterwards, diskMatchedLists] (OperationDone done)
         {
-            answers.send ([this, done, before, opening, afterwards]
+            answers.send ([this, done, before, opening, afterwards, diskMatchedLists]
             {
-                finishOperation (done, before, opening, afterwards, true);
+                finishOperation (done, before, opening, afterwards, diskMatchedLists, true);
             });
         });
 
         switch (browser.getDiskQueries().write (write))
         {
-            case DiskWrite<OperationDone>::Wait::answered: finishOperation (write.answer(), before, opening, afterwards, false); break;
+            case DiskWrite<OperationDone>::Wait::answered: finishOperation (write.answer(), before, opening, afterwards, diskMatchedLists, false); break;
             case DiskWrite<OperationDone>::Wait::givenUp:  browser.setStatus (failure); break;
             case DiskWrite<OperationDone>::Wait::underWay: browser.setStatus (underWayText (what)); break;
         }
     }
 
     void BankActions::finishOperation (const OperationDone& done, const LoadedPreset& before, int opening,
-                                       const std::function<void (const BankOutcome&)>& afterwards, bool late)
+                                       const std::function<void (const BankOutcome&)>& afterwards,
+                                       std::optional<bool> diskMatchedLists, bool late)
     {
         // A preset loaded or restored since the operation began stays the loaded one.
         const bool loadedAsBefore = LoadedPresetSnapshot::same (loaded.getLoadedPreset(), before);
@@ -104,6 +111,8 @@ namespace vorn
             }
         }
 
+        if (diskMatchedLists.has_value())
+            browser.getWatcher().noteOwnChange (*diskMatchedLists);
         if (afterwards != nullptr)
             afterwards (o);
 
@@ -263,13 +272,10 @@ namespace vorn
         if (! validateDescription (description) || ! validateTags (tags))
             return;
 
-        // The browser's own rewrite is no change made outside.
-        const bool diskMatchedLists = browser.getWatcher().diskMatchesLists();
-
         runOperation ({ file.getParentDirectory(), file }, "Could not update that preset's description and tags.",
                       "the update of the description and tags",
                       [file, description, tags] (BankOperations& o) { return o.applyMetadata (file, description, tags); },
-                      [this, diskMatchedLists] (const BankOutcome&) { browser.getWatcher().noteOwnChange (diskMatchedLists); });
+                      {}, true);
     }
 
     //==============================================================================
@@ -500,11 +506,7 @@ namespace vorn
 
     void BankActions::toggleTag (const juce::File& file, const juce::String& tag)
     {
-        // The browser's own rewrite is no change made outside.
-        const bool diskMatchedLists = browser.getWatcher().diskMatchesLists();
-
         runOperation ({ file.getParentDirectory(), file }, "Could not update that preset's tags.", "the tag change",
-                      [file, tag] (BankOperations& o) { return o.toggleTag (file, tag); },
-                      [this, diskMatchedLists] (const BankOutcome&) { browser.getWatcher().noteOwnChange (diskMatchedLists); });
+                      [file, tag] (BankOperations& o) { return o.toggleTag (file, tag); }, {}, true);
     }
 }

@@ -149,15 +149,19 @@ namespace vorn
             comment), once places answered the probe: failure is reported when they do not, or
             when the operation is given up; underWayText (what) when it is still changing the
             disk at the bound. operation must take copies only: it may end after this browser is
-            gone. afterwards runs just before the outcome is applied. */
+            gone. afterwards runs just before the outcome is applied. rewritesInPlace: it rewrites a preset without re-reading the lists (a tag, the
+            description), so the watcher is told that the change is the browser's own
+            (BankWatcher::diskMatchesLists before the write, noteOwnChange with its answer just
+            before the outcome is applied). */
         void runOperation (const juce::Array<juce::File>& places, const juce::String& failure, const juce::String& what,
                            std::function<BankOutcome (BankOperations&)> operation,
-                           std::function<void (const BankOutcome&)> afterwards = {});
+                           std::function<void (const BankOutcome&)> afterwards = {}, bool rewritesInPlace = false);
 
         /** Applies what an operation did, in time or late (a late outcome leaves alone what
             changed since it began: a panel opened since, a preset loaded since). */
         void finishOperation (const OperationDone& done, const LoadedPreset& before, int opening,
-                              const std::function<void (const BankOutcome&)>& afterwards, bool late);
+                              const std::function<void (const BankOutcome&)>& afterwards,
+                              std::optional<bool> diskMatchedLists, bool late);
 
         /** The rest of a star change once the settings file was written (or not). */
         void starChanged (bool starred, const juce::String& error, const std::function<juce::String (bool)>& said);
