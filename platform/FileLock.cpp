@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,7 +43,7 @@ namespace vorn
         // second: a waiter may watch dozens of turns go by. What bounds the wait is whether the
         // turns end, each one with a change of the guarded file.
         const bool watched = guarded.getFullPathName().isNotEmpty();
-        auto seen = watched ? Platform::identityOf (guarded) : juce::String();
+        std::optional<juce::String> seen;   // looked at only once there is a wait
         const auto timeout = juce::jmax (0, timeoutMs);
         auto deadline = MillisecondClock::deadlineAfter (timeout);
         const auto last = MillisecondClock::deadlineAfter (juce::jmax (timeout, longestWaitMs));
@@ -61,11 +62,12 @@ namespace vorn
             }
 
             if (watched)
-                if (auto identity = Platform::identityOf (guarded); identity != seen)
-                {
-                    seen = std::move (identity);
+            {
+                auto identity = Platform::identityOf (guarded);
+                if (seen.has_value() && identity != *seen)
                     deadline = MillisecondClock::deadlineAfter (timeout);
-                }
+                seen = std::move (identity);
+            }
 
             const auto now = MillisecondClock::now();
             if (! MillisecondClock::isPending (deadline, now) || ! MillisecondClock::isPending (last, now))
