@@ -45,6 +45,8 @@ set(VORN_THREAD_TESTS
     # Destruction off the message thread.
     Processor.DestructionOnAnotherThreadWaitsForAMessageCallbackInProgress
     Processor.DestructionOffTheMessageThreadNeverWaitsForABlockedMessageThread
+    # The parameter state built off the message thread while its timer runs (as LV2 hosts do).
+    Processor.AParameterStateBuiltOffTheMessageThreadIsNeverReadByItsTimerUnordered
     # The pause of the message thread that a destructor takes, also under JUCE's own lock.
     MessageThreadPause.*
     # Blocks on the audio thread, the MATCH result taken by the message thread's timer.

@@ -39,6 +39,83 @@ namespace
     {
         return p.getParameterIds().indexOf (id);
     }
+
+    /** A parameter whose default value is slow to come the first time it is asked for: the
+        state's construction halfway, as on a busy machine. */
+    struct SlowParameter : public juce::AudioParameterFloat
+    {
+        SlowParameter() : juce::AudioParameterFloat (juce::ParameterID { "slow", 1 }, "Slow", 0.0f, 1.0f, 0.5f) {}
+
+        float getDefaultValue() const override
+        {
+            if (! asked.exchange (true))
+                juce::Thread::sleep (300);
+            return convertTo0to1 (0.5f);
+        }
+
+        mutable std::atomic<bool> asked { false };
+    };
+
+    /** A processor that is only its parameter state, built from a layout as the plug-in's is. */
+    struct ParameterStateOnly : public juce::AudioProcessor
+    {
+        ParameterStateOnly() : state (*this, nullptr, "STATE", layout()) {}
+
+        static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+        {
+            juce::AudioProcessorValueTreeState::ParameterLayout l;
+            for (int i = 0; i < 32; ++i)
+                l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "p" + juce::String (i), 1 },
+                                                                    "P" + juce::String (i), 0.0f, 1.0f, 0.5f));
+            l.add (std::make_unique<SlowParameter>());
+            return l;
+        }
+
+        const juce::String getName() const override { return {}; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        juce::AudioProcessorValueTreeState state;
+    };
+}
+
+// LV2 hosts build the processor on a thread of their own while the message thread runs its
+// timers. The parameter state's timer must not read the parameters and the tree that the other
+// thread is still making, with nothing ordering the two (ThreadSanitizer tells).
+TEST (Processor, AParameterStateBuiltOffTheMessageThreadIsNeverReadByItsTimerUnordered)
+{
+    std::unique_ptr<ParameterStateOnly> built;
+    std::atomic<bool> pumped { false };
+    std::thread builder ([&]
+    {
+        built = std::make_unique<ParameterStateOnly>();
+        while (! pumped.load())
+            std::this_thread::yield();
+    });
+
+    // Long enough for the state's 10 Hz timer to fire a few times while the builder is still
+    // halfway, with nothing from the builder read here meanwhile.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    pumped = true;
+    builder.join();
+
+    ASSERT_NE (built, nullptr);
+    EXPECT_EQ (built->getParameters().size(), 33);
+    built.reset();
 }
 
 TEST (Processor, IdentityAndHostFacingProperties)
