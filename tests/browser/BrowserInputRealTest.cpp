@@ -396,7 +396,7 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     EXPECT_EQ (textOf (b), "Moved \"Kit\" to \"Keys\".");
 
     // A folder onto Favorites is refused; onto another folder it moves with everything in it.
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     const auto drumsRow = 2 + b.getFolderList().indexOf (inBank ("Drums").getFullPathName());
     const auto keysRow = 2 + b.getFolderList().indexOf (inBank ("Keys").getFullPathName());
     ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), keysRow), rowPoint (b.getFolderList().list(), 0)));
@@ -410,7 +410,7 @@ TEST_F (BrowserInputReal, DragsOfPresetsAndFoldersOntoFolderRowsFavoritesAndSear
     EXPECT_EQ (textOf (b), "Moved folder \"Keys\" to \"Drums\", with everything in it.");
 
     // The bank root's row takes drops too ("the top of the bank").
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     const auto innerRow = 2 + b.getFolderList().indexOf (inBank ("Drums/Keys").getFullPathName());
     ASSERT_TRUE (dragAndDrop (rowPoint (b.getFolderList().list(), innerRow), rowPoint (b.getFolderList().list(), 2)));
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return inBank ("Keys/Piano.VORNPreset").existsAsFile(); }));
@@ -854,7 +854,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     EXPECT_TRUE (opened.isEmpty());
 
     // A folder menu stays with its folder when a rebuild moves its row.
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     auto rowOf = [&] (const juce::String& folder) { return 2 + b.getFolderList().indexOf (inBank (folder).getFullPathName()); };
     const auto keysRow = rowOf ("Keys");
     for (int id : { 2, 3 })
@@ -907,7 +907,7 @@ TEST_F (BrowserInputReal, ListsRebuiltUnderAHeldPressAndUnderAnOpenMenu)
     ASSERT_TRUE (x().pressButton (1));
     ASSERT_TRUE (b.getFolderList().hold().isPending());
     ASSERT_TRUE (inBank ("Keys").deleteRecursively());
-    b.rebuildLists();
+    ASSERT_TRUE (rereadLists (b));
     clock.advance (1000);
     ASSERT_TRUE (TestSupport::pumpUntil ([&] { return menuShowing(); }));
     EXPECT_EQ (menuHeader(), "Preset bank");
